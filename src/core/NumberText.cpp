@@ -1,0 +1,86 @@
+#include "NumberText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+bool isSkipped(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+}
+
+double NumberFromText(const QString& text)
+{
+    std::string digits;
+    int i = 0;
+    const int n = text.size();
+    auto skip = [&] { while (i < n && isSkipped(text[i])) ++i; };
+
+    skip();
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-') digits += '-';
+        ++i;
+    }
+    bool anyDigit = false;
+    bool point = false;
+    for (;;) {
+        skip();
+        if (i >= n) break;
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            digits += char(c.unicode());
+            anyDigit = true;
+        } else if (c == u'.' && !point) {
+            digits += '.';
+            point = true;
+        } else {
+            break;
+        }
+        ++i;
+    }
+    if (!anyDigit) return 0.0;
+
+    // Exponent: only taken when at least one digit follows.
+    skip();
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        int j = i + 1;
+        std::string exp = "e";
+        auto skipJ = [&] { while (j < n && isSkipped(text[j])) ++j; };
+        skipJ();
+        if (j < n && (text[j] == u'+' || text[j] == u'-')) {
+            exp += char(text[j].unicode());
+            ++j;
+        }
+        bool expDigit = false;
+        for (;;) {
+            skipJ();
+            if (j >= n || text[j] < u'0' || text[j] > u'9') break;
+            exp += char(text[j].unicode());
+            expDigit = true;
+            ++j;
+        }
+        if (expDigit) digits += exp;
+    }
+    const double v = std::strtod(digits.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+QString NumberToText(double value)
+{
+    if (!std::isfinite(value)) return QStringLiteral("0");
+    if (value == 0.0) return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    QString s = QString::fromLatin1(buf);
+    const int e = s.indexOf(u'e');
+    if (e >= 0) {
+        // 1e+16 -> 1E+16, as whole numbers of that size are written elsewhere.
+        QString mant = s.left(e);
+        QString exp = s.mid(e + 1);
+        const QChar sign = exp[0];
+        exp = exp.mid(1);
+        while (exp.size() > 2 && exp.startsWith(u'0')) exp.remove(0, 1);
+        s = mant + u'E' + sign + exp;
+    }
+    return s;
+}

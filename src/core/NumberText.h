@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+// Scores, counts and codes pass between windows and tables as texts; these two
+// functions are the only way a text becomes a number and back.
+
+// The number at the start of a text: blanks, tabs and line feeds are skipped up to
+// the end of the number, an optional sign, digits with at most one "." and an
+// optional exponent are read, and reading stops at the first other character.
+// A text that does not begin with a number gives 0.
+double NumberFromText(const QString& text);
+
+// At most 15 significant digits, "." as the point, no separators, no trailing
+// zeros, no point for a whole value, "0.5" rather than ".5".
+QString NumberToText(double value);

@@ -1,0 +1,21 @@
+#pragma once
+
+// Values the program is built with. Hosts sit under a reserved domain until the
+// clinic's distributor sets real ones; tests reach a loopback server through
+// constructor arguments instead.
+namespace Settings {
+inline constexpr const char* UpdateHost = "https://update.example.org";
+inline constexpr const char* UpdateVersionPath = "/Soft/Ashvel/3/LastVersion.txt";
+inline constexpr const char* WebHost = "https://www.example.org";
+inline constexpr const char* ShopHost = "https://shop.example.org";
+inline constexpr const char* ChannelAddress = "https://t.me/example_channel";
+inline constexpr const char* ChannelHandle = "@example_channel";
+inline constexpr const char* TemplateSheetName = "Ashvel";
+inline constexpr const char* TemplateSite = "www.example.org";
+inline constexpr const char* TemplateAddress = "https://www.example.org/Soft/Ashvel/Ashvel-Template.zip";
+// Seconds the one-shot update check waits for the version file.
+inline constexpr int UpdateTimeoutMs = 5000;
+// Ed25519 public key (hex) that signs the installer the updater downloads.
+inline constexpr const char* UpdatePublicKeyHex =
+    "0000000000000000000000000000000000000000000000000000000000000000";
+}

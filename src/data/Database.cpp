@@ -1,0 +1,217 @@
+#include "Database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const char* kConnection = "ashvel";
+QString g_openedFolder;
+
+QStringList answerFields()
+{
+    QStringList f;
+    for (int i = 1; i <= 90; ++i) f << QString::number(i);
+    return f;
+}
+
+QString tr(const char16_t* s) { return QString::fromUtf16(s); }
+}
+
+QString DbFileName(DbFile file)
+{
+    switch (file) {
+    case DbFile::Main: return QStringLiteral("DBAshvel.mdb");
+    case DbFile::Theme: return QStringLiteral("Theme.skn");
+    case DbFile::ThemeB: return QStringLiteral("ThemeB.skn");
+    case DbFile::Logo: return QStringLiteral("Logo.skn");
+    }
+    return {};
+}
+
+QString DbSchemaName(DbFile file)
+{
+    switch (file) {
+    case DbFile::Main: return QStringLiteral("main");
+    case DbFile::Theme: return QStringLiteral("theme");
+    case DbFile::ThemeB: return QStringLiteral("themeb");
+    case DbFile::Logo: return QStringLiteral("logo");
+    }
+    return {};
+}
+
+QStringList DbTables(DbFile file)
+{
+    switch (file) {
+    case DbFile::Main: return {QStringLiteral("IDE"), QStringLiteral("Answer"), QStringLiteral("QU")};
+    case DbFile::Theme: return {QStringLiteral("Theme")};
+    case DbFile::ThemeB:
+        return {QStringLiteral("TIDE"), QStringLiteral("RIDE"), QStringLiteral("SUMIDE"),
+                QStringLiteral("EMales"), QStringLiteral("BMales"), QStringLiteral("EFemales"),
+                QStringLiteral("BFemales")};
+    case DbFile::Logo: return {QStringLiteral("Answer")};
+    }
+    return {};
+}
+
+namespace Database {
+QString quoted(const QString& identifier)
+{
+    QString s = identifier;
+    s.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + s + u'"';
+}
+
+QString qualifiedTable(DbFile file, const QString& table)
+{
+    return DbSchemaName(file) + u'.' + quoted(table);
+}
+
+void close()
+{
+    if (QSqlDatabase::contains(kConnection)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(kConnection);
+    }
+    g_openedFolder.clear();
+}
+
+static bool checkFile(QSqlDatabase& db, DbFile file, QString* error)
+{
+    const QString name = DbFileName(file);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table'").arg(DbSchemaName(file)));
+    if (!q.exec()) {
+        if (error)
+            *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.").arg(name);
+        return false;
+    }
+    QStringList have;
+    while (q.next()) have << q.value(0).toString().toLower();
+    for (const QString& t : DbTables(file)) {
+        if (!have.contains(t.toLower())) {
+            if (error)
+                *error = tr(u"جدول \u00AB%1\u00BB در فايل بانک اطلاعاتي \u00AB%2\u00BB پيدا نشد.").arg(t, name);
+            return false;
+        }
+    }
+    return true;
+}
+
+QSqlDatabase connection(QString* error)
+{
+    const QString folder = ProgramFolder::path();
+    if (QSqlDatabase::contains(kConnection) && g_openedFolder == folder) {
+        QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+        if (db.isOpen()) return db;
+    }
+    close();
+
+    // SQLite would make an empty file for a missing one: look first.
+    const DbFile files[] = {DbFile::Main, DbFile::Theme, DbFile::ThemeB, DbFile::Logo};
+    for (DbFile f : files) {
+        const QFileInfo fi(QDir(folder).filePath(DbFileName(f)));
+        if (!fi.isFile()) {
+            if (error) *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB در پوشه برنامه پيدا نشد.").arg(DbFileName(f));
+            return {};
+        }
+        if (!fi.isReadable()) {
+            if (error)
+                *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.").arg(DbFileName(f));
+            return {};
+        }
+    }
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+        db.setDatabaseName(QDir(folder).filePath(DbFileName(DbFile::Main)));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        if (!db.open()) {
+            if (error)
+                *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.").arg(DbFileName(DbFile::Main));
+            db = {};
+            QSqlDatabase::removeDatabase(kConnection);
+            return {};
+        }
+        bool ok = true;
+        QString err;
+        for (DbFile f : {DbFile::Theme, DbFile::ThemeB, DbFile::Logo}) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(DbSchemaName(f)));
+            q.addBindValue(QDir(folder).filePath(DbFileName(f)));
+            if (!q.exec()) {
+                ok = false;
+                err = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.").arg(DbFileName(f));
+                break;
+            }
+        }
+        if (ok) {
+            for (DbFile f : files) {
+                if (!checkFile(db, f, &err)) {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        if (!ok) {
+            if (error) *error = err;
+            db.close();
+            db = {};
+            QSqlDatabase::removeDatabase(kConnection);
+            return {};
+        }
+        g_openedFolder = folder;
+    }
+    return QSqlDatabase::database(kConnection, false);
+}
+
+bool check(QString* error)
+{
+    close();
+    return connection(error).isValid();
+}
+}
+
+Transaction::Transaction()
+{
+    QSqlDatabase db = Database::connection(&m_error);
+    if (!db.isValid()) return;
+    QSqlQuery q(db);
+    m_active = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!m_active) m_error = q.lastError().text();
+}
+
+Transaction::~Transaction()
+{
+    if (m_active) rollback();
+}
+
+bool Transaction::commit(QString* error)
+{
+    if (!m_active) {
+        if (error) *error = m_error;
+        return false;
+    }
+    QSqlQuery q(Database::connection());
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        m_error = q.lastError().text();
+        if (error) *error = m_error;
+        rollback();
+        return false;
+    }
+    m_active = false;
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (!m_active) return;
+    QSqlQuery q(Database::connection());
+    q.exec(QStringLiteral("ROLLBACK"));
+    m_active = false;
+}

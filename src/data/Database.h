@@ -1,0 +1,46 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "ProgramFolder.h"
+
+// The four database files of the program folder. They are SQLite files under
+// their historical names; one connection reaches all four (the others are
+// attached), so rows of several files can be written in one transaction.
+enum class DbFile { Main, Theme, ThemeB, Logo };
+
+QString DbFileName(DbFile file);   // "DBAshvel.mdb", ...
+QString DbSchemaName(DbFile file); // schema of the file on the shared connection
+QStringList DbTables(DbFile file); // the tables the file must hold
+
+namespace Database {
+// The open connection; opens (and checks) it when needed. On failure returns an
+// invalid connection and a Persian message naming the file.
+QSqlDatabase connection(QString* error = nullptr);
+// Checks that every file exists, is a database and holds its tables.
+bool check(QString* error);
+// Drops the connection (tests that switch folders; backup and restore).
+void close();
+// Quoted identifier: "Group", "1".
+QString quoted(const QString& identifier);
+QString qualifiedTable(DbFile file, const QString& table);
+}
+
+// Writes that belong together: begun on construction, rolled back on destruction
+// unless committed. Views written inside must be re-read after a rollback.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool isActive() const { return m_active; }
+    bool commit(QString* error = nullptr);
+    void rollback();
+    QString error() const { return m_error; }
+
+private:
+    bool m_active = false;
+    QString m_error;
+};

@@ -1,0 +1,97 @@
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// Reads one worksheet of an .xlsx workbook (Office Open XML) straight from its
+// zip, without a spreadsheet program. Only cell values are read: the text Excel
+// would hand back for each cell.
+
+enum class WorkbookError {
+    None,
+    FileUnreadable,  // missing, a folder, or no read permission
+    Corrupt,         // truncated or damaged zip, or XML that does not parse
+    NotWorkbook,     // some other file, or a zip without a workbook in it
+    TooLarge,        // a part or the number of cells is beyond any real template
+    SheetMissing,    // no worksheet of the asked name
+    ErrorCell,       // a cell that must be read holds an error value (#DIV/0! ...)
+    MarkerMissing,   // the template's marker is not in Z3
+    BadAnswers,      // an answer cell holds something other than "", "0".."4"
+};
+
+// Limits against hostile files; a real template is a few kilobytes.
+namespace WorkbookLimits {
+inline constexpr qint64 MaxFileBytes = 100LL * 1024 * 1024;
+inline constexpr qint64 MaxPartBytes = 50LL * 1024 * 1024;  // each XML part, uncompressed
+inline constexpr int MaxCells = 1000000;
+inline constexpr int MaxSharedStrings = 1000000;
+inline constexpr int MaxRow = 1048576;
+inline constexpr int MaxColumn = 16384;  // XFD
+}
+
+// "C2" -> row 2, column 3. False for anything outside A1..XFD1048576, lower
+// case letters, blanks, "$" or trailing characters.
+bool ParseCellRef(const QString& ref, int* row, int* column);
+
+class WorkbookSheet {
+public:
+    QString name() const { return m_name; }
+    // The cell's value as text: "" for an empty or absent cell or a reference
+    // that is not a cell; whole numbers without a point ("3"), other numbers in
+    // their shortest decimal text with "."; "True"/"False" for booleans; the
+    // cached value for a formula; the error text ("#DIV/0!") for an error value.
+    QString cell(const QString& ref) const;
+    QString cell(int row, int column) const;
+    bool isError(const QString& ref) const;
+    bool isError(int row, int column) const;
+    int cellCount() const { return int(m_cells.size()); }
+
+private:
+    friend class WorkbookSheetBuilder;
+    static quint64 key(int row, int column) { return (quint64(row) << 16) | quint64(column); }
+    QString m_name;
+    QHash<quint64, QString> m_cells;
+    QSet<quint64> m_errors;
+};
+
+struct WorkbookReadResult {
+    bool ok = false;
+    WorkbookError error = WorkbookError::None;
+    QString message;  // Persian, for the user; empty when ok
+    WorkbookSheet sheet;
+};
+
+// Opens the workbook at path and reads the worksheet named sheetName (as Excel
+// does, the name's case does not matter). The sheet is found through the
+// workbook's own part list, never by a file name such as sheet1.xml.
+WorkbookReadResult ReadWorkbookSheet(const QString& path, const QString& sheetName);
+
+// The answer template: marker "Ashvel" in Z3, the answer of item i in C(i + 1).
+namespace AnswerTemplate {
+inline constexpr int ItemCount = 90;
+inline constexpr int FirstAnswerRow = 2;
+inline constexpr int AnswerColumn = 3;  // C
+inline constexpr const char* Marker = "Ashvel";
+inline constexpr const char* MarkerCell = "Z3";
+}
+
+// A trimmed answer that the import accepts: "" or one of "0".."4".
+bool IsAcceptedAnswer(const QString& trimmed);
+
+struct TemplateAnswers {
+    bool ok = false;
+    WorkbookError error = WorkbookError::None;
+    QString message;      // Persian, for the user; empty when ok
+    QStringList answers;  // on success the 90 trimmed texts, item 1 first
+    QList<int> badItems;  // the item numbers refused (BadAnswers) or the one holding an error value (ErrorCell)
+};
+
+// Checks the marker (exactly "Ashvel", case and blanks included) and the 90
+// answers of an already read sheet. All or nothing: any refused cell gives no
+// answers at all. Touches no database.
+TemplateAnswers TemplateAnswersFromSheet(const WorkbookSheet& sheet);
+
+// ReadWorkbookSheet followed by TemplateAnswersFromSheet.
+TemplateAnswers ReadTemplateAnswers(const QString& path, const QString& sheetName);

@@ -1,0 +1,145 @@
+#include "TestSupport.h"
+
+#include "Database.h"
+#include "Layout.h"
+#include "ProgramFolder.h"
+#include "SystemServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QUuid>
+#include <QWidget>
+
+TestFolder::TestFolder()
+{
+    QString error;
+    if (!Layout::layOutProgramFolder(m_dir.path(), &error)) qFatal("layout failed: %s", qPrintable(error));
+    Database::close();
+    ProgramFolder::setPath(m_dir.path());
+    static bool fonts = false;
+    if (!fonts) {
+        InstallFontSubstitutions();
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        fonts = true;
+    }
+}
+
+TestFolder::~TestFolder()
+{
+    Database::close();
+    ProgramFolder::setPath(QString());
+}
+
+QString TestFolder::file(const QString& name) const
+{
+    return QDir(m_dir.path()).filePath(name);
+}
+
+QStringList TestFolder::query(const QString& dbFile, const QString& sql, const QVariantList& binds) const
+{
+    QStringList out;
+    const QString name = QStringLiteral("probe-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file(dbFile));
+        if (!db.open()) qFatal("cannot open %s", qPrintable(dbFile));
+        QSqlQuery q(db);
+        q.prepare(sql);
+        for (const QVariant& b : binds) q.addBindValue(b);
+        if (!q.exec()) qFatal("query failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i) cols << q.value(i).toString();
+            out << cols.join(u'|');
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+void TestFolder::exec(const QString& dbFile, const QString& sql, const QVariantList& binds) const
+{
+    query(dbFile, sql, binds);
+}
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    Dialogs::setSeam(this);
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    Dialogs::setSeam(nullptr);
+}
+
+QStringList ScriptedDialogs::texts(const QString& kind) const
+{
+    QStringList out;
+    for (const Shown& s : shown)
+        if (kind.isEmpty() || s.kind == kind) out << s.text;
+    return out;
+}
+
+QString ScriptedDialogs::lastText(const QString& kind) const
+{
+    const QStringList t = texts(kind);
+    return t.isEmpty() ? QString() : t.last();
+}
+
+QMessageBox::StandardButton ScriptedDialogs::message(QWidget*, const QString& text, const QString& title,
+                                                     QMessageBox::Icon, QMessageBox::StandardButtons b,
+                                                     QMessageBox::StandardButton)
+{
+    const Shown s{QStringLiteral("message"), title, text};
+    shown << s;
+    if (whileOpen) whileOpen(s);
+    if (!buttons.isEmpty()) return buttons.dequeue();
+    for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
+        if (b & bit) return QMessageBox::StandardButton(bit);
+    return QMessageBox::Ok;
+}
+
+void ScriptedDialogs::autoCloseMessage(QWidget*, const QString& text, int)
+{
+    const Shown s{QStringLiteral("notice"), QString::fromUtf16(u"پيام"), text};
+    shown << s;
+    if (whileOpen) whileOpen(s);
+}
+
+QString ScriptedDialogs::inputText(QWidget*, const QString& prompt, const QString& title, const QString&)
+{
+    shown << Shown{QStringLiteral("input"), title, prompt};
+    return inputs.isEmpty() ? QString() : inputs.dequeue();
+}
+
+QString ScriptedDialogs::openFileName(QWidget*, const QString& title, const QString&, const QString&)
+{
+    shown << Shown{QStringLiteral("open"), title, QString()};
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QString ScriptedDialogs::saveFileName(QWidget*, const QString& title, const QString& suggested, const QString&)
+{
+    shown << Shown{QStringLiteral("save"), title, suggested};
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+bool ScriptedDialogs::openUrl(const QUrl& url)
+{
+    shown << Shown{QStringLiteral("url"), QString(), url.toString()};
+    return true;
+}
+
+QString saveScreenshot(QWidget* widget, const QString& name)
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.mkpath(QStringLiteral("screenshots"));
+    const QString path = dir.filePath(QStringLiteral("screenshots/") + name + QStringLiteral(".png"));
+    widget->grab().save(path);
+    return path;
+}

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -384,14 +385,17 @@ void Frm1::hideHint()
 
 void Frm1::mouseMoveEvent(QMouseEvent* event)
 {
-    hideHint();
+    // Moves that children pass up are not over the window's own background.
+    if (!childAt(event->position().toPoint())) hideHint();
     QWidget::mouseMoveEvent(event);
 }
 
 bool Frm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove) {
-        if (watched == Frame7) hideHint();
+        if (watched == Frame7) {
+            if (!Frame7->childAt(static_cast<QMouseEvent*>(event)->position().toPoint())) hideHint();
+        }
         else if (m_hints.contains(watched)) showHint(m_hints.value(watched));
     } else if (watched == Picture1 && event->type() == QEvent::MouseButtonRelease) {
         openUrl(QString::fromLatin1(Settings::WebHost) + u'/');

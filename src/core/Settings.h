@@ -12,7 +12,7 @@ inline constexpr const char* ChannelAddress = "https://t.me/example_channel";
 inline constexpr const char* ChannelHandle = "@example_channel";
 inline constexpr const char* TemplateSheetName = "Ashvel";
 inline constexpr const char* TemplateSite = "www.example.org";
-inline constexpr const char* TemplateAddress = "https://www.example.org/Soft/Ashvel/Ashvel-Template.zip";
+inline constexpr const char* TemplateAddress = "https://www.example.org/Soft/Ashvel/3/Ashvel-Excel.zip";
 // Seconds the one-shot update check waits for the version file.
 inline constexpr int UpdateTimeoutMs = 5000;
 // Ed25519 public key (hex) that signs the installer the updater downloads.

@@ -138,9 +138,11 @@ QSqlDatabase connection(QString* error)
             QSqlDatabase::removeDatabase(kConnection);
             return {};
         }
-        bool ok = true;
         QString err;
+        // The main file first, so a broken one is not blamed on the files attached to it.
+        bool ok = checkFile(db, DbFile::Main, &err);
         for (DbFile f : {DbFile::Theme, DbFile::ThemeB, DbFile::Logo}) {
+            if (!ok) break;
             QSqlQuery q(db);
             q.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(DbSchemaName(f)));
             q.addBindValue(QDir(folder).filePath(DbFileName(f)));

@@ -140,6 +140,17 @@ int RecordView::RecordCount() const
     return m_count + (m_newPending ? 1 : 0);
 }
 
+bool RecordView::holdsRow() const
+{
+    if (!m_open) return false;
+    if (m_newPending || m_currentRowid >= 0) return true;
+    if (m_count >= 0) return m_count > 0;
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(Database::qualifiedTable(m_file, m_table), whereClause()));
+    bindWhere(q);
+    return q.exec() && q.next();
+}
+
 void RecordView::setCurrent(qint64 rowid, int index)
 {
     m_pending.clear();

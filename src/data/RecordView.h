@@ -27,7 +27,8 @@ public:
     bool isOpen() const { return m_open; }
 
     int RecordCount() const;
-    bool holdsRow() const { return RecordCount() != 0; }
+    // RecordCount() != 0, without counting a large table.
+    bool holdsRow() const;
     bool hasCurrent() const { return m_newPending || m_currentRowid >= 0; }
     bool isNewRow() const { return m_newPending; }
     int currentIndex() const { return m_index; }

@@ -10,6 +10,8 @@
 
 #include <zip.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -233,7 +235,7 @@ bool WriteBlankTemplate(const QString& path, QString* error)
         zip_error_fini(&e);
         return fail(detail);
     }
-    const struct { const char* name; QByteArray data; } parts[] = {
+    const struct { const char* name; QByteArray data; } entries[] = {
         {"[Content_Types].xml", QByteArray(kContentTypes)},
         {"_rels/.rels", QByteArray(kRootRels)},
         {"xl/workbook.xml", WorkbookXml()},
@@ -242,7 +244,7 @@ bool WriteBlankTemplate(const QString& path, QString* error)
         {"xl/sharedStrings.xml", SharedStringsXml(SheetStrings())},
         {"xl/worksheets/sheet1.xml", SheetXml()},
     };
-    for (const auto& p : parts) {
+    for (const auto& p : entries) {
         QString detail;
         if (!Add(z, p.name, p.data, &detail)) {
             zip_discard(z);

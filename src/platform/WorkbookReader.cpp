@@ -64,7 +64,7 @@ public:
         file.close();
 
         int code = 0;
-        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
         if (!z) {
             switch (code) {
             case ZIP_ER_NOENT:
@@ -83,7 +83,7 @@ public:
 
     bool has(const QString& name) const { return locate(name) >= 0; }
 
-    // Reads one part, never more than the cap whatever the zip's directory claims.
+    // Reads one zip entry, never more than the cap whatever the zip's directory claims.
     WorkbookError read(const QString& name, QByteArray* out) const
     {
         const zip_int64_t index = locate(name);
@@ -92,7 +92,7 @@ public:
         zip_stat_init(&st);
         if (zip_stat_index(m_zip.get(), zip_uint64_t(index), 0, &st) != 0)
             return WorkbookError::Corrupt;
-        if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(WorkbookLimits::MaxPartBytes))
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(WorkbookLimits::MaxEntryBytes))
             return WorkbookError::TooLarge;
         std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(m_zip.get(), zip_uint64_t(index), 0));
         if (!f) return WorkbookError::Corrupt;
@@ -102,7 +102,7 @@ public:
             const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
             if (n < 0) return WorkbookError::Corrupt;
             if (n == 0) break;
-            if (data.size() + n > WorkbookLimits::MaxPartBytes) return WorkbookError::TooLarge;
+            if (data.size() + n > WorkbookLimits::MaxEntryBytes) return WorkbookError::TooLarge;
             data.append(buf, qsizetype(n));
         }
         *out = data;
@@ -112,14 +112,14 @@ public:
 private:
     zip_int64_t locate(const QString& name) const
     {
-        // Part names are case-insensitive in the package format.
+        // Entry names are case-insensitive in the package format.
         return zip_name_locate(m_zip.get(), name.toUtf8().constData(), ZIP_FL_NOCASE);
     }
     std::unique_ptr<zip_t, ZipCloser> m_zip;
 };
 
 // Moves to the root element. A document type declaration is refused outright:
-// no workbook part has one, and it is the only way to declare entities.
+// no workbook file has one, and it is the only way to declare entities.
 bool EnterRoot(QXmlStreamReader& xml)
 {
     while (!xml.atEnd()) {
@@ -132,7 +132,7 @@ bool EnterRoot(QXmlStreamReader& xml)
 
 bool Finished(QXmlStreamReader& xml)
 {
-    // Reads to the end so that damage after the part we used still counts.
+    // Reads to the end so that damage after what we used still counts.
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) return false;
@@ -162,7 +162,7 @@ QString DecodeEscapes(const QString& s)
 }
 
 // The text of an <si> or <is>: plain <t>, or the <t> of every <r> run in order.
-// Phonetic runs (<rPh>) are reading aids, not part of the value.
+// Phonetic runs (<rPh>) are reading aids, not in the value.
 QString ReadStringItem(QXmlStreamReader& xml)
 {
     QString s;
@@ -183,7 +183,7 @@ QString ReadStringItem(QXmlStreamReader& xml)
 
 struct Relationship {
     QString type;
-    QString target;  // resolved to a part name
+    QString target;  // resolved to an entry name
 };
 
 QString ResolveTarget(const QString& baseDir, const QString& target)
@@ -215,16 +215,16 @@ bool ParseRelationships(const QByteArray& data, const QString& baseDir, QHash<QS
     return Finished(xml);
 }
 
-QString DirOf(const QString& part)
+QString DirOf(const QString& entry)
 {
-    const qsizetype slash = part.lastIndexOf(u'/');
-    return slash < 0 ? QString() : part.left(slash + 1);
+    const qsizetype slash = entry.lastIndexOf(u'/');
+    return slash < 0 ? QString() : entry.left(slash + 1);
 }
 
-QString RelsOf(const QString& part)
+QString RelsOf(const QString& entry)
 {
-    const qsizetype slash = part.lastIndexOf(u'/');
-    return DirOf(part) + QLatin1String("_rels/") + part.mid(slash + 1) + QLatin1String(".rels");
+    const qsizetype slash = entry.lastIndexOf(u'/');
+    return DirOf(entry) + QLatin1String("_rels/") + entry.mid(slash + 1) + QLatin1String(".rels");
 }
 
 bool IsType(const Relationship& rel, QLatin1String kind)
@@ -433,7 +433,7 @@ WorkbookReadResult ReadWorkbookSheet(const QString& path, const QString& sheetNa
     Archive zip;
     if (const auto e = zip.open(path); e != WorkbookError::None) return Failure(e, path, sheetName);
 
-    // The package's root relationships name the workbook part.
+    // The package's root relationships name the workbook's entry.
     QString workbookPart = QStringLiteral("xl/workbook.xml");
     if (zip.has(QStringLiteral("_rels/.rels"))) {
         QByteArray data;

@@ -14,7 +14,7 @@ enum class WorkbookError {
     FileUnreadable,  // missing, a folder, or no read permission
     Corrupt,         // truncated or damaged zip, or XML that does not parse
     NotWorkbook,     // some other file, or a zip without a workbook in it
-    TooLarge,        // a part or the number of cells is beyond any real template
+    TooLarge,        // an entry or the number of cells is beyond any real template
     SheetMissing,    // no worksheet of the asked name
     ErrorCell,       // a cell that must be read holds an error value (#DIV/0! ...)
     MarkerMissing,   // the template's marker is not in Z3
@@ -24,7 +24,7 @@ enum class WorkbookError {
 // Limits against hostile files; a real template is a few kilobytes.
 namespace WorkbookLimits {
 inline constexpr qint64 MaxFileBytes = 100LL * 1024 * 1024;
-inline constexpr qint64 MaxPartBytes = 50LL * 1024 * 1024;  // each XML part, uncompressed
+inline constexpr qint64 MaxEntryBytes = 50LL * 1024 * 1024;  // each XML entry, uncompressed
 inline constexpr int MaxCells = 1000000;
 inline constexpr int MaxSharedStrings = 1000000;
 inline constexpr int MaxRow = 1048576;
@@ -65,7 +65,7 @@ struct WorkbookReadResult {
 
 // Opens the workbook at path and reads the worksheet named sheetName (as Excel
 // does, the name's case does not matter). The sheet is found through the
-// workbook's own part list, never by a file name such as sheet1.xml.
+// workbook's own list of sheets, never by a file name such as sheet1.xml.
 WorkbookReadResult ReadWorkbookSheet(const QString& path, const QString& sheetName);
 
 // The answer template: marker "Ashvel" in Z3, the answer of item i in C(i + 1).

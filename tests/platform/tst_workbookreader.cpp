@@ -16,14 +16,14 @@ namespace {
 QString Fixture(const char* name) { return QStringLiteral(ASHVEL_FIXTURES_DIR "/xlsx/") + QLatin1String(name); }
 const QString kSheet = QString::fromUtf8(Settings::TemplateSheetName);
 
-using Parts = QList<QPair<QString, QByteArray>>;
+using Entries = QList<QPair<QString, QByteArray>>;
 
-bool WriteZip(const QString& path, const Parts& parts)
+bool WriteZip(const QString& path, const Entries& entries)
 {
     int code = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!z) return false;
-    for (const auto& [name, data] : parts) {
+    for (const auto& [name, data] : entries) {
         void* copy = malloc(size_t(qMax<qsizetype>(data.size(), 1)));
         memcpy(copy, data.constData(), size_t(data.size()));
         zip_source_t* src = zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1);
@@ -56,11 +56,11 @@ QMap<QString, QByteArray> ReadZip(const QString& path)
 const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 // A hand-made workbook whose answer sheet deliberately is not sheet1.xml.
-Parts WorkbookParts(const QByteArray& sheetData, const QByteArray& sst = QByteArray(),
+Entries WorkbookEntries(const QByteArray& sheetData, const QByteArray& sst = QByteArray(),
                     const QByteArray& sheetPrologue = QByteArray())
 {
     const QByteArray ns(kMainNs);
-    Parts p;
+    Entries p;
     p << qMakePair(QStringLiteral("[Content_Types].xml"),
                    QByteArray("<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"));
     p << qMakePair(QStringLiteral("_rels/.rels"),
@@ -127,7 +127,7 @@ private:
                          const QByteArray& prologue = QByteArray())
     {
         const QString p = Path(name);
-        if (!WriteZip(p, WorkbookParts(sheetData, sst, prologue))) return QString();
+        if (!WriteZip(p, WorkbookEntries(sheetData, sst, prologue))) return QString();
         return p;
     }
 };
@@ -289,7 +289,7 @@ void TstWorkbookReader::failures_data()
     QVERIFY(cut.open(QIODevice::WriteOnly));
     cut.write(whole.left(whole.size() - 300));
     cut.close();
-    // The central directory intact but a part's data overwritten.
+    // The central directory intact but an entry's data overwritten.
     QByteArray damaged = whole;
     for (qsizetype i = 200; i < 1200; ++i) damaged[i] = char(i * 7);
     QFile bent(Path(QStringLiteral("damaged.xlsx")));
@@ -492,7 +492,7 @@ void TstWorkbookReader::blankTemplate()
     QVERIFY2(t.ok, qPrintable(t.message));
     QCOMPARE(t.answers, QStringList(90, QString()));
 
-    // Writing again over the first file gives the same parts.
+    // Writing again over the first file gives the same contents.
     const auto first = ReadZip(path);
     QVERIFY(WriteBlankTemplate(path, &error));
     QCOMPARE(ReadZip(path), first);

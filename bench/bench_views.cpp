@@ -1,0 +1,107 @@
+// Opening the main window's record views and finding one subject by code, with
+// 100,000 subjects in IDE and Answer.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "Database.h"
+#include "Layout.h"
+#include "ProgramFolder.h"
+#include "RecordView.h"
+
+namespace {
+constexpr int kSubjects = 100000;
+
+void fill(const QString& folder)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+    db.setDatabaseName(folder + QStringLiteral("/DBAshvel.mdb"));
+    db.open();
+    db.transaction();
+    QSqlQuery ide(db), ans(db);
+    ide.prepare(QStringLiteral("INSERT INTO IDE (Code, FName, LName, Jens, Sen, \"Group\") VALUES (?, 'a', 'b', 'x', '30', 'A')"));
+    QString cols = QStringLiteral("Code"), marks = QStringLiteral("?");
+    for (int i = 1; i <= 90; ++i) {
+        cols += QStringLiteral(", \"%1\"").arg(i);
+        marks += QStringLiteral(", '2'");
+    }
+    ans.prepare(QStringLiteral("INSERT INTO Answer (%1) VALUES (%2)").arg(cols, marks));
+    for (int i = 1; i <= kSubjects; ++i) {
+        ide.addBindValue(QString::number(i));
+        ide.exec();
+        ans.addBindValue(QString::number(i));
+        ans.exec();
+    }
+    db.commit();
+    db.close();
+}
+
+struct Folder {
+    QTemporaryDir dir;
+    Folder()
+    {
+        Layout::layOutProgramFolder(dir.path());
+        fill(dir.path());
+        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+        ProgramFolder::setPath(dir.path());
+    }
+};
+
+Folder& folder()
+{
+    static Folder f;
+    return f;
+}
+}
+
+static void OpenMainWindowViews(benchmark::State& state)
+{
+    folder();
+    for (auto _ : state) {
+        // Each load opens the files anew.
+        Database::close();
+        RecordView v1(DbFile::Theme, "Theme"), v41(DbFile::Theme, "Theme"), v2(DbFile::Main, "IDE"),
+            v3(DbFile::Main, "Answer"), v4(DbFile::Main, "Answer"), v5(DbFile::Main, "IDE"), v6(DbFile::Main, "QU");
+        for (RecordView* v : {&v1, &v41, &v2, &v3, &v4, &v5, &v6}) v->Refresh();
+        // What the load and the menu ask of them.
+        benchmark::DoNotOptimize(v2.holdsRow() && v3.holdsRow());
+    }
+}
+BENCHMARK(OpenMainWindowViews)->Unit(benchmark::kMillisecond);
+
+static void FilterOneSubjectByCode(benchmark::State& state)
+{
+    folder();
+    RecordView ide(DbFile::Main, "IDE");
+    ide.Refresh();
+    int i = 0;
+    for (auto _ : state) {
+        ide.Filter(QStringLiteral("Code"), QString::number(1 + (i++ * 7919) % kSubjects));
+        benchmark::DoNotOptimize(ide.RecordCount());
+    }
+}
+BENCHMARK(FilterOneSubjectByCode)->Unit(benchmark::kMillisecond);
+
+static void ProposeCodeFromLastRow(benchmark::State& state)
+{
+    folder();
+    RecordView ide(DbFile::Main, "IDE");
+    ide.Refresh();
+    for (auto _ : state) {
+        ide.MoveLast();
+        benchmark::DoNotOptimize(ide.value(QStringLiteral("Code")));
+    }
+}
+BENCHMARK(ProposeCodeFromLastRow)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

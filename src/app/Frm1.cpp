@@ -7,6 +7,7 @@
 #include "ProgramFolder.h"
 #include "RecordView.h"
 #include "Settings.h"
+#include "SettingsPanels.h"
 #include "Skin.h"
 #include "SystemServices.h"
 #include "Twips.h"
@@ -25,28 +26,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
-QString fa(const char16_t* s) { return QString::fromUtf16(s); }
-
-QFont nazanin(int size = 12)
-{
-    QFont f(QStringLiteral("B Nazanin"), size);
-    f.setBold(true);
-    return f;
-}
-
-QLabel* skinLabel(QWidget* parent, const QString& name, const QString& text, const QRect& r)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setProperty("skinLabel", true);
-    l->setGeometry(r);
-    l->setWordWrap(true);
-    l->setFont(nazanin(11));
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-}
+using namespace Frm1Ui;
 
 Frm1::Frm1(const Shell::UpdateSource& update, QWidget* parent)
     : QWidget(parent), m_update(update)
@@ -163,6 +143,9 @@ void Frm1::buildLinks()
                                 QString::fromLatin1(Settings::ChannelHandle),
                             TwRect(720, 5400, 6300, 900));
     SkinLabel21->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    // One line, so the channel's handle stays clear of the buttons below it.
+    SkinLabel21->setWordWrap(false);
+    SkinLabel21->setFont(nazanin(9));
     SkinLabel21->lower();
 
     Picture1 = new QLabel(QStringLiteral("Ashvel"), this);
@@ -198,44 +181,23 @@ void Frm1::buildNotice()
 
 void Frm1::buildPanels()
 {
-    auto panel = [this](QGroupBox*& box, const char* name) {
+    auto panel = [this](QGroupBox*& box, const char* name, const QRect& r) {
         box = new QGroupBox(this);
         box->setObjectName(QString::fromLatin1(name));
         box->setFont(nazanin(11));
-        box->setGeometry(TwRect(1080, 720, 7155, 4600));
+        box->setGeometry(r);
         box->hide();
     };
-    panel(Frame10, "Frame10");
-    panel(Frame8, "Frame8");
-    panel(Frame6, "Frame6");
-    panel(Frame9, "Frame9");
-    panel(Frame1, "Frame1");
-
-    auto box = [this](QLineEdit*& e, const char* name, int top) {
-        e = new QLineEdit(Frame9);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setGeometry(TwRect(240, top, 4800, 360));
-    };
-    box(Text31, "Text31", 360);
-    box(Text30, "Text30", 780);
-    box(Text24, "Text24", 1200);
-    box(Text29, "Text29", 1620);
-    box(Text2, "Text2", 2040);
-    box(Text14, "Text14", 2460);
-    box(Text27, "Text27", 2880);
-    box(Text28, "Text28", 3300);
-
-    Check1 = new QCheckBox(Frame9);
-    Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setGeometry(TwRect(240, 3760, 3000, 360));
-
-    Picture2 = new QLabel(Frame9);
-    Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->setGeometry(TwRect(5300, 360, 1600, 1600));
-    Picture2->setFrameShape(QFrame::Box);
-    Image1 = new QLabel(Frame9);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->hide();
+    panel(Frame10, "Frame10", TwRect(900, 780, 7305, 2895));
+    panel(Frame8, "Frame8", TwRect(3015, 3780, 5235, 3375));
+    panel(Frame6, "Frame6", TwRect(3015, 1080, 3690, 2415));
+    panel(Frame9, "Frame9", TwRect(1635, 640, 6680, 4935));
+    panel(Frame1, "Frame1", TwRect(1080, 720, 7155, 3180));
+    buildRegistrationPanel();
+    buildSettingsPanel();
+    buildClinicPanel();
+    buildThemePanel();
+    buildEditorPanel();
 
     Txtmosh = new QPlainTextEdit(this);
     Txtmosh->setObjectName(QStringLiteral("Txtmosh"));
@@ -258,16 +220,7 @@ bool Frm1::load()
             return false;
         }
     }
-    Binding::bind(Text31, Adodc1, QStringLiteral("Name"));
-    Binding::bind(Text30, Adodc1, QStringLiteral("Adress"));
-    Binding::bind(Text24, Adodc1, QStringLiteral("T1"));
-    Binding::bind(Text29, Adodc1, QStringLiteral("T2"));
-    Binding::bind(Text2, Adodc1, QStringLiteral("T3"));
-    Binding::bind(Text14, Adodc1, QStringLiteral("T4"));
-    Binding::bind(Text27, Adodc1, QStringLiteral("T5"));
-    Binding::bind(Text28, Adodc1, QStringLiteral("T6"));
-    Binding::bind(Check1, Adodc1, QStringLiteral("Check1"));
-    SkinLabel1->setText(Text31->text());
+    bindPanels();
 
     Timer3->start();
     Text3->setText(QStringLiteral("2"));
@@ -305,6 +258,9 @@ void Frm1::HidePanels()
                        static_cast<QWidget*>(Frame8), static_cast<QWidget*>(Frame9)})
         f->hide();
     Command1->setEnabled(true);
+    // Clinic details typed and not saved are dropped, so a later click of the
+    // logo flag cannot store them unasked.
+    if (Adodc1->hasPendingChange()) Adodc1->Refresh();
     if (Adodc2->holdsRow()) {
         Adodc2->Refresh();
         Adodc3->Refresh();
@@ -315,8 +271,7 @@ void Frm1::HidePanels()
 void Frm1::openWindow(QPushButton* b)
 {
     if (b == Command1) {
-        HidePanels();
-        Frame10->show();
+        openRegistration();
     } else if (b == Command2) {
         if (!Adodc3->holdsRow()) return;
         Launchers::openTest(this);
@@ -338,8 +293,7 @@ void Frm1::openWindow(QPushButton* b)
         HidePanels();
         Launchers::openExcel(this);
     } else if (b == Command9) {
-        HidePanels();
-        Frame8->show();
+        openSettings();
     } else if (b == Command12) {
         HidePanels();
         Launchers::openAbout(this);

@@ -1,10 +1,12 @@
 #pragma once
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
 #include "Shell.h"
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -81,10 +83,53 @@ public:
     QGroupBox* Frame9 = nullptr;  // clinic details
     QGroupBox* Frame1 = nullptr;  // question editor
 
+    // Registration panel (Frame10): boxes bound to the new IDE row of Adodc2.
+    QLineEdit* Text11 = nullptr; // code
+    QLineEdit* Text6 = nullptr;  // first name
+    QLineEdit* Text4 = nullptr;  // family name
+    QComboBox* Combo2 = nullptr; // sex, copied into Text16
+    QLineEdit* Text5 = nullptr;  // age
+    QComboBox* Combo1 = nullptr; // marital status, copied into Text15
+    QLineEdit* Text7 = nullptr;  // education
+    QLineEdit* Text8 = nullptr;  // date
+    QLineEdit* Text9 = nullptr;  // time
+    QComboBox* Combo3 = nullptr; // group, copied into Text17
+    QLineEdit* Text15 = nullptr; // hidden: Taahol
+    QLineEdit* Text16 = nullptr; // hidden: Jens
+    QLineEdit* Text17 = nullptr; // hidden: Group
+    QLineEdit* Text25 = nullptr; // hidden: Code of Adodc5
+    QPushButton* Command8 = nullptr;  // save
+    QPushButton* Command10 = nullptr; // cancel
+
+    // Settings panel (Frame8).
+    QPushButton* Command68 = nullptr; // theme panel
+    QPushButton* Command67 = nullptr; // clinic panel
+    QPushButton* Cmndedit = nullptr;  // question editor
+    QPushButton* Command65 = nullptr; // choose the logo
+    QPushButton* Command69 = nullptr; // close
+    QLabel* Label1 = nullptr;
+    QLabel* Lbl1 = nullptr;           // hidden: the settings row's ID
+    // Clinic panel (Frame9).
+    QPushButton* Command64 = nullptr; // save
+    QPushButton* Command7 = nullptr;  // cancel
+    // Theme panel (Frame6).
+    QLineEdit* Txtthema = nullptr;
+    QPushButton* Comdtback = nullptr;
+    QPushButton* Comdtnext = nullptr;
+    QPushButton* Command46 = nullptr;
+    // Question editor (Frame1).
+    QLineEdit* Text21 = nullptr;       // item number
+    QPlainTextEdit* Text22 = nullptr;  // item text
+    QPushButton* Command19 = nullptr;  // previous
+    QPushButton* Command18 = nullptr;  // next
+    QPushButton* Command16 = nullptr;  // save
+    QPushButton* Command15 = nullptr;  // cancel
+
     // Clinic members that every printing window reads.
     QCheckBox* Check1 = nullptr;  // logo flag
     QLabel* Picture2 = nullptr;   // the logo
     QLabel* Image1 = nullptr;     // hidden: the logo as read
+    QLabel* Image2 = nullptr;     // hidden: the logo chosen in this lifetime
     QLineEdit* Text31 = nullptr;  // clinic name
     QLineEdit* Text30 = nullptr;  // address
     QPlainTextEdit* Txtmosh = nullptr; // contact block
@@ -112,6 +157,32 @@ private:
     void buildNotice();
     void buildLinks();
     void buildPanels();
+    // The panels' contents and handlers (SettingsPanels.cpp).
+    void buildRegistrationPanel();
+    void buildSettingsPanel();
+    void buildClinicPanel();
+    void buildThemePanel();
+    void buildEditorPanel();
+    void bindPanels();
+    void openRegistration();
+    void ProposeNextCode();
+    void saveRegistration();
+    void cancelRegistration();
+    void openSettings();
+    void openClinic();
+    void saveClinic();
+    void cancelClinic();
+    void chooseLogo();
+    void logoFlagClicked();
+    void showLogo(const QPixmap& picture);
+    void openTheme();
+    void themeChanged();
+    void stepTheme(int delta);
+    void openEditor();
+    void itemNumberChanged();
+    void stepItem(int delta);
+    void saveItem();
+    void cancelItem();
     void showHint(const QString& text);
     void hideHint();
     void openUrl(const QString& address);
@@ -119,6 +190,7 @@ private:
 
     Shell::UpdateSource m_update;
     QPixmap m_logo;
+    QImage m_chosenLogo; // Image2's picture
     QHash<QObject*, QString> m_hints;
     bool m_loaded = false;
 };

@@ -215,16 +215,22 @@ bool RecordView::MoveTo(int index)
     return true;
 }
 
-void RecordView::MoveNext()
+void RecordView::locateCurrent()
 {
     ensureRows();
+    if (m_index == -2) m_index = int(m_rows.indexOf(m_currentRowid));
+}
+
+void RecordView::MoveNext()
+{
+    locateCurrent();
     if (m_index + 1 < m_rows.size()) setCurrent(m_rows[m_index + 1], m_index + 1);
     else setCurrent(-1, -1); // past the end: no current row
 }
 
 void RecordView::MovePrevious()
 {
-    ensureRows();
+    locateCurrent();
     if (m_index - 1 >= 0) setCurrent(m_rows[m_index - 1], m_index - 1);
     else setCurrent(-1, -1);
 }
@@ -324,8 +330,7 @@ bool RecordView::CommitRecord()
         m_newPending = false;
         m_currentRowid = rowid;
         invalidate();
-        ensureRows();
-        m_index = int(m_rows.indexOf(rowid));
+        m_index = -2; // found on the next step through the rows
         return true;
     }
     if (m_currentRowid < 0) {

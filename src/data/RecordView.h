@@ -31,7 +31,7 @@ public:
     bool holdsRow() const;
     bool hasCurrent() const { return m_newPending || m_currentRowid >= 0; }
     bool isNewRow() const { return m_newPending; }
-    int currentIndex() const { return m_index; }
+    int currentIndex() { locateCurrent(); return m_index; }
 
     void Filter(const QString& field, const QString& value);
     void Sort(const QString& field);
@@ -69,6 +69,7 @@ private:
     QString orderClause(bool descending = false) const;
     void invalidate();
     void ensureRows() const;
+    void locateCurrent();
     void setCurrent(qint64 rowid, int index);
     void loadCurrent();
     bool readColumns();

@@ -1,0 +1,78 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+#include "IdentityLine.h"
+#include "NormGroup.h"
+#include "Scoring.h"
+
+class RecordView;
+
+// Single scoring stores everything; the pair scoring stores the raw results only.
+enum class ScoringMode { Full, RawOnly };
+
+// What the norm step did.
+enum class NormStatus {
+    Skipped,    // raw-only scoring
+    LookedUp,   // the group's table was searched (a value may still be empty: no band or no row)
+    NoGroup,    // unknown sex or unreadable age: every norm value stored empty
+    Unreadable, // the group's table could not be read: every norm value stored empty
+};
+
+struct ScoringOutcome {
+    QString code;             // as typed
+    bool registered = false;  // IDE holds a row with exactly this code
+    SubjectIdentity identity; // that row as stored
+    AnswerTexts answers;      // the 90 stored answer texts
+    RawResults raw;
+    QStringList createdRows;  // tables that got a row holding only the code
+
+    NormStatus norm = NormStatus::Skipped;
+    std::optional<NormTable> normGroup;
+    std::array<QString, 13> normValues;     // by TxtT index; 0 (TIDE.Other) is never written
+    std::array<QString, 9> answeredPercent; // RIDE, by slot (PYS first)
+    QString normNotice;                     // why the norm values are empty, for the user
+};
+
+// Scores subjects one after another. Every run is one transaction across DBAshvel.mdb
+// and ThemeB.skn: the missing Answer/TIDE/RIDE/SUMIDE rows, the IDE results and (full
+// scoring) the TIDE, RIDE and SUMIDE values are stored together or not at all.
+class ScoringRun : public QObject {
+    Q_OBJECT
+public:
+    explicit ScoringRun(QObject* parent = nullptr);
+
+    // False when the subject is not registered (out->registered false, *error the
+    // not-registered text) or when nothing could be stored (*error says why; the
+    // database is as it was before the call).
+    bool ScoreSubject(const QString& code, ScoringOutcome* out, QString* error,
+                      ScoringMode mode = ScoringMode::Full);
+
+private:
+    bool open(RecordView* view, QString* error);
+    bool select(RecordView* view, const QString& code, QString* error);
+    void reset();
+
+    RecordView* m_ide;
+    RecordView* m_answer;
+    RecordView* m_tide;
+    RecordView* m_ride;
+    RecordView* m_sumide;
+};
+
+// One subject with a run of its own.
+bool ScoreSubject(const QString& code, ScoringOutcome* out, QString* error);
+
+// The norm values for a subject's raw results (TxtT 1..12), searched in the group's
+// table; *values are all empty unless the status is LookedUp. notice explains an
+// empty result.
+NormStatus LookUpNormValues(const QString& sexText, const QString& ageText, const RawResults& raw,
+                            std::array<QString, 13>* values, std::optional<NormTable>* group, QString* notice);
+
+// Texts the scoring shows.
+QString UnansweredItemsMessage(const QList<int>& items); // "" when every item is answered
+QString PstZeroNotice();
+QString ScoringStoredNotice();

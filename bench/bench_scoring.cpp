@@ -17,7 +17,7 @@
 #include "ScoringRun.h"
 
 namespace {
-constexpr int kSubjects = 100000;
+int kSubjects = 100000; // ASHVEL_BENCH_SUBJECTS overrides, for a quick look
 
 // One big transaction of INSERTs: IDE and Answer rows with random answers.
 void fill(const QString& folder, int subjects)
@@ -126,6 +126,7 @@ BENCHMARK(RescoringOnDisk2k)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTi
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIntValue("ASHVEL_BENCH_SUBJECTS") > 0) kSubjects = qEnvironmentVariableIntValue("ASHVEL_BENCH_SUBJECTS");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 // Shared by the scoring tests: the questionnaire's key written out again and a plain
 // re-computation of every stored text from it, on whole answers "0".."4" and "".
 #include <QList>
+#include <algorithm>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -128,6 +129,37 @@ inline void Register(const TestFolder& folder, const QString& code, const QStrin
         binds << (*answers)[i - 1];
     }
     folder.exec("DBAshvel.mdb", QStringLiteral("INSERT INTO Answer (%1) VALUES (%2)").arg(cols, marks), binds);
+}
+
+// Many subjects at once, in statements of up to 100 rows.
+struct Subject {
+    QString code, sex, age;
+    QStringList answers;
+};
+inline void RegisterMany(const TestFolder& folder, const QList<Subject>& subjects)
+{
+    QString cols = QStringLiteral("Code");
+    for (int i = 1; i <= 90; ++i) cols += QStringLiteral(", \"%1\"").arg(i);
+    QString answerRow = QStringLiteral("(?");
+    for (int i = 1; i <= 90; ++i) answerRow += QStringLiteral(", ?");
+    answerRow += u')';
+    for (qsizetype from = 0; from < subjects.size(); from += 100) {
+        QStringList ideRows, answerRows;
+        QVariantList ideBinds, answerBinds;
+        for (qsizetype k = from; k < std::min(from + 100, subjects.size()); ++k) {
+            const Subject& s = subjects[k];
+            ideRows << QStringLiteral("(?, 'A', 'B', ?, ?, 'M', 'E', 'A')");
+            ideBinds << s.code << s.sex << s.age;
+            answerRows << answerRow;
+            answerBinds << s.code;
+            for (const QString& a : s.answers) answerBinds << a;
+        }
+        folder.exec("DBAshvel.mdb",
+                    "INSERT INTO IDE (Code, FName, LName, Jens, Sen, Taahol, Tahsil, \"Group\") VALUES " + ideRows.join(u','),
+                    ideBinds);
+        folder.exec("DBAshvel.mdb", QStringLiteral("INSERT INTO Answer (%1) VALUES ").arg(cols) + answerRows.join(u','),
+                    answerBinds);
+    }
 }
 
 inline QStringList Filled(const QString& t) { return QStringList(90, t); }

@@ -89,14 +89,16 @@ void TestScoringRun::randomAnswerSets()
     std::mt19937 rng(20240501);
     const QStringList texts = {"", "0", "1", "2", "3", "4"};
     QList<QStringList> sets;
+    QList<Subject> subjects;
     for (int s = 0; s < 300; ++s) {
         // Some sets lean to blanks or zeros, so PST 0 and many unanswered items occur.
         std::discrete_distribution<int> pick({double(s % 7 == 0 ? 8 : 1), double(s % 5 == 0 ? 12 : 2), 2, 2, 2, 2});
         QStringList a;
         for (int i = 0; i < 90; ++i) a << texts[pick(rng)];
         sets << a;
-        Register(folder, QString::number(s + 1), s % 2 ? kMale : kFemale, QString::number(10 + s % 60), &a);
+        subjects << Subject{QString::number(s + 1), s % 2 ? kMale : kFemale, QString::number(10 + s % 60), a};
     }
+    RegisterMany(folder, subjects);
     ScoringRun run;
     for (int s = 0; s < sets.size(); ++s) {
         ScoringOutcome out;

@@ -1,14 +1,13 @@
 #include "ScoringRun.h"
 
 #include "Database.h"
-#include "RecordView.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
-const QString kCode = QStringLiteral("Code");
 
 // The thirteen IDE result fields, in the order they are written.
 struct IdeResult {
@@ -136,45 +135,64 @@ NormStatus LookUpNormValues(const QString& sexText, const QString& ageText, cons
     return NormStatus::LookedUp;
 }
 
-ScoringRun::ScoringRun(QObject* parent)
-    : QObject(parent),
-      m_ide(new RecordView(DbFile::Main, QStringLiteral("IDE"), this)),
-      m_answer(new RecordView(DbFile::Main, QStringLiteral("Answer"), this)),
-      m_tide(new RecordView(DbFile::ThemeB, QStringLiteral("TIDE"), this)),
-      m_ride(new RecordView(DbFile::ThemeB, QStringLiteral("RIDE"), this)),
-      m_sumide(new RecordView(DbFile::ThemeB, QStringLiteral("SUMIDE"), this))
-{
-}
+ScoringRun::ScoringRun(QObject* parent) : QObject(parent) {}
 
-bool ScoringRun::open(RecordView* view, QString* error)
-{
-    if (view->isOpen()) return true;
-    if (view->Refresh()) return true;
-    if (error) *error = view->lastError();
-    return false;
-}
+ScoringRun::~ScoringRun() { qDeleteAll(m_statements); }
 
-// The view on the rows of exactly this code. The view keeps its snapshot between
-// subjects; a code it does not hold is looked for again in a fresh read, so rows
-// written since are found.
-bool ScoringRun::select(RecordView* view, const QString& code, QString* error)
+QSqlQuery* ScoringRun::statement(const QString& sql, QString* error)
 {
-    if (!open(view, error)) return false;
-    view->Filter(kCode, code);
-    if (view->hasCurrent()) return true;
-    if (!view->Refresh()) {
-        if (error) *error = view->lastError();
-        return false;
+    QSqlDatabase db = Database::connection(error);
+    if (!db.isValid()) return nullptr;
+    // A connection opened anew (another folder, a closed file) needs fresh statements.
+    if (m_driver.isNull() || db.driver() != m_driver.data()) {
+        qDeleteAll(m_statements);
+        m_statements.clear();
+        m_driver = db.driver();
     }
-    view->Filter(kCode, code);
-    return view->hasCurrent();
+    if (QSqlQuery* q = m_statements.value(sql)) return q;
+    auto* q = new QSqlQuery(db);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        if (error) *error = q->lastError().text();
+        delete q;
+        return nullptr;
+    }
+    m_statements.insert(sql, q);
+    return q;
 }
 
-// After a rollback the views may believe in rows that were never stored.
-void ScoringRun::reset()
+namespace {
+// The first row of the table whose Code is exactly the code, in stored order.
+const QString kFirstRow = QStringLiteral("SELECT rowid%1 FROM %2 WHERE \"Code\" = ? ORDER BY rowid LIMIT 1");
+
+QString FieldList(const QStringList& fields)
 {
-    for (RecordView* v : {m_ide, m_answer, m_tide, m_ride, m_sumide}) v->Refresh();
+    QString s;
+    for (const QString& f : fields) s += u',' + Database::quoted(f);
+    return s;
 }
+
+QString UpdateSql(DbFile file, const QString& table, const QStringList& fields)
+{
+    QStringList sets;
+    for (const QString& f : fields) sets << Database::quoted(f) + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(Database::qualifiedTable(file, table), sets.join(u','));
+}
+
+QStringList AnswerFields()
+{
+    QStringList f;
+    for (int i = 1; i <= 90; ++i) f << QString::number(i);
+    return f;
+}
+
+QStringList SlotFields()
+{
+    QStringList f;
+    for (int slot = 1; slot <= 9; ++slot) f << ScoringKeyOf(SlotScale(slot)).code;
+    return f;
+}
+} // namespace
 
 bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString* error, ScoringMode mode)
 {
@@ -185,69 +203,105 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
     auto fail = [&](const QString& detail) {
         if (error) *error = StoreFailure(detail);
         if (t) t->rollback();
-        reset();
+        return false;
+    };
+    auto run = [&](QSqlQuery* q, const QVariantList& binds) {
+        if (!q) return false;
+        for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
+        if (q->exec()) return true;
+        err = q->lastError().text();
         return false;
     };
 
-    if (code.isEmpty() || !select(m_ide, code, &err)) {
-        if (!err.isEmpty()) return fail(err);
+    static const QStringList identityFields = {"Code", "FName", "LName", "Sen", "Jens", "Taahol", "Tahsil"};
+    QSqlQuery* ide = statement(kFirstRow.arg(FieldList(identityFields), Database::qualifiedTable(DbFile::Main, "IDE")), &err);
+    if (!run(ide, {code})) return fail(err);
+    if (code.isEmpty() || !ide->next()) {
+        ide->finish();
         if (error) *error = QStringLiteral(u"فردي با اين مشخصات وجود ندارد");
         return false;
     }
     out->registered = true;
-    const QString storedCode = m_ide->value(kCode);
-    out->identity = {storedCode,
-                     m_ide->value(QStringLiteral("FName")),
-                     m_ide->value(QStringLiteral("LName")),
-                     m_ide->value(QStringLiteral("Sen")),
-                     m_ide->value(QStringLiteral("Jens")),
-                     m_ide->value(QStringLiteral("Taahol")),
-                     m_ide->value(QStringLiteral("Tahsil"))};
+    const qint64 ideRow = ide->value(0).toLongLong();
+    out->identity = {ide->value(1).toString(), ide->value(2).toString(), ide->value(3).toString(),
+                     ide->value(4).toString(), ide->value(5).toString(), ide->value(6).toString(),
+                     ide->value(7).toString()};
+    ide->finish();
+    const QString storedCode = out->identity.code;
 
     t.emplace();
     if (!t->isActive()) return fail(t->error());
 
     // Missing result rows get the subject's code as IDE holds it (the typed text), so
-    // the rows just made are the ones selected below.
+    // the rows just made are the ones selected.
     const struct {
-        RecordView* view;
+        DbFile file;
         const char* table;
-    } rows[] = {{m_answer, "Answer"}, {m_tide, "TIDE"}, {m_ride, "RIDE"}, {m_sumide, "SUMIDE"}};
-    for (const auto& r : rows) {
-        err.clear();
-        if (select(r.view, code, &err)) continue;
-        if (!err.isEmpty()) return fail(err);
-        r.view->AddNew();
-        r.view->setValue(kCode, storedCode);
-        if (!r.view->CommitRecord()) return fail(r.view->lastError());
-        if (!select(r.view, code, &err)) return fail(err);
-        out->createdRows << QString::fromLatin1(r.table);
+    } tables[] = {{DbFile::Main, "Answer"}, {DbFile::ThemeB, "TIDE"}, {DbFile::ThemeB, "RIDE"}, {DbFile::ThemeB, "SUMIDE"}};
+    std::array<qint64, 4> rowids{};
+    for (size_t k = 0; k < 4; ++k) {
+        const QString table = Database::qualifiedTable(tables[k].file, QString::fromLatin1(tables[k].table));
+        QSqlQuery* find = statement(kFirstRow.arg(QString(), table), &err);
+        if (!run(find, {code})) return fail(err);
+        if (find->next()) {
+            rowids[k] = find->value(0).toLongLong();
+            find->finish();
+            continue;
+        }
+        find->finish();
+        QSqlQuery* add = statement(QStringLiteral("INSERT INTO %1 (\"Code\") VALUES (?)").arg(table), &err);
+        if (!run(add, {storedCode})) return fail(err);
+        rowids[k] = add->lastInsertId().toLongLong();
+        out->createdRows << QString::fromLatin1(tables[k].table);
     }
 
+    static const QStringList answerFields = AnswerFields();
+    QSqlQuery* answers = statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                       .arg(FieldList(answerFields).mid(1), Database::qualifiedTable(DbFile::Main, "Answer")),
+                                   &err);
+    if (!run(answers, {rowids[0]}) || !answers->next()) return fail(err);
     out->answers.reserve(90);
-    for (int item = 1; item <= 90; ++item) out->answers << m_answer->value(QString::number(item));
+    for (int i = 0; i < 90; ++i) out->answers << answers->value(i).toString();
+    answers->finish();
     out->raw = ScoreAnswers(out->answers);
 
-    for (const IdeResult& f : kIdeResults)
-        m_ide->setValue(QString::fromLatin1(f.field), IdeResultText(out->raw, f).trimmed());
-    if (!m_ide->CommitRecord()) return fail(m_ide->lastError());
+    QStringList ideFields;
+    QVariantList ideValues;
+    for (const IdeResult& f : kIdeResults) {
+        ideFields << QString::fromLatin1(f.field);
+        ideValues << IdeResultText(out->raw, f).trimmed();
+    }
+    ideValues << ideRow;
+    QSqlQuery* setIde = statement(UpdateSql(DbFile::Main, "IDE", ideFields), &err);
+    if (!run(setIde, ideValues)) return fail(err);
+    if (setIde->numRowsAffected() != 1) return fail(QStringLiteral("IDE"));
 
     if (mode == ScoringMode::Full) {
         out->norm = LookUpNormValues(out->identity.sex, out->identity.age, out->raw, &out->normValues,
                                      &out->normGroup, &out->normNotice);
         out->answeredPercent = AnsweredPercent(out->answers);
 
-        for (const NormLookup& l : NormLookups()) m_tide->setValue(l.field, out->normValues[size_t(l.txtT)]);
-        m_tide->setValue(QStringLiteral("Bedoon"), out->raw.blankCount);
-        if (!m_tide->CommitRecord()) return fail(m_tide->lastError());
-
-        for (int slot = 1; slot <= 9; ++slot) {
-            const QString field = ScoringKeyOf(SlotScale(slot)).code;
-            m_ride->setValue(field, out->answeredPercent[size_t(slot - 1)]);
-            m_sumide->setValue(field, out->raw.sum(slot));
+        QStringList tideFields;
+        QVariantList tideValues;
+        for (const NormLookup& l : NormLookups()) {
+            tideFields << l.field;
+            tideValues << out->normValues[size_t(l.txtT)];
         }
-        if (!m_ride->CommitRecord()) return fail(m_ride->lastError());
-        if (!m_sumide->CommitRecord()) return fail(m_sumide->lastError());
+        tideFields << QStringLiteral("Bedoon");
+        tideValues << out->raw.blankCount << rowids[1];
+        QSqlQuery* setTide = statement(UpdateSql(DbFile::ThemeB, "TIDE", tideFields), &err);
+        if (!run(setTide, tideValues)) return fail(err);
+
+        static const QStringList slotFields = SlotFields();
+        QVariantList percents, sums;
+        for (int slot = 1; slot <= 9; ++slot) {
+            percents << out->answeredPercent[size_t(slot - 1)];
+            sums << out->raw.sum(slot);
+        }
+        percents << rowids[2];
+        sums << rowids[3];
+        if (!run(statement(UpdateSql(DbFile::ThemeB, "RIDE", slotFields), &err), percents)) return fail(err);
+        if (!run(statement(UpdateSql(DbFile::ThemeB, "SUMIDE", slotFields), &err), sums)) return fail(err);
     }
 
     if (!t->commit(&err)) return fail(err);

@@ -1,5 +1,7 @@
 #pragma once
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -9,7 +11,6 @@
 #include "NormGroup.h"
 #include "Scoring.h"
 
-class RecordView;
 
 // Single scoring stores everything; the pair scoring stores the raw results only.
 enum class ScoringMode { Full, RawOnly };
@@ -37,13 +38,15 @@ struct ScoringOutcome {
     QString normNotice;                     // why the norm values are empty, for the user
 };
 
-// Scores subjects one after another. Every run is one transaction across DBAshvel.mdb
-// and ThemeB.skn: the missing Answer/TIDE/RIDE/SUMIDE rows, the IDE results and (full
+// Scores subjects one after another. Rows are selected by an exact match of the code
+// (the first row in stored order) and read afresh at every call. Every run is one
+// transaction across DBAshvel.mdb and ThemeB.skn: the missing Answer/TIDE/RIDE/SUMIDE rows, the IDE results and (full
 // scoring) the TIDE, RIDE and SUMIDE values are stored together or not at all.
 class ScoringRun : public QObject {
     Q_OBJECT
 public:
     explicit ScoringRun(QObject* parent = nullptr);
+    ~ScoringRun() override;
 
     // False when the subject is not registered (out->registered false, *error the
     // not-registered text) or when nothing could be stored (*error says why; the
@@ -52,15 +55,11 @@ public:
                       ScoringMode mode = ScoringMode::Full);
 
 private:
-    bool open(RecordView* view, QString* error);
-    bool select(RecordView* view, const QString& code, QString* error);
-    void reset();
+    // Statements are prepared once per connection and reused for every subject.
+    class QSqlQuery* statement(const QString& sql, QString* error);
 
-    RecordView* m_ide;
-    RecordView* m_answer;
-    RecordView* m_tide;
-    RecordView* m_ride;
-    RecordView* m_sumide;
+    QPointer<class QSqlDriver> m_driver; // the connection the statements belong to
+    QHash<QString, class QSqlQuery*> m_statements;
 };
 
 // One subject with a run of its own.

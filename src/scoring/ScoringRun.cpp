@@ -58,8 +58,55 @@ QString UnansweredItemsMessage(const QList<int>& items)
 QString PstZeroNotice() { return QStringLiteral(u"آزمودني به تمام سوالات پاسخ هيچ داده است، نتيجه معتبر نيست"); }
 QString ScoringStoredNotice() { return QStringLiteral(u"اطلاعات با موفقيت محاسبه و ذخيره شد"); }
 
+// One norm table: the key texts and the value columns of every row, in stored order.
+struct NormRows {
+    bool readable = false;
+    QList<QString> raw, count;
+    std::array<QList<QString>, 13> values; // by TxtT index
+};
+
+struct NormTableCache {
+    qint64 dataVersion = -1; // of ThemeB.skn when read: a write by anyone else changes it
+    std::array<std::optional<NormRows>, 4> tables;
+};
+
+namespace {
+NormRows ReadNormTable(NormTable table)
+{
+    NormRows rows;
+    QString dbError;
+    QSqlDatabase db = Database::connection(&dbError);
+    if (!db.isValid()) return rows;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid")
+                    .arg(Database::qualifiedTable(DbFile::ThemeB, NormTableName(table)))))
+        return rows;
+    // Columns are taken by name from the row, so a missing one is noticed (a quoted
+    // name that is no column would read as its own text).
+    const QSqlRecord rec = q.record();
+    const int rawColumn = rec.indexOf(QStringLiteral("RAW"));
+    const int countColumn = rec.indexOf(QStringLiteral("RAW2"));
+    if (rawColumn < 0 || countColumn < 0) return rows;
+    std::array<int, 13> column{};
+    for (const NormLookup& l : NormLookups()) {
+        column[size_t(l.txtT)] = rec.indexOf(l.normColumn);
+        if (column[size_t(l.txtT)] < 0) return rows;
+    }
+    while (q.next()) {
+        rows.raw << q.value(rawColumn).toString();
+        rows.count << q.value(countColumn).toString();
+        for (const NormLookup& l : NormLookups())
+            rows.values[size_t(l.txtT)] << q.value(column[size_t(l.txtT)]).toString();
+    }
+    rows.readable = true;
+    return rows;
+}
+}
+
 NormStatus LookUpNormValues(const QString& sexText, const QString& ageText, const RawResults& raw,
-                            std::array<QString, 13>* values, std::optional<NormTable>* group, QString* notice)
+                            std::array<QString, 13>* values, std::optional<NormTable>* group, QString* notice,
+                            NormTableCache* cache)
 {
     values->fill(QString());
     *group = ChooseNormGroup(sexText, ageText);
@@ -70,66 +117,34 @@ NormStatus LookUpNormValues(const QString& sexText, const QString& ageText, cons
     }
     const NormTable table = **group;
 
-    // The key of every binned lookup; a score between bands has none and gets no value.
-    std::array<std::optional<QString>, 13> keys;
-    QStringList wanted;
-    for (const NormLookup& l : NormLookups()) {
-        if (!l.binned) continue;
-        keys[size_t(l.txtT)] = NormKeyForScoreText(table, ScoreTextFor(raw, l.txtT));
-        if (keys[size_t(l.txtT)] && !wanted.contains(*keys[size_t(l.txtT)])) wanted << *keys[size_t(l.txtT)];
+    NormRows fresh;
+    const NormRows* rows = nullptr;
+    if (cache) {
+        std::optional<NormRows>& slot = cache->tables[size_t(table)];
+        if (!slot || !slot->readable) slot = ReadNormTable(table);
+        rows = &*slot;
+    } else {
+        fresh = ReadNormTable(table);
+        rows = &fresh;
     }
-    const QString pstKey = raw.pst;
-
-    // Only the rows that can answer: the binned keys and the PST count, first match wins.
-    // Columns are taken by name from the row, so a missing one is noticed (a quoted
-    // name that is no column would read as its own text).
-    QString marks;
-    for (int i = 0; i < wanted.size(); ++i) marks += i ? QStringLiteral(",?") : QStringLiteral("?");
-    const QString where = wanted.isEmpty() ? QStringLiteral("\"RAW2\" = ?")
-                                           : QStringLiteral("\"RAW\" IN (%1) OR \"RAW2\" = ?").arg(marks);
-    QString dbError;
-    QSqlDatabase db = Database::connection(&dbError);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    bool ok = db.isValid() &&
-              q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY rowid")
-                            .arg(Database::qualifiedTable(DbFile::ThemeB, NormTableName(table)), where));
-    if (ok) {
-        for (const QString& k : wanted) q.addBindValue(k);
-        q.addBindValue(pstKey);
-        ok = q.exec();
-    }
-    std::array<int, 13> column{};
-    int rawColumn = -1, countColumn = -1;
-    if (ok) {
-        const QSqlRecord rec = q.record();
-        rawColumn = rec.indexOf(QStringLiteral("RAW"));
-        countColumn = rec.indexOf(QStringLiteral("RAW2"));
-        ok = rawColumn >= 0 && countColumn >= 0;
-        for (const NormLookup& l : NormLookups()) {
-            column[size_t(l.txtT)] = rec.indexOf(l.normColumn);
-            ok = ok && column[size_t(l.txtT)] >= 0;
-        }
-    }
-    if (!ok) {
+    if (!rows->readable) {
         if (notice)
             *notice = QStringLiteral(u"جدول هنجار «%1» در فايل «ThemeB.skn» خوانده نشد؛ نمرات هنجاري خالي ذخيره شد.")
                           .arg(NormTableName(table));
         return NormStatus::Unreadable;
     }
 
-    std::array<bool, 13> found{};
-    while (q.next()) {
-        const QString rawKey = q.value(rawColumn).toString();
-        const QString rawCount = q.value(countColumn).toString();
-        for (const NormLookup& l : NormLookups()) {
-            const size_t slot = size_t(l.txtT);
-            const bool match = l.binned ? (keys[slot] && *keys[slot] == rawKey) : rawCount == pstKey;
-            if (match && !found[slot]) {
-                (*values)[slot] = q.value(column[slot]).toString();
-                found[slot] = true;
-            }
-        }
+    // The first row whose key matches gives the value; a score between bands has no
+    // key and gets no value.
+    for (const NormLookup& l : NormLookups()) {
+        const size_t slot = size_t(l.txtT);
+        std::optional<QString> key;
+        if (l.binned) key = NormKeyForScoreText(table, ScoreTextFor(raw, l.txtT));
+        else key = raw.pst;
+        if (!key) continue;
+        const QList<QString>& keys = l.binned ? rows->raw : rows->count;
+        const qsizetype at = keys.indexOf(*key);
+        if (at >= 0) (*values)[slot] = rows->values[slot][at];
     }
     if (notice) notice->clear();
     return NormStatus::LookedUp;
@@ -137,7 +152,11 @@ NormStatus LookUpNormValues(const QString& sexText, const QString& ageText, cons
 
 ScoringRun::ScoringRun(QObject* parent) : QObject(parent) {}
 
-ScoringRun::~ScoringRun() { qDeleteAll(m_statements); }
+ScoringRun::~ScoringRun()
+{
+    qDeleteAll(m_statements);
+    delete m_norms;
+}
 
 QSqlQuery* ScoringRun::statement(const QString& sql, QString* error)
 {
@@ -147,6 +166,8 @@ QSqlQuery* ScoringRun::statement(const QString& sql, QString* error)
     if (m_driver.isNull() || db.driver() != m_driver.data()) {
         qDeleteAll(m_statements);
         m_statements.clear();
+        delete m_norms;
+        m_norms = nullptr;
         m_driver = db.driver();
     }
     if (QSqlQuery* q = m_statements.value(sql)) return q;
@@ -277,8 +298,22 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
     if (setIde->numRowsAffected() != 1) return fail(QStringLiteral("IDE"));
 
     if (mode == ScoringMode::Full) {
+        // The tables are read again whenever the file was changed from outside.
+        qint64 version = -1;
+        if (QSqlQuery* q = statement(QStringLiteral("PRAGMA themeb.data_version"), &err); q && q->exec() && q->next()) {
+            version = q->value(0).toLongLong();
+            q->finish();
+        }
+        if (m_norms && (version < 0 || m_norms->dataVersion != version)) {
+            delete m_norms;
+            m_norms = nullptr;
+        }
+        if (!m_norms) {
+            m_norms = new NormTableCache;
+            m_norms->dataVersion = version;
+        }
         out->norm = LookUpNormValues(out->identity.sex, out->identity.age, out->raw, &out->normValues,
-                                     &out->normGroup, &out->normNotice);
+                                     &out->normGroup, &out->normNotice, m_norms);
         out->answeredPercent = AnsweredPercent(out->answers);
 
         QStringList tideFields;

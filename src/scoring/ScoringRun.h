@@ -42,6 +42,9 @@ struct ScoringOutcome {
 // (the first row in stored order) and read afresh at every call. Every run is one
 // transaction across DBAshvel.mdb and ThemeB.skn: the missing Answer/TIDE/RIDE/SUMIDE rows, the IDE results and (full
 // scoring) the TIDE, RIDE and SUMIDE values are stored together or not at all.
+// The norm tables as read once; they are installed with the program and never written.
+struct NormTableCache;
+
 class ScoringRun : public QObject {
     Q_OBJECT
 public:
@@ -60,6 +63,7 @@ private:
 
     QPointer<class QSqlDriver> m_driver; // the connection the statements belong to
     QHash<QString, class QSqlQuery*> m_statements;
+    NormTableCache* m_norms = nullptr;   // read with the same connection
 };
 
 // One subject with a run of its own.
@@ -69,7 +73,8 @@ bool ScoreSubject(const QString& code, ScoringOutcome* out, QString* error);
 // table; *values are all empty unless the status is LookedUp. notice explains an
 // empty result.
 NormStatus LookUpNormValues(const QString& sexText, const QString& ageText, const RawResults& raw,
-                            std::array<QString, 13>* values, std::optional<NormTable>* group, QString* notice);
+                            std::array<QString, 13>* values, std::optional<NormTable>* group, QString* notice,
+                            NormTableCache* cache = nullptr);
 
 // Texts the scoring shows.
 QString UnansweredItemsMessage(const QList<int>& items); // "" when every item is answered

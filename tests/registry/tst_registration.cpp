@@ -16,15 +16,6 @@ using Registration::Field;
 namespace {
 QString fa(const char16_t* s) { return QString::fromUtf16(s); }
 
-// Types text as keys; letters outside ASCII go as key events carrying the text.
-void typeText(QWidget* w, const QString& s)
-{
-    for (QChar c : s) {
-        if (c.unicode() < 128) QTest::keyClick(w, char(c.unicode()));
-        else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 struct Panel {
     TestFolder folder;
     ScriptedDialogs dialogs;

@@ -135,6 +135,14 @@ bool ScriptedDialogs::openUrl(const QUrl& url)
     return true;
 }
 
+void typeText(QWidget* w, const QString& s)
+{
+    for (QChar c : s) {
+        if (c.unicode() < 128) QTest::keyClick(w, char(c.unicode()));
+        else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 QString saveScreenshot(QWidget* widget, const QString& name)
 {
     QDir dir(QCoreApplication::applicationDirPath());

@@ -58,5 +58,9 @@ public:
     bool openUrl(const QUrl& url) override;
 };
 
+// Types text as a person would: ASCII as key clicks, other letters (Persian) as key
+// events carrying the text.
+void typeText(QWidget* widget, const QString& text);
+
 // Saves a picture of the widget beside the test build for a person to look at.
 QString saveScreenshot(QWidget* widget, const QString& name);

@@ -408,20 +408,25 @@ void FrmkLID::showRawResults(const ScoringOutcome& outcome)
     Text2->setText(outcome.raw.answeredZeros);
 }
 
-void FrmkLID::Command1_Click()
+bool FrmkLID::askCode(const QString& title, QString* code)
 {
-    QString code;
-    const CodePrompt asked =
-        AskSubjectCode(this, kPrompt, QStringLiteral(u" کد آزمودني ") + kTitleEnd, Adodc3, &code, true);
-    if (asked == CodePrompt::Empty) return;
+    const CodePrompt asked = AskSubjectCode(this, kPrompt, title, Adodc3, code, true);
+    if (asked == CodePrompt::Empty) return false;
     if (asked == CodePrompt::NotRegistered) {
         Frame3->hide();
         Frame5->hide();
         Text5->clear();
-        return;
+        return false;
     }
     Frame3->show();
     Frame5->show();
+    return true;
+}
+
+void FrmkLID::Command1_Click()
+{
+    QString code;
+    if (!askCode(QStringLiteral(u" کد آزمودني ") + kTitleEnd, &code)) return;
 
     ScoringOutcome outcome;
     QString error;
@@ -447,16 +452,7 @@ bool FrmkLID::pairSubject(int subject, PairSubject* data)
 {
     const QString title = (subject == 1 ? QStringLiteral(u" کد آزمودني اول") : QStringLiteral(u" کد آزمودني دوم")) + kTitleEnd;
     QString code;
-    const CodePrompt asked = AskSubjectCode(this, kPrompt, title, Adodc3, &code, true);
-    if (asked == CodePrompt::Empty) return false;
-    if (asked == CodePrompt::NotRegistered) {
-        Frame3->hide();
-        Frame5->hide();
-        Text5->clear();
-        return false;
-    }
-    Frame3->show();
-    Frame5->show();
+    if (!askCode(title, &code)) return false;
     Text5->clear();
 
     ScoringOutcome outcome;

@@ -140,6 +140,8 @@ private:
     void showSubject(const QString& code);
     // The pair scoring's steps for one subject; false when they stop.
     bool pairSubject(int subject, PairSubject* data);
+    // The code prompt; false (frames hidden for an unknown code) when nothing is to be scored.
+    bool askCode(const QString& title, QString* code);
     void showRawResults(const ScoringOutcome& outcome);
 
     ScoringRun* m_run = nullptr;

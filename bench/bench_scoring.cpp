@@ -60,7 +60,8 @@ void fill(const QString& folder, int subjects)
 
 struct Folder {
     QTemporaryDir dir;
-    explicit Folder(const QString& base, int subjects) : dir(base + QStringLiteral("/ashvel-bench-XXXXXX"))
+    explicit Folder(const QString& base, int subjects)
+        : dir(base + QStringLiteral("/ashvel-bench-XXXXXX"))
     {
         Layout::layOutProgramFolder(dir.path());
         fill(dir.path(), subjects);
@@ -89,8 +90,8 @@ void scoreAll(benchmark::State& state, Folder& folder, int subjects)
             }
         }
     }
-    state.counters["subjects_per_second"] =
-        benchmark::Counter(double(subjects) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["subjects_per_second"]
+        = benchmark::Counter(double(subjects) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 Folder& memoryFolder()
@@ -117,7 +118,8 @@ static void RescoringOnDisk2k(benchmark::State& state)
         // The first pass makes the rows, outside the measurement.
         ScoringRun run;
         ScoringOutcome out;
-        for (int s = 1; s <= 2000; ++s) run.ScoreSubject(QString::number(s), &out, nullptr);
+        for (int s = 1; s <= 2000; ++s)
+            run.ScoreSubject(QString::number(s), &out, nullptr);
     }
     scoreAll(state, f, 2000);
 }
@@ -126,7 +128,8 @@ BENCHMARK(RescoringOnDisk2k)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTi
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIntValue("ASHVEL_BENCH_SUBJECTS") > 0) kSubjects = qEnvironmentVariableIntValue("ASHVEL_BENCH_SUBJECTS");
+    if (qEnvironmentVariableIntValue("ASHVEL_BENCH_SUBJECTS") > 0)
+        kSubjects = qEnvironmentVariableIntValue("ASHVEL_BENCH_SUBJECTS");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -22,7 +22,8 @@ void fill(const QString& folder)
     db.open();
     db.transaction();
     QSqlQuery ide(db), ans(db);
-    ide.prepare(QStringLiteral("INSERT INTO IDE (Code, FName, LName, Jens, Sen, \"Group\") VALUES (?, 'a', 'b', 'x', '30', 'A')"));
+    ide.prepare(QStringLiteral(
+        "INSERT INTO IDE (Code, FName, LName, Jens, Sen, \"Group\") VALUES (?, 'a', 'b', 'x', '30', 'A')"));
     QString cols = QStringLiteral("Code"), marks = QStringLiteral("?");
     for (int i = 1; i <= 90; ++i) {
         cols += QStringLiteral(", \"%1\"").arg(i);
@@ -65,7 +66,8 @@ static void OpenMainWindowViews(benchmark::State& state)
         Database::close();
         RecordView v1(DbFile::Theme, "Theme"), v41(DbFile::Theme, "Theme"), v2(DbFile::Main, "IDE"),
             v3(DbFile::Main, "Answer"), v4(DbFile::Main, "Answer"), v5(DbFile::Main, "IDE"), v6(DbFile::Main, "QU");
-        for (RecordView* v : {&v1, &v41, &v2, &v3, &v4, &v5, &v6}) v->Refresh();
+        for (RecordView* v : { &v1, &v41, &v2, &v3, &v4, &v5, &v6 })
+            v->Refresh();
         // What the load and the menu ask of them.
         benchmark::DoNotOptimize(v2.holdsRow() && v3.holdsRow());
     }

@@ -22,10 +22,7 @@ constexpr int LabelMargin = 600;
 int g_colourStep = 0;
 }
 
-QString About::CreditSentence()
-{
-    return fa(u"نرم افزار پرسشنامه Ashvel");
-}
+QString About::CreditSentence() { return fa(u"نرم افزار پرسشنامه Ashvel"); }
 
 QString About::SpacedCreditSentence()
 {
@@ -33,8 +30,10 @@ QString About::SpacedCreditSentence()
     QString out;
     const QStringList words = CreditSentence().split(u' ', Qt::SkipEmptyParts);
     for (int w = 0; w < words.size(); ++w) {
-        if (w) out += u'.';
-        for (QChar c : words[w]) out += c + QStringLiteral("  ");
+        if (w)
+            out += u'.';
+        for (QChar c : words[w])
+            out += c + QStringLiteral("  ");
     }
     return out;
 }
@@ -67,7 +66,7 @@ About::About(QWidget* parent)
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(15.75);
     arial.setBold(true);
-    const int tops[4] = {1920, 2640, 3240, 3840};
+    const int tops[4] = { 1920, 2640, 3240, 3840 };
     for (int i = 0; i < 4; ++i) {
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("Label%1").arg(i + 1));
@@ -109,9 +108,13 @@ About::About(QWidget* parent)
         fa(u"پست الکترونيک: info@example.org"),
         fa(u"وب سايت: ") + QString::fromLatin1(Settings::WebHost),
         fa(u"فروشگاه: ") + QString::fromLatin1(Settings::ShopHost),
-        QString(), QString(), QString(), QString(),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
     };
-    for (int i = 0; i < 4; ++i) Label[i]->setText(CreditLines[i]);
+    for (int i = 0; i < 4; ++i)
+        Label[i]->setText(CreditLines[i]);
     m_counter = 4;
     Timer1->start();
     Timer10->start();
@@ -133,7 +136,8 @@ void About::scrollTick()
             break;
         }
     }
-    if (m_counter == 9) m_counter = 0;
+    if (m_counter == 9)
+        m_counter = 0;
     for (int i = 0; i < 4; ++i) {
         m_top[i] -= 15;
         placeLabel(i);
@@ -142,16 +146,17 @@ void About::scrollTick()
 
 void About::colourTick()
 {
-    static const QRgb palette16[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
-                                       0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
-    if (g_colourStep > 15) g_colourStep = 0;
+    static const QRgb palette16[16] = { 0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
+        0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF };
+    if (g_colourStep > 15)
+        g_colourStep = 0;
     QPalette p1 = Label[0]->palette();
     p1.setColor(QPalette::WindowText, QColor(palette16[g_colourStep]));
     Label[0]->setPalette(p1);
     g_colourStep += 2;
     auto* rng = QRandomGenerator::global();
-    const QColor random(qRound(rng->generateDouble() * 255), qRound(rng->generateDouble() * 255),
-                        qRound(rng->generateDouble() * 255));
+    const QColor random(
+        qRound(rng->generateDouble() * 255), qRound(rng->generateDouble() * 255), qRound(rng->generateDouble() * 255));
     QPalette p3 = Label[2]->palette();
     p3.setColor(QPalette::WindowText, random);
     Label[2]->setPalette(p3);
@@ -159,7 +164,8 @@ void About::colourTick()
 
 void About::sentenceTick()
 {
-    if (m_search.isEmpty() || m_search == m_replacement) return;
+    if (m_search.isEmpty() || m_search == m_replacement)
+        return;
     QString text = Text1->text();
     const int at = text.indexOf(m_search);
     if (at >= 0) {

@@ -21,9 +21,9 @@ public:
     QPushButton* Command1 = nullptr;
     QLineEdit* Text1 = nullptr;
     QLabel* Label[4] = {};
-    QTimer* Timer1 = nullptr;  // colours
+    QTimer* Timer1 = nullptr; // colours
     QTimer* Timer10 = nullptr; // scrolling
-    QTimer* Timer3 = nullptr;  // credit sentence
+    QTimer* Timer3 = nullptr; // credit sentence
 
     QStringList CreditLines; // lines 1..11 at 0..10
     int lineCounter() const { return m_counter; }

@@ -29,13 +29,15 @@
 using namespace Frm1Ui;
 
 Frm1::Frm1(const Shell::UpdateSource& update, QWidget* parent)
-    : QWidget(parent), m_update(update)
+    : QWidget(parent)
+    , m_update(update)
 {
     setObjectName(QStringLiteral("Frm1"));
     setWindowTitle(QString::fromLatin1(Program::Title));
     setLayoutDirection(Qt::RightToLeft);
     setFixedSize(Tw(10620), Tw(8265));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(
+        Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setMouseTracking(true);
 
     Adodc1 = new RecordView(DbFile::Theme, QStringLiteral("Theme"), this);
@@ -46,7 +48,8 @@ Frm1::Frm1(const Shell::UpdateSource& update, QWidget* parent)
     Adodc5 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
     Adodc6 = new RecordView(DbFile::Main, QStringLiteral("QU"), this);
 
-    SkinLabel10 = skinLabel(this, QStringLiteral("SkinLabel10"), fa(u"ورژن نرم افزار شما"), TwRect(90, 1080, 2040, 375));
+    SkinLabel10
+        = skinLabel(this, QStringLiteral("SkinLabel10"), fa(u"ورژن نرم افزار شما"), TwRect(90, 1080, 2040, 375));
     SkinLabel9 = skinLabel(this, QStringLiteral("SkinLabel9"), QString(), TwRect(90, 1530, 2040, 375));
     SkinLabel9->setLayoutDirection(Qt::LeftToRight);
     SkinLabel1 = skinLabel(this, QStringLiteral("SkinLabel1"), QString(), TwRect(2400, 120, 5600, 500));
@@ -83,17 +86,17 @@ void Frm1::buildMenu()
         const char16_t* caption;
     };
     const Item items[] = {
-        {&Command1, "Command1", u"ثبت نام آزمودني"},
-        {&Command2, "Command2", u"اجراي تست"},
-        {&Command3, "Command3", u"کليد گذاري"},
-        {&Command4, "Command4", u"نمايش کد آزمودني"},
-        {&Command11, "Command11", u"معرفي پرسشنامه"},
-        {&Command13, "Command13", u"پاسخنامه"},
-        {&Command5, "Command5", u"فايل آزمودني"},
-        {&Command9, "Command9", u"تنظيمات"},
-        {&Command12, "Command12", u"درباره ما"},
-        {&Command17, "Command17", u"بروز رساني"},
-        {&Command6, "Command6", u"خروج"},
+        { &Command1, "Command1", u"ثبت نام آزمودني" },
+        { &Command2, "Command2", u"اجراي تست" },
+        { &Command3, "Command3", u"کليد گذاري" },
+        { &Command4, "Command4", u"نمايش کد آزمودني" },
+        { &Command11, "Command11", u"معرفي پرسشنامه" },
+        { &Command13, "Command13", u"پاسخنامه" },
+        { &Command5, "Command5", u"فايل آزمودني" },
+        { &Command9, "Command9", u"تنظيمات" },
+        { &Command12, "Command12", u"درباره ما" },
+        { &Command17, "Command17", u"بروز رساني" },
+        { &Command6, "Command6", u"خروج" },
     };
     int top = 180;
     for (const Item& it : items) {
@@ -107,11 +110,15 @@ void Frm1::buildMenu()
         connect(b, &QPushButton::clicked, this, [this, b] { openWindow(b); });
         top += 615;
     }
-    m_hints.insert(Command1, fa(u" شما بايد هر آزمودني را ابتدا ثبت نام کرده و سپس روي دکمه اجراي تست کليک کرده و کد آزمودني را وارد کنيد"));
-    m_hints.insert(Command2, fa(u" جهت جواب دادن به سؤالها روي اين دکمه کليک کنيد و کد آزمودني مورد نظر را وارد کنيد "));
+    m_hints.insert(Command1,
+        fa(u" شما بايد هر آزمودني را ابتدا ثبت نام کرده و سپس روي دکمه اجراي تست کليک کرده و کد آزمودني را وارد کنيد"));
+    m_hints.insert(
+        Command2, fa(u" جهت جواب دادن به سؤالها روي اين دکمه کليک کنيد و کد آزمودني مورد نظر را وارد کنيد "));
     m_hints.insert(Command3, fa(u" جهت کليد گذاري روي اين دکمه کليک مي کنيد"));
-    m_hints.insert(Command4, fa(u" درصورتيکه کد آزمودني را فراموش کرده ايد با کليک بر روي  اين قسمت مي توانيد آن را بدست بياوريد"));
-    m_hints.insert(Command9, fa(u"با کليک بر روي اين دکمه شمامي توانيد:1- تم برنامه را عوض کنيد 2- نام و آدرس کلينيک را وارد کنيد"));
+    m_hints.insert(Command4,
+        fa(u" درصورتيکه کد آزمودني را فراموش کرده ايد با کليک بر روي  اين قسمت مي توانيد آن را بدست بياوريد"));
+    m_hints.insert(Command9,
+        fa(u"با کليک بر روي اين دکمه شمامي توانيد:1- تم برنامه را عوض کنيد 2- نام و آدرس کلينيک را وارد کنيد"));
 
     Text3 = new QLineEdit(Frame7);
     Text3->setObjectName(QStringLiteral("Text3"));
@@ -124,24 +131,27 @@ void Frm1::buildLinks()
     CmdHelp->setObjectName(QStringLiteral("CmdHelp"));
     CmdHelp->setGeometry(TwRect(135, 135, 855, 855));
     CmdHelp->setToolTip(fa(u"براي مشاهده اين قسمت بايد به اينترنت کانکت شويد"));
-    connect(CmdHelp, &QPushButton::clicked, this, [this] { openUrl(QString::fromLatin1(Settings::WebHost) + QStringLiteral("/discussions.html")); });
+    connect(CmdHelp, &QPushButton::clicked, this,
+        [this] { openUrl(QString::fromLatin1(Settings::WebHost) + QStringLiteral("/discussions.html")); });
 
     Command14 = new QPushButton(fa(u"دانلود ليست نرم افزار "), this);
     Command14->setObjectName(QStringLiteral("Command14"));
     Command14->setGeometry(TwRect(810, 5805, 1875, 465));
     Command14->setFont(nazanin(10));
-    connect(Command14, &QPushButton::clicked, this, [this] { openUrl(QString::fromLatin1(Settings::WebHost) + QStringLiteral("/Soft/soft-list2.pdf")); });
+    connect(Command14, &QPushButton::clicked, this,
+        [this] { openUrl(QString::fromLatin1(Settings::WebHost) + QStringLiteral("/Soft/soft-list2.pdf")); });
 
     Cmandkanal = new QPushButton(fa(u"عضويت در کانال"), this);
     Cmandkanal->setObjectName(QStringLiteral("Cmandkanal"));
     Cmandkanal->setGeometry(TwRect(2880, 5805, 1740, 465));
     Cmandkanal->setFont(nazanin(10));
-    connect(Cmandkanal, &QPushButton::clicked, this, [this] { openUrl(QString::fromLatin1(Settings::ChannelAddress)); });
+    connect(
+        Cmandkanal, &QPushButton::clicked, this, [this] { openUrl(QString::fromLatin1(Settings::ChannelAddress)); });
 
     SkinLabel21 = skinLabel(this, QStringLiteral("SkinLabel21_10"),
-                            fa(u"جهت اطلاع از بروزرساني نرم افزارها، در کانال تلگرام ما عضو شويد") + u' ' +
-                                QString::fromLatin1(Settings::ChannelHandle),
-                            TwRect(720, 5400, 6300, 900));
+        fa(u"جهت اطلاع از بروزرساني نرم افزارها، در کانال تلگرام ما عضو شويد") + u' '
+            + QString::fromLatin1(Settings::ChannelHandle),
+        TwRect(720, 5400, 6300, 900));
     SkinLabel21->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     // One line, so the channel's handle stays clear of the buttons below it.
     SkinLabel21->setWordWrap(false);
@@ -168,9 +178,10 @@ void Frm1::buildNotice()
     Frame3->setLayoutDirection(Qt::RightToLeft);
     skinLabel(Frame3, QStringLiteral("SkinLabel14"), fa(u"آپديت جديد نرم افزار"), TwRect(1005, 150, 3345, 450));
     skinLabel(Frame3, QStringLiteral("SkinLabel13"),
-              fa(u"ورژن جديد نرم افزار بر روي سايت قرار گرفته است جهت آپديت، روي دكمه بروزرساني كليك كنيد"),
-              TwRect(405, 795, 4575, 1260));
-    skinLabel(Frame3, QStringLiteral("SkinLabel8"), fa(u"قبل از بروزرساني حتما بكاپ بگيريد"), TwRect(525, 2100, 4305, 615));
+        fa(u"ورژن جديد نرم افزار بر روي سايت قرار گرفته است جهت آپديت، روي دكمه بروزرساني كليك كنيد"),
+        TwRect(405, 795, 4575, 1260));
+    skinLabel(
+        Frame3, QStringLiteral("SkinLabel8"), fa(u"قبل از بروزرساني حتما بكاپ بگيريد"), TwRect(525, 2100, 4305, 615));
     Command20 = new QPushButton(fa(u"بستن"), Frame3);
     Command20->setObjectName(QStringLiteral("Command20"));
     Command20->setGeometry(TwRect(1905, 2880, 1785, 525));
@@ -214,7 +225,7 @@ bool Frm1::load()
     move(Tw(2340), Tw(765));
     SkinLabel9->setText(Program::VersionText());
 
-    for (RecordView* v : {Adodc1, Adodc41, Adodc2, Adodc3, Adodc4, Adodc5, Adodc6}) {
+    for (RecordView* v : { Adodc1, Adodc41, Adodc2, Adodc3, Adodc4, Adodc5, Adodc6 }) {
         if (!v->Refresh()) {
             Dialogs::message(this, v->lastError(), QString::fromLatin1(Program::Title), QMessageBox::Critical);
             return false;
@@ -238,7 +249,8 @@ void Frm1::LoadSavedLogo()
     QImageReader reader(ProgramFolder::filePath(QStringLiteral("Ashvel.jpg")));
     reader.setDecideFormatFromContent(true);
     const QImage img = reader.read();
-    if (!img.isNull()) m_logo = QPixmap::fromImage(img);
+    if (!img.isNull())
+        m_logo = QPixmap::fromImage(img);
     Image1->setPixmap(m_logo);
     // Drawn stretched over the box's whole inside.
     Picture2->setPixmap(m_logo.isNull() ? QPixmap() : m_logo.scaled(Picture2->contentsRect().size()));
@@ -247,20 +259,22 @@ void Frm1::LoadSavedLogo()
 void Frm1::BuildContactLines()
 {
     QString block;
-    for (QLineEdit* e : {Text24, Text29, Text2, Text14, Text27, Text28})
-        if (!e->text().isEmpty()) block += e->text() + QStringLiteral("\r\n");
+    for (QLineEdit* e : { Text24, Text29, Text2, Text14, Text27, Text28 })
+        if (!e->text().isEmpty())
+            block += e->text() + QStringLiteral("\r\n");
     Txtmosh->setPlainText(block);
 }
 
 void Frm1::HidePanels()
 {
-    for (QWidget* f : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame6), static_cast<QWidget*>(Frame10),
-                       static_cast<QWidget*>(Frame8), static_cast<QWidget*>(Frame9)})
+    for (QWidget* f : { static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame6), static_cast<QWidget*>(Frame10),
+             static_cast<QWidget*>(Frame8), static_cast<QWidget*>(Frame9) })
         f->hide();
     Command1->setEnabled(true);
     // Clinic details typed and not saved are dropped, so a later click of the
     // logo flag cannot store them unasked.
-    if (Adodc1->hasPendingChange()) Adodc1->Refresh();
+    if (Adodc1->hasPendingChange())
+        Adodc1->Refresh();
     if (Adodc2->holdsRow()) {
         Adodc2->Refresh();
         Adodc3->Refresh();
@@ -273,14 +287,17 @@ void Frm1::openWindow(QPushButton* b)
     if (b == Command1) {
         openRegistration();
     } else if (b == Command2) {
-        if (!Adodc3->holdsRow()) return;
+        if (!Adodc3->holdsRow())
+            return;
         Launchers::openTest(this);
     } else if (b == Command3) {
-        if (!Adodc2->holdsRow()) return;
+        if (!Adodc2->holdsRow())
+            return;
         HidePanels();
         Launchers::openScoring(this);
     } else if (b == Command4) {
-        if (!Adodc3->holdsRow()) return;
+        if (!Adodc3->holdsRow())
+            return;
         HidePanels();
         Launchers::openSubjectFile(this);
         Text3->setText(QStringLiteral("1"));
@@ -310,7 +327,8 @@ void Frm1::closeEvent(QCloseEvent* event)
     event->accept();
     Timer3->stop();
     Adodc2->Refresh();
-    if (Text3->text().trimmed() == QStringLiteral("1")) return;
+    if (Text3->text().trimmed() == QStringLiteral("1"))
+        return;
     HidePanels();
     Adodc2->Refresh();
     QTimer::singleShot(0, qApp, [] { Launchers::openExitConfirmation(); });
@@ -340,7 +358,8 @@ void Frm1::hideHint()
 void Frm1::mouseMoveEvent(QMouseEvent* event)
 {
     // Moves that children pass up are not over the window's own background.
-    if (!childAt(event->position().toPoint())) hideHint();
+    if (!childAt(event->position().toPoint()))
+        hideHint();
     QWidget::mouseMoveEvent(event);
 }
 
@@ -348,9 +367,10 @@ bool Frm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove) {
         if (watched == Frame7) {
-            if (!Frame7->childAt(static_cast<QMouseEvent*>(event)->position().toPoint())) hideHint();
-        }
-        else if (m_hints.contains(watched)) showHint(m_hints.value(watched));
+            if (!Frame7->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                hideHint();
+        } else if (m_hints.contains(watched))
+            showHint(m_hints.value(watched));
     } else if (watched == Picture1 && event->type() == QEvent::MouseButtonRelease) {
         openUrl(QString::fromLatin1(Settings::WebHost) + u'/');
         openUrl(QString::fromLatin1(Settings::ShopHost) + u'/');
@@ -359,10 +379,7 @@ bool Frm1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void Frm1::openUrl(const QString& address)
-{
-    Dialogs::openUrl(QUrl(address));
-}
+void Frm1::openUrl(const QString& address) { Dialogs::openUrl(QUrl(address)); }
 
 void Frm1::CheckForUpdate()
 {
@@ -376,7 +393,8 @@ void Frm1::CheckForUpdate()
     auto* fetch = new HttpText(url, Settings::UpdateTimeoutMs, this);
     connect(fetch, &HttpText::finished, this, [this, fetch](bool ok, const QByteArray& body) {
         const bool newer = ok && Program::IsNewerVersion(QString::fromUtf8(body));
-        if (newer) Frame3->show();
+        if (newer)
+            Frame3->show();
         fetch->deleteLater();
         emit updateCheckDone(newer);
     });

@@ -34,13 +34,13 @@ public:
     void BuildContactLines();
 
     // Record views of the load, as the other windows and panels use them.
-    RecordView* Adodc1 = nullptr;  // Theme.skn Theme: clinic details
+    RecordView* Adodc1 = nullptr; // Theme.skn Theme: clinic details
     RecordView* Adodc41 = nullptr; // Theme.skn Theme: the settings row's ID
-    RecordView* Adodc2 = nullptr;  // IDE: registration binding; opens the scoring entry
-    RecordView* Adodc3 = nullptr;  // Answer: opens the test and subject-file entries
-    RecordView* Adodc4 = nullptr;  // Answer
-    RecordView* Adodc5 = nullptr;  // IDE: code proposal and uniqueness
-    RecordView* Adodc6 = nullptr;  // QU: question editor
+    RecordView* Adodc2 = nullptr; // IDE: registration binding; opens the scoring entry
+    RecordView* Adodc3 = nullptr; // Answer: opens the test and subject-file entries
+    RecordView* Adodc4 = nullptr; // Answer
+    RecordView* Adodc5 = nullptr; // IDE: code proposal and uniqueness
+    RecordView* Adodc6 = nullptr; // QU: question editor
 
     QString SkinNumber;
 
@@ -78,60 +78,60 @@ public:
 
     // Panels, shown one at a time.
     QGroupBox* Frame10 = nullptr; // registration
-    QGroupBox* Frame8 = nullptr;  // settings
-    QGroupBox* Frame6 = nullptr;  // theme
-    QGroupBox* Frame9 = nullptr;  // clinic details
-    QGroupBox* Frame1 = nullptr;  // question editor
+    QGroupBox* Frame8 = nullptr; // settings
+    QGroupBox* Frame6 = nullptr; // theme
+    QGroupBox* Frame9 = nullptr; // clinic details
+    QGroupBox* Frame1 = nullptr; // question editor
 
     // Registration panel (Frame10): boxes bound to the new IDE row of Adodc2.
     QLineEdit* Text11 = nullptr; // code
-    QLineEdit* Text6 = nullptr;  // first name
-    QLineEdit* Text4 = nullptr;  // family name
+    QLineEdit* Text6 = nullptr; // first name
+    QLineEdit* Text4 = nullptr; // family name
     QComboBox* Combo2 = nullptr; // sex, copied into Text16
-    QLineEdit* Text5 = nullptr;  // age
+    QLineEdit* Text5 = nullptr; // age
     QComboBox* Combo1 = nullptr; // marital status, copied into Text15
-    QLineEdit* Text7 = nullptr;  // education
-    QLineEdit* Text8 = nullptr;  // date
-    QLineEdit* Text9 = nullptr;  // time
+    QLineEdit* Text7 = nullptr; // education
+    QLineEdit* Text8 = nullptr; // date
+    QLineEdit* Text9 = nullptr; // time
     QComboBox* Combo3 = nullptr; // group, copied into Text17
     QLineEdit* Text15 = nullptr; // hidden: Taahol
     QLineEdit* Text16 = nullptr; // hidden: Jens
     QLineEdit* Text17 = nullptr; // hidden: Group
     QLineEdit* Text25 = nullptr; // hidden: Code of Adodc5
-    QPushButton* Command8 = nullptr;  // save
+    QPushButton* Command8 = nullptr; // save
     QPushButton* Command10 = nullptr; // cancel
 
     // Settings panel (Frame8).
     QPushButton* Command68 = nullptr; // theme panel
     QPushButton* Command67 = nullptr; // clinic panel
-    QPushButton* Cmndedit = nullptr;  // question editor
+    QPushButton* Cmndedit = nullptr; // question editor
     QPushButton* Command65 = nullptr; // choose the logo
     QPushButton* Command69 = nullptr; // close
     QLabel* Label1 = nullptr;
-    QLabel* Lbl1 = nullptr;           // hidden: the settings row's ID
+    QLabel* Lbl1 = nullptr; // hidden: the settings row's ID
     // Clinic panel (Frame9).
     QPushButton* Command64 = nullptr; // save
-    QPushButton* Command7 = nullptr;  // cancel
+    QPushButton* Command7 = nullptr; // cancel
     // Theme panel (Frame6).
     QLineEdit* Txtthema = nullptr;
     QPushButton* Comdtback = nullptr;
     QPushButton* Comdtnext = nullptr;
     QPushButton* Command46 = nullptr;
     // Question editor (Frame1).
-    QLineEdit* Text21 = nullptr;       // item number
-    QPlainTextEdit* Text22 = nullptr;  // item text
-    QPushButton* Command19 = nullptr;  // previous
-    QPushButton* Command18 = nullptr;  // next
-    QPushButton* Command16 = nullptr;  // save
-    QPushButton* Command15 = nullptr;  // cancel
+    QLineEdit* Text21 = nullptr; // item number
+    QPlainTextEdit* Text22 = nullptr; // item text
+    QPushButton* Command19 = nullptr; // previous
+    QPushButton* Command18 = nullptr; // next
+    QPushButton* Command16 = nullptr; // save
+    QPushButton* Command15 = nullptr; // cancel
 
     // Clinic members that every printing window reads.
-    QCheckBox* Check1 = nullptr;  // logo flag
-    QLabel* Picture2 = nullptr;   // the logo
-    QLabel* Image1 = nullptr;     // hidden: the logo as read
-    QLabel* Image2 = nullptr;     // hidden: the logo chosen in this lifetime
-    QLineEdit* Text31 = nullptr;  // clinic name
-    QLineEdit* Text30 = nullptr;  // address
+    QCheckBox* Check1 = nullptr; // logo flag
+    QLabel* Picture2 = nullptr; // the logo
+    QLabel* Image1 = nullptr; // hidden: the logo as read
+    QLabel* Image2 = nullptr; // hidden: the logo chosen in this lifetime
+    QLineEdit* Text31 = nullptr; // clinic name
+    QLineEdit* Text30 = nullptr; // address
     QPlainTextEdit* Txtmosh = nullptr; // contact block
     // Contact boxes bound to T1..T6.
     QLineEdit* Text24 = nullptr;

@@ -25,15 +25,20 @@ Frmravansanji::Frmravansanji(QWidget* parent)
     // The frame keeps its own colour whatever the skin gives the window.
     Frame1->setStyleSheet(QStringLiteral("QFrame#Frame1 { background-color: rgb(192, 192, 255); }"));
 
-    SkinLabel2 = skinLabel(Frame1, QStringLiteral("SkinLabel2"), QStringLiteral("Ashvel"), TwRect(3000, 1020, 4875, 375));
+    SkinLabel2
+        = skinLabel(Frame1, QStringLiteral("SkinLabel2"), QStringLiteral("Ashvel"), TwRect(3000, 1020, 4875, 375));
     SkinLabel2->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
     SkinLabel5 = skinLabel(Frame1, QStringLiteral("SkinLabel5"),
-                           fa(u"اين آزمون در گروههاي بسياري با موفقيت به کار رفته است . علاوه بر بيماران رواني - اين آزمون در مورد معتادين به الکل - ناتواني هاي جنسي - بيماران سرطاني - مبتلايان به نارسايي قلبي - بيماران با ناراحتي هاي شديد جسمي و دانشجوياني که راهنمايي و مشاوره لازم دارند و ِيا به عنوان يک ابزار سرند و تشخيص به کار رفته است"),
-                           TwRect(900, 1800, 9255, 1155));
+        fa(u"اين آزمون در گروههاي بسياري با موفقيت به کار رفته است . علاوه بر بيماران رواني - اين آزمون در مورد "
+           u"معتادين به الکل - ناتواني هاي جنسي - بيماران سرطاني - مبتلايان به نارسايي قلبي - بيماران با ناراحتي هاي "
+           u"شديد جسمي و دانشجوياني که راهنمايي و مشاوره لازم دارند و ِيا به عنوان يک ابزار سرند و تشخيص به کار رفته "
+           u"است"),
+        TwRect(900, 1800, 9255, 1155));
     SkinLabel4 = skinLabel(Frame1, QStringLiteral("SkinLabel4"),
-                           fa(u"مدت زمان لازم براي اجرا حدود 12 تا 15 دقيقه بوده ولي افراد دقيق ممکن است آن را در 30 دقيقه و يا بيشتر تکميل نمايند . آزمون مذکور حالات فرد را از يک هفته قبل تا زمان حال مورد ارزشيابي قرار مي دهد"),
-                           TwRect(900, 3000, 9255, 915));
-    for (QLabel* l : {SkinLabel5, SkinLabel4}) {
+        fa(u"مدت زمان لازم براي اجرا حدود 12 تا 15 دقيقه بوده ولي افراد دقيق ممکن است آن را در 30 دقيقه و يا بيشتر "
+           u"تکميل نمايند . آزمون مذکور حالات فرد را از يک هفته قبل تا زمان حال مورد ارزشيابي قرار مي دهد"),
+        TwRect(900, 3000, 9255, 915));
+    for (QLabel* l : { SkinLabel5, SkinLabel4 }) {
         l->setFont(nazanin(10));
         l->setAlignment(Qt::AlignTop | Qt::AlignLeading);
     }

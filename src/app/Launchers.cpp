@@ -16,22 +16,25 @@
 namespace Launchers {
 void openTest(Frm1* main)
 {
-    if (!main->Adodc3->holdsRow()) return;
+    if (!main->Adodc3->holdsRow())
+        return;
     main->HidePanels();
     // Touching the test window loads it, hidden, when it is not loaded.
     FrmTest* test = FrmTest::ensureLoaded(main);
-    if (!test) return;
+    if (!test)
+        return;
     test->Adodc2->Refresh();
     test->Adodc3->Refresh();
     QString code;
-    if (AskSubjectCode(main, QStringLiteral(" Plese Insert Code "), QStringLiteral("Enter Code "), test->Adodc2,
-                       &code) != CodePrompt::Ok)
+    if (AskSubjectCode(main, QStringLiteral(" Plese Insert Code "), QStringLiteral("Enter Code "), test->Adodc2, &code)
+        != CodePrompt::Ok)
         return;
     test->Adodc3->Filter(QStringLiteral("Code"), code);
     test->exec();
     // Closing unloaded it; the reset loads it again, hidden, for the next test.
     delete test;
-    if (FrmTest* next = FrmTest::ensureLoaded(main)) next->ResetForNextTest();
+    if (FrmTest* next = FrmTest::ensureLoaded(main))
+        next->ResetForNextTest();
 }
 void openScoring(Frm1* main)
 {
@@ -43,9 +46,10 @@ void openScoring(Frm1* main)
         return;
     }
     w->show();
-    if (main) main->hide();
+    if (main)
+        main->hide();
 }
-void openSubjectFile(Frm1*) {}
+void openSubjectFile(Frm1*) { }
 void openIntroduction(Frm1* main)
 {
     Frmravansanji window(main);
@@ -60,14 +64,16 @@ void openAnswerSheet(Frm1* main)
 {
     // Loaded afresh at every opening, unloaded by every way of closing.
     Frmpas2 w(main);
-    if (w.load()) w.exec();
+    if (w.load())
+        w.exec();
 }
 void openExcel(Frm1* main)
 {
     FrmFaile w(main);
-    if (w.load()) w.exec();
+    if (w.load())
+        w.exec();
 }
-void openUpdate(Frm1*) {}
+void openUpdate(Frm1*) { }
 void openExitConfirmation()
 {
     auto* w = new exitpro;

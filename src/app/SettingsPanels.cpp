@@ -116,15 +116,15 @@ void Frm1::buildRegistrationPanel()
     nameLabel(p, QStringLiteral("SkinLabel3"), fa(u" :نام"), rightLabel(1), Text6);
     Text4 = lineEdit(p, "Text4", rightBox(2));
     nameLabel(p, QStringLiteral("SkinLabel21_0"), fa(u" :نام خانوادگي"), rightLabel(2), Text4);
-    Combo2 = list(p, "Combo2", {fa(u"مرد"), fa(u"زن")}, rightBox(3), fa(u"جنسيت را انتخاب كنيد"));
+    Combo2 = list(p, "Combo2", { fa(u"مرد"), fa(u"زن") }, rightBox(3), fa(u"جنسيت را انتخاب كنيد"));
     nameLabel(p, QStringLiteral("SkinLabel21_2"), fa(u" :جنس"), rightLabel(3), Combo2);
     Text5 = lineEdit(p, "Text5", rightBox(4));
     Text5->setMaxLength(2);
     NumberKeyFilter::install(Text5);
     nameLabel(p, QStringLiteral("SkinLabel21_3"), fa(u" :سن"), rightLabel(4), Text5);
 
-    Combo1 = list(p, "Combo1", {fa(u"مجرد"), fa(u"متأهل"), fa(u"مطلقه"), fa(u"بيوه")}, leftBox(0),
-                  fa(u"وضعيت تأهل خود را مشخص کنيد"));
+    Combo1 = list(p, "Combo1", { fa(u"مجرد"), fa(u"متأهل"), fa(u"مطلقه"), fa(u"بيوه") }, leftBox(0),
+        fa(u"وضعيت تأهل خود را مشخص کنيد"));
     nameLabel(p, QStringLiteral("SkinLabel21_4"), fa(u" :تاهل"), leftLabel(0), Combo1);
     Text7 = lineEdit(p, "Text7", leftBox(1));
     nameLabel(p, QStringLiteral("SkinLabel21_5"), fa(u" :تحصيلات"), leftLabel(1), Text7);
@@ -135,8 +135,8 @@ void Frm1::buildRegistrationPanel()
     Text9->setReadOnly(true);
     Text9->setLayoutDirection(Qt::LeftToRight);
     nameLabel(p, QStringLiteral("SkinLabel21_7"), fa(u" :ساعت"), leftLabel(3), Text9);
-    Combo3 = list(p, "Combo3", {"A", "B", "C", "D", "E", "F", "G"}, leftBox(4),
-                  fa(u"گروه براي دسته بندي آزمودني هاست و در نتيجه آزمون تاثيري ندارد"));
+    Combo3 = list(p, "Combo3", { "A", "B", "C", "D", "E", "F", "G" }, leftBox(4),
+        fa(u"گروه براي دسته بندي آزمودني هاست و در نتيجه آزمون تاثيري ندارد"));
     nameLabel(p, QStringLiteral("SkinLabel21_1"), fa(u" :گروه"), leftLabel(4), Combo3);
 
     Command8 = button(p, "Command8", fa(u"ذخيره"), TwRect(4080, 2430, 1500, 420));
@@ -148,7 +148,7 @@ void Frm1::buildRegistrationPanel()
     Text25 = hiddenBox(this, "Text25");
 
     // The lists are not bound: each choice is copied into its hidden bound box.
-    const std::pair<QComboBox*, QLineEdit*> copies[] = {{Combo1, Text15}, {Combo2, Text16}, {Combo3, Text17}};
+    const std::pair<QComboBox*, QLineEdit*> copies[] = { { Combo1, Text15 }, { Combo2, Text16 }, { Combo3, Text17 } };
     for (const auto& [combo, box] : copies) {
         QLineEdit* target = box;
         QComboBox* source = combo;
@@ -212,23 +212,40 @@ void Frm1::saveRegistration()
     Text16->setText(Combo2->currentText());
     Text17->setText(Combo3->currentText());
     const QString code = Text11->text().trimmed();
-    if (Text11->text() != code) Text11->setText(code);
+    if (Text11->text() != code)
+        Text11->setText(code);
 
-    const Registration::Details d{code,          Text6->text(),  Text4->text(),  Text16->text(),
-                                  Text5->text(), Text15->text(), Text17->text(), Text7->text()};
+    const Registration::Details d { code, Text6->text(), Text4->text(), Text16->text(), Text5->text(), Text15->text(),
+        Text17->text(), Text7->text() };
     if (const auto problem = Registration::firstProblem(d)) {
         AutoCloseMessage(this, problem->notice);
         using F = Registration::Field;
         QWidget* focus = nullptr;
         switch (problem->field) {
-        case F::Code: focus = Text11; break;
-        case F::FirstName: focus = Text6; break;
-        case F::FamilyName: focus = Text4; break;
-        case F::Sex: focus = Combo2; break;
-        case F::Age: focus = Text5; break;
-        case F::Marital: focus = Combo1; break;
-        case F::Group: focus = Combo3; break;
-        case F::Education: focus = Text7; break;
+        case F::Code:
+            focus = Text11;
+            break;
+        case F::FirstName:
+            focus = Text6;
+            break;
+        case F::FamilyName:
+            focus = Text4;
+            break;
+        case F::Sex:
+            focus = Combo2;
+            break;
+        case F::Age:
+            focus = Text5;
+            break;
+        case F::Marital:
+            focus = Combo1;
+            break;
+        case F::Group:
+            focus = Combo3;
+            break;
+        case F::Education:
+            focus = Text7;
+            break;
         }
         focus->setFocus();
         return;
@@ -307,9 +324,8 @@ void Frm1::buildSettingsPanel()
     connect(Command65, &QPushButton::clicked, this, &Frm1::chooseLogo);
     connect(Command69, &QPushButton::clicked, this, &Frm1::HidePanels);
     // The caption names the state, whether the user or the binding set it.
-    connect(Check1, &QCheckBox::toggled, this, [this](bool on) {
-        Check1->setText(on ? fa(u"آرم را نمايش دهد") : fa(u"آرم را نمايش ندهد"));
-    });
+    connect(Check1, &QCheckBox::toggled, this,
+        [this](bool on) { Check1->setText(on ? fa(u"آرم را نمايش دهد") : fa(u"آرم را نمايش ندهد")); });
     connect(Check1, &QCheckBox::clicked, this, &Frm1::logoFlagClicked);
 }
 
@@ -324,14 +340,14 @@ void Frm1::buildClinicPanel()
         bool persian;
     };
     const Row rows[] = {
-        {&Text31, "Text31", "SkinLabel4_0", u":نام كلينيك ", true},
-        {&Text30, "Text30", "SkinLabel5_0", u" :آدرس", true},
-        {&Text24, "Text24", "SkinLabel4_1", u":ايميل", false},
-        {&Text29, "Text29", "SkinLabel5_1", u" :تلگرام", false},
-        {&Text2, "Text2", "SkinLabel4_2", u":اينستاگرام", false},
-        {&Text14, "Text14", "SkinLabel5_2", u" :سايت", false},
-        {&Text27, "Text27", "SkinLabel4_3", u":تويتر", false},
-        {&Text28, "Text28", "SkinLabel5_3", u" :تلفن", false},
+        { &Text31, "Text31", "SkinLabel4_0", u":نام كلينيك ", true },
+        { &Text30, "Text30", "SkinLabel5_0", u" :آدرس", true },
+        { &Text24, "Text24", "SkinLabel4_1", u":ايميل", false },
+        { &Text29, "Text29", "SkinLabel5_1", u" :تلگرام", false },
+        { &Text2, "Text2", "SkinLabel4_2", u":اينستاگرام", false },
+        { &Text14, "Text14", "SkinLabel5_2", u" :سايت", false },
+        { &Text27, "Text27", "SkinLabel4_3", u":تويتر", false },
+        { &Text28, "Text28", "SkinLabel5_3", u" :تلفن", false },
     };
     int top = 300;
     for (const Row& r : rows) {
@@ -395,10 +411,7 @@ void Frm1::cancelClinic()
     Frame9->hide();
 }
 
-void Frm1::showLogo(const QPixmap& picture)
-{
-    Picture2->setPixmap(picture);
-}
+void Frm1::showLogo(const QPixmap& picture) { Picture2->setPixmap(picture); }
 
 void Frm1::chooseLogo()
 {
@@ -412,8 +425,8 @@ void Frm1::chooseLogo()
         const QImage picture = reader.read();
         if (picture.isNull()) {
             // The logo stays as it was.
-            Dialogs::message(this, fa(u"فايل انتخاب شده تصوير نيست؛ آرم تغيير نکرد."), fa(u"توجه"),
-                             QMessageBox::Warning);
+            Dialogs::message(
+                this, fa(u"فايل انتخاب شده تصوير نيست؛ آرم تغيير نکرد."), fa(u"توجه"), QMessageBox::Warning);
             return;
         }
         m_chosenLogo = picture;
@@ -421,7 +434,8 @@ void Frm1::chooseLogo()
         m_logo = QPixmap::fromImage(picture);
         showLogo(m_logo);
     }
-    if (m_chosenLogo.isNull()) return;
+    if (m_chosenLogo.isNull())
+        return;
 
     // Bitmap data under the old name; readers go by the content.
     const QString path = ProgramFolder::filePath(QStringLiteral("Ashvel.jpg"));
@@ -442,7 +456,8 @@ void Frm1::chooseLogo()
 void Frm1::logoFlagClicked()
 {
     // Stored at once: prints take the flag without a save.
-    if (!Adodc1->CommitRecord()) failed(this, fa(u"وضعيت نمايش آرم ذخيره نشد."), Adodc1->lastError());
+    if (!Adodc1->CommitRecord())
+        failed(this, fa(u"وضعيت نمايش آرم ذخيره نشد."), Adodc1->lastError());
     Adodc1->Filter(QStringLiteral("ID"), Lbl1->text());
 }
 
@@ -490,13 +505,16 @@ void Frm1::themeChanged()
         return;
     }
     const int number = Skin::parseSkinNumber(QString::number(int(value)));
-    if (number == 0) return;
+    if (number == 0)
+        return;
     // The plain number: "07" is skin 7, stored as "7".
     SkinNumber = QString::number(number);
     Skin::applySkin(this, number);
     if (!Skin::saveSkinNumber(number))
-        failed(this, fa(u"شماره تم در فايل skin.txt ذخيره نشد."), ProgramFolder::filePath(QStringLiteral("skin/skin.txt")));
-    if (Txtthema->text() != SkinNumber) Txtthema->setText(SkinNumber);
+        failed(this, fa(u"شماره تم در فايل skin.txt ذخيره نشد."),
+            ProgramFolder::filePath(QStringLiteral("skin/skin.txt")));
+    if (Txtthema->text() != SkinNumber)
+        Txtthema->setText(SkinNumber);
 }
 
 void Frm1::stepTheme(int delta)

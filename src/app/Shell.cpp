@@ -13,14 +13,12 @@ std::optional<Shell::UpdateSource> g_source;
 }
 
 namespace Shell {
-Frm1* mainWindow()
-{
-    return g_main.data();
-}
+Frm1* mainWindow() { return g_main.data(); }
 
 Frm1* ensureMainLoaded()
 {
-    if (g_main) return g_main;
+    if (g_main)
+        return g_main;
     auto* w = new Frm1(updateSource());
     w->setAttribute(Qt::WA_DeleteOnClose);
     if (!w->load()) {
@@ -46,16 +44,10 @@ Frm1* showMain()
 
 UpdateSource defaultUpdateSource()
 {
-    return {QUrl(QString::fromLatin1(Settings::UpdateHost)), [] { return IsInternetConnected(); }};
+    return { QUrl(QString::fromLatin1(Settings::UpdateHost)), [] { return IsInternetConnected(); } };
 }
 
-void setUpdateSource(const UpdateSource& source)
-{
-    g_source = source;
-}
+void setUpdateSource(const UpdateSource& source) { g_source = source; }
 
-UpdateSource updateSource()
-{
-    return g_source ? *g_source : defaultUpdateSource();
-}
+UpdateSource updateSource() { return g_source ? *g_source : defaultUpdateSource(); }
 }

@@ -42,7 +42,7 @@ QPixmap buttonPicture(bool confirm, bool highlighted, const QSize& size)
     } else {
         p.drawEllipse(sign.adjusted(2, 2, -2, -2));
         p.drawLine(QPointF(sign.left() + d * 0.25, sign.top() + d * 0.25),
-                   QPointF(sign.right() - d * 0.25, sign.bottom() - d * 0.25));
+            QPointF(sign.right() - d * 0.25, sign.bottom() - d * 0.25));
     }
     QFont f(QStringLiteral("B Nazanin"), 12);
     f.setBold(true);
@@ -71,10 +71,7 @@ std::function<void()>& exitpro::endProgram()
     return end;
 }
 
-void openBackupWindow()
-{
-    exitpro::endProgram()();
-}
+void openBackupWindow() { exitpro::endProgram()(); }
 
 exitpro::exitpro(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool)
@@ -117,7 +114,8 @@ exitpro::exitpro(QWidget* parent)
     k2 = picture(this, "k2", true, true, TwRect(2460, 2220, 1440, 525));
     C1 = picture(this, "C1", false, false, TwRect(360, 2220, 1440, 525));
     C2 = picture(this, "C2", false, true, TwRect(360, 2220, 1440, 525));
-    for (QLabel* l : {k1, k2, C1, C2}) l->installEventFilter(this);
+    for (QLabel* l : { k1, k2, C1, C2 })
+        l->installEventFilter(this);
 
     // The cancel button of the window, out of sight: Esc presses it, and it confirms.
     Command1 = new QPushButton(this);
@@ -132,7 +130,8 @@ exitpro::exitpro(QWidget* parent)
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer3->setObjectName(QStringLiteral("Timer3"));
     tmCaptionAnimate->setObjectName(QStringLiteral("tmCaptionAnimate"));
-    for (QTimer* t : {Timer2, Timer3, tmCaptionAnimate}) t->setInterval(500);
+    for (QTimer* t : { Timer2, Timer3, tmCaptionAnimate })
+        t->setInterval(500);
     connect(Timer2, &QTimer::timeout, this, [this] {
         setWindowTitle(fa(u" تهيه نسخه پشتيبان"));
         Timer3->start();
@@ -188,7 +187,8 @@ void exitpro::keyPressEvent(QKeyEvent* event)
 
 void exitpro::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!childAt(event->position().toPoint())) showPlain();
+    if (!childAt(event->position().toPoint()))
+        showPlain();
     QWidget::mouseMoveEvent(event);
 }
 
@@ -202,8 +202,8 @@ bool exitpro::eventFilter(QObject* watched, QEvent* event)
             k1->hide();
             k2->show();
         }
-    } else if (event->type() == QEvent::MouseButtonRelease &&
-               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    } else if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // A press on the plain picture is a press before its highlight came up.
         if (watched == k2 || watched == k1) {
             confirm();

@@ -18,7 +18,7 @@ public:
     static std::function<void()>& endProgram();
 
     void confirm(); // Click of k2, and Esc through Command1
-    void cancel();  // Click of C2
+    void cancel(); // Click of C2
 
     QLabel* Label1 = nullptr;
     QCheckBox* Check1 = nullptr;

@@ -46,19 +46,20 @@ QLabel* skinLabel(QWidget* parent, const char* name, const QString& text, const 
 
 QString ReadFailedText()
 {
-    return fa(u"اين فايل دستكاري شده و يا اشتباه انتخاب شده است") + kCrLf +
-           fa(u" لطفا فايل اصلي را از سايت دانلود كنيد ") + kCrLf + kCrLf + fa(u" آدرس سايت ") + kCrLf +
-           QLatin1Char(' ') + QLatin1String(Settings::TemplateSite) + QLatin1Char(' ');
+    return fa(u"اين فايل دستكاري شده و يا اشتباه انتخاب شده است") + kCrLf
+        + fa(u" لطفا فايل اصلي را از سايت دانلود كنيد ") + kCrLf + kCrLf + fa(u" آدرس سايت ") + kCrLf + QLatin1Char(' ')
+        + QLatin1String(Settings::TemplateSite) + QLatin1Char(' ');
 }
 }
 
-FrmFaile::FrmFaile(QWidget* parent) : QDialog(parent)
+FrmFaile::FrmFaile(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmFaile"));
     setWindowTitle(QString());
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint);
     setModal(true);
 
     Adodc5 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
@@ -107,16 +108,18 @@ bool FrmFaile::load()
     setFixedSize(Tw(6990), Tw(4875));
     move(Tw(2855), Tw(2820));
     SkinNumber = Skin::ApplySavedSkin(this);
-    if (!Capture::OpenViews(this, {Adodc5})) return false;
-    for (int i = 1; i <= 90; ++i) TxtKLID[i]->setVisible(true);
+    if (!Capture::OpenViews(this, { Adodc5 }))
+        return false;
+    for (int i = 1; i <= 90; ++i)
+        TxtKLID[i]->setVisible(true);
     return true;
 }
 
 void FrmFaile::selectSubject()
 {
     QString code;
-    if (AskSubjectCode(this, QStringLiteral(" Plese Insert Code "), QStringLiteral("Enter Code "), Adodc5, &code) !=
-        CodePrompt::Ok)
+    if (AskSubjectCode(this, QStringLiteral(" Plese Insert Code "), QStringLiteral("Enter Code "), Adodc5, &code)
+        != CodePrompt::Ok)
         return; // the subject selected before, if any, stays selected
     if (!Adodc3->Refresh()) {
         Capture::ShowReadFailure(this, Adodc3);
@@ -135,16 +138,16 @@ void FrmFaile::selectSubject()
     }
     m_code = code;
     m_unsaved = false;
-    SkinLblName->setText(Adodc5->value(QStringLiteral("FName")) + QLatin1Char(' ') +
-                         Adodc5->value(QStringLiteral("LName")));
+    SkinLblName->setText(
+        Adodc5->value(QStringLiteral("FName")) + QLatin1Char(' ') + Adodc5->value(QStringLiteral("LName")));
     Send_BtnExcel->setEnabled(true);
     Save_Btn->setEnabled(false);
 }
 
 void FrmFaile::readWorkbook()
 {
-    const QString path = Dialogs::openFileName(this, fa(u"انتخاب فايل اكسل"), QString(),
-                                               QStringLiteral("xlsx (*.xlsx);;xls (*.xls)"));
+    const QString path
+        = Dialogs::openFileName(this, fa(u"انتخاب فايل اكسل"), QString(), QStringLiteral("xlsx (*.xlsx);;xls (*.xls)"));
     if (path.isEmpty()) {
         Dialogs::message(this, fa(u" عمليات با مشکل مواجه شده است "), QStringLiteral("Error A3"), QMessageBox::Warning);
         return;
@@ -155,19 +158,20 @@ void FrmFaile::readWorkbook()
         switch (read.error) {
         case WorkbookError::MarkerMissing:
             Dialogs::message(this, fa(u" فايل انتخاب شده قابل بارگذاري نيست "), QStringLiteral("Error A1"),
-                             QMessageBox::Information);
+                QMessageBox::Information);
             break;
         case WorkbookError::BadAnswers:
             Dialogs::message(this, read.message, QStringLiteral("Error A4"), QMessageBox::Warning);
             break;
         default:
             Dialogs::message(this, read.message + kCrLf + kCrLf + ReadFailedText(), QStringLiteral("Error A4"),
-                             QMessageBox::Information);
+                QMessageBox::Information);
             break;
         }
         return;
     }
-    for (int i = 1; i <= 90; ++i) TxtKLID[i]->setText(read.answers.value(i - 1));
+    for (int i = 1; i <= 90; ++i)
+        TxtKLID[i]->setText(read.answers.value(i - 1));
     m_unsaved = true;
     Dialogs::message(this, fa(u"  داده ها با موفقيت وارد سيستم شدند "), fa(u"پيام"), QMessageBox::Information);
     Save_Btn->setEnabled(true);
@@ -182,8 +186,11 @@ bool FrmFaile::save()
     }
     Adodc1->Filter(QStringLiteral("Code"), m_code);
     if (!Adodc1->holdsRow()) {
-        Dialogs::message(this, fa(u"رديف پاسخ‌هاي آزمودني «%1» در بانک اطلاعاتي پيدا نشد؛ چيزي ذخيره نشد.").arg(m_code),
-                         QStringLiteral("Ashvel"), QMessageBox::Critical);
+        Dialogs::message(this,
+            fa(u"رديف پاسخ‌هاي آزمودني «%1» در بانک اطلاعاتي پيدا نشد؛ چيزي ذخيره "
+               u"نشد.")
+                .arg(m_code),
+            QStringLiteral("Ashvel"), QMessageBox::Critical);
         return false;
     }
     QString error;
@@ -191,18 +198,22 @@ bool FrmFaile::save()
     {
         Transaction t;
         if (t.isActive()) {
-            for (int i = 1; i <= 90; ++i) Adodc1->setValue(QString::number(i), TxtKLID[i]->text().trimmed());
+            for (int i = 1; i <= 90; ++i)
+                Adodc1->setValue(QString::number(i), TxtKLID[i]->text().trimmed());
             ok = Adodc1->CommitRecord();
-            if (!ok) error = Adodc1->lastError();
-            else ok = t.commit(&error);
+            if (!ok)
+                error = Adodc1->lastError();
+            else
+                ok = t.commit(&error);
         } else {
             error = t.error();
         }
     }
     if (!ok) {
         Adodc1->Refresh();
-        Dialogs::message(this, fa(u"پاسخ‌ها در فایل «%1» ذخیره نشد.\n%2").arg(DbFileName(DbFile::Main), error),
-                         QStringLiteral("Ashvel"), QMessageBox::Critical);
+        Dialogs::message(this,
+            fa(u"پاسخ‌ها در فایل «%1» ذخیره نشد.\n%2").arg(DbFileName(DbFile::Main), error),
+            QStringLiteral("Ashvel"), QMessageBox::Critical);
         return false;
     }
     m_unsaved = false;
@@ -210,19 +221,19 @@ bool FrmFaile::save()
     return true;
 }
 
-void FrmFaile::openTemplateAddress()
-{
-    Dialogs::openUrl(QUrl(QString::fromLatin1(Settings::TemplateAddress)));
-}
+void FrmFaile::openTemplateAddress() { Dialogs::openUrl(QUrl(QString::fromLatin1(Settings::TemplateAddress))); }
 
 // Every way out (خروج, Esc, the close box): answers read and not yet stored are offered for saving.
 void FrmFaile::done(int result)
 {
-    if (m_closing) return;
-    if (m_unsaved &&
-        Dialogs::askYesNo(this, fa(u"پاسخ‌هاي خوانده‌شده از فايل اکسل هنوز ذخيره نشده‌اند. پيش از بستن ذخيره شوند؟"),
-                          fa(u"پيام")) &&
-        !save())
+    if (m_closing)
+        return;
+    if (m_unsaved
+        && Dialogs::askYesNo(this,
+            fa(u"پاسخ‌هاي خوانده‌شده از فايل اکسل هنوز ذخيره نشده‌اند. پيش از بستن ذخيره "
+               u"شوند؟"),
+            fa(u"پيام"))
+        && !save())
         return;
     m_closing = true;
     QDialog::done(result);

@@ -25,15 +25,15 @@ public:
 
     QLabel* SkinLabel2 = nullptr;
     QLabel* SkinLblName = nullptr;
-    QLabel* LblName = nullptr;   // hidden: FName
+    QLabel* LblName = nullptr; // hidden: FName
     QLabel* lblFmaily = nullptr; // hidden: LName
-    QPushButton* Print_Btn = nullptr;      // "انتخاب آزمودني"
-    QPushButton* Send_BtnExcel = nullptr;  // "انتخاب فايل اكسل"
-    QPushButton* Save_Btn = nullptr;       // "ذخيره"
-    QPushButton* Exit_Btn = nullptr;       // "خروج"
-    QPushButton* Down_BtnExcel = nullptr;  // "دانلود فايل خام اكسل"
-    QFrame* Frame1 = nullptr;              // hidden: the buffer
-    QLineEdit* TxtKLID[91] = {};           // the buffer, 1..90
+    QPushButton* Print_Btn = nullptr; // "انتخاب آزمودني"
+    QPushButton* Send_BtnExcel = nullptr; // "انتخاب فايل اكسل"
+    QPushButton* Save_Btn = nullptr; // "ذخيره"
+    QPushButton* Exit_Btn = nullptr; // "خروج"
+    QPushButton* Down_BtnExcel = nullptr; // "دانلود فايل خام اكسل"
+    QFrame* Frame1 = nullptr; // hidden: the buffer
+    QLineEdit* TxtKLID[91] = {}; // the buffer, 1..90
 
     QString selectedCode() const { return m_code; }
 

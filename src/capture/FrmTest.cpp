@@ -45,13 +45,14 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, qrea
 QPointer<FrmTest> g_loaded;
 }
 
-FrmTest::FrmTest(QWidget* parent) : QDialog(parent)
+FrmTest::FrmTest(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmTest"));
     setWindowTitle(fa(u"صفحه اجراي تست"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint);
     setFixedSize(Tw(10155), Tw(8775));
     setModal(true);
 
@@ -66,13 +67,13 @@ FrmTest::FrmTest(QWidget* parent) : QDialog(parent)
     SkinLabel3 = skinLabel(this, "SkinLabel3", QStringLiteral("Ashvel Ashvel"), 26.25);
     SkinLabel3->setAlignment(Qt::AlignCenter);
     SkinLabel4 = skinLabel(this, "SkinLabel4",
-                           fa(u"در زير فهرستي از مسائل و مشکلاتي که گاهي اوقات مردم با آن روبرو مي شوند آورده شده است . "
-                              u"لطفا به هر يک از سوالات  آنها به دقت توجه  نموده  مشخص کنيد  اين مشکل در طي هفته ي گذشته  "
-                              u"و امروز تا چه اندازه  ( هيچ ، کمي ، تا حدي ، زياد ، به شدت ) با عث ناراحتي شما شده است "),
-                           14.25);
+        fa(u"در زير فهرستي از مسائل و مشکلاتي که گاهي اوقات مردم با آن روبرو مي شوند آورده شده است . "
+           u"لطفا به هر يک از سوالات  آنها به دقت توجه  نموده  مشخص کنيد  اين مشکل در طي هفته ي گذشته  "
+           u"و امروز تا چه اندازه  ( هيچ ، کمي ، تا حدي ، زياد ، به شدت ) با عث ناراحتي شما شده است "),
+        14.25);
     SkinLabel4->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    SkinLabel6 = skinLabel(this, "SkinLabel6",
-                           fa(u"  خيلي زياد = 4 --- زياد =3  ---  تاحدي = 2 ---   کمي = 1 ---  هيچ= 0 "), 14.25);
+    SkinLabel6 = skinLabel(
+        this, "SkinLabel6", fa(u"  خيلي زياد = 4 --- زياد =3  ---  تاحدي = 2 ---   کمي = 1 ---  هيچ= 0 "), 14.25);
     SkinLabel6->setAlignment(Qt::AlignCenter);
 
     // Item screen.
@@ -103,9 +104,9 @@ FrmTest::FrmTest(QWidget* parent) : QDialog(parent)
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(TwRect(3960, 4560, 1995, 2955));
     Frame2->setFont(Nazanin(12));
-    static const char16_t* const captions[5] = {u"هيچ", u"كمي", u"تا حدي", u"زياد", u"بهشدت"};
-    static const char* const colours[5] = {"rgb(255,224,192)", "rgb(255,192,128)", "rgb(255,224,192)",
-                                           "rgb(255,192,128)", "rgb(255,192,128)"};
+    static const char16_t* const captions[5] = { u"هيچ", u"كمي", u"تا حدي", u"زياد", u"بهشدت" };
+    static const char* const colours[5]
+        = { "rgb(255,224,192)", "rgb(255,192,128)", "rgb(255,224,192)", "rgb(255,192,128)", "rgb(255,192,128)" };
     for (int k = 0; k < 5; ++k) {
         auto* o = new QRadioButton(fa(captions[k]), Frame2);
         o->setObjectName(QStringLiteral("Option%1").arg(k + 1));
@@ -139,11 +140,15 @@ FrmTest::FrmTest(QWidget* parent) : QDialog(parent)
         const char* field;
     };
     const Detail details[] = {
-        {&Text1, "Text1", u":کدآزمودني", "Code"},        {&Text3, "Text3", u" :نام", "FName"},
-        {&Text4, "Text4", u" :نام خانوادگي", "LName"},   {&Text10, "Text10", u" :جنس", "Jens"},
-        {&Text5, "Text5", u" :سن", "Sen"},               {&Text11, "Text11", u" :وضعيت تاهل", "Taahol"},
-        {&Text7, "Text7", u" :ميزان تحصيلات", "Tahsil"}, {&Text8, "Text8", u" :تاريخ", "Date"},
-        {&Text9, "Text9", u" :ساعت", "Time"},
+        { &Text1, "Text1", u":کدآزمودني", "Code" },
+        { &Text3, "Text3", u" :نام", "FName" },
+        { &Text4, "Text4", u" :نام خانوادگي", "LName" },
+        { &Text10, "Text10", u" :جنس", "Jens" },
+        { &Text5, "Text5", u" :سن", "Sen" },
+        { &Text11, "Text11", u" :وضعيت تاهل", "Taahol" },
+        { &Text7, "Text7", u" :ميزان تحصيلات", "Tahsil" },
+        { &Text8, "Text8", u" :تاريخ", "Date" },
+        { &Text9, "Text9", u" :ساعت", "Time" },
     };
     for (int i = 0; i < 9; ++i) {
         const Detail& d = details[i];
@@ -191,7 +196,8 @@ bool FrmTest::load()
 {
     move(Tw(2340), Tw(765));
     SkinNumber = Skin::ApplySavedSkin(this);
-    if (!Capture::OpenViews(this, {Adodc1, Adodc2, Adodc3, Adodc4, Adodc5, Adodc6})) return false;
+    if (!Capture::OpenViews(this, { Adodc1, Adodc2, Adodc3, Adodc4, Adodc5, Adodc6 }))
+        return false;
     SkinLabel4->setGeometry(TwRect(600, 3000, 9075, 4095));
     SkinLabel4->show();
     SkinLabel6->setGeometry(TwRect(600, 5340, 9075, 555));
@@ -271,7 +277,8 @@ void FrmTest::navigate()
     }
     // "07" or pasted text: the item of the value, named in its plain form.
     const qint64 item = qint64(v);
-    if (item < 1) return;
+    if (item < 1)
+        return;
     showItem(QString::number(item));
 }
 
@@ -292,10 +299,12 @@ void FrmTest::SyncOptionsFromAnswer()
     if (!answer.isEmpty()) {
         const double v = NumberFromText(answer);
         for (int k = 0; k < 5; ++k)
-            if (v == k) chosen = k;
+            if (v == k)
+                chosen = k;
     }
     // Any other stored text shows no option rather than the previous item's.
-    for (int k = 0; k < 5; ++k) Option[k]->setChecked(k == chosen);
+    for (int k = 0; k < 5; ++k)
+        Option[k]->setChecked(k == chosen);
 }
 
 void FrmTest::choose(int value)
@@ -306,7 +315,8 @@ void FrmTest::choose(int value)
 
 bool FrmTest::commitAnswers()
 {
-    if (Adodc2->CommitRecord()) return true;
+    if (Adodc2->CommitRecord())
+        return true;
     Capture::ShowCommitFailure(this, Adodc2);
     return false;
 }
@@ -314,13 +324,15 @@ bool FrmTest::commitAnswers()
 void FrmTest::step(int delta)
 {
     // A row that could not be written keeps the subject on this item.
-    if (!commitAnswers()) return;
+    if (!commitAnswers())
+        return;
     Text6->setText(QString::number(qint64(NumberFromText(Text6->text())) + delta));
 }
 
 void FrmTest::saveAndExit()
 {
-    if (!commitAnswers()) return;
+    if (!commitAnswers())
+        return;
     if (!Adodc3->CommitRecord()) {
         Capture::ShowCommitFailure(this, Adodc3);
         return;
@@ -331,8 +343,10 @@ void FrmTest::saveAndExit()
 // Every way out (save and exit, the close box) keeps the answers chosen.
 void FrmTest::done(int result)
 {
-    if (m_closing) return;
-    if (!Adodc2->CommitRecord() && !Capture::ConfirmCloseUnsaved(this, Adodc2)) return;
+    if (m_closing)
+        return;
+    if (!Adodc2->CommitRecord() && !Capture::ConfirmCloseUnsaved(this, Adodc2))
+        return;
     m_closing = true;
     QDialog::done(result);
     m_closing = false;

@@ -36,28 +36,28 @@ public:
     QLabel* SkinLabel3 = nullptr; // title
     QLabel* SkinLabel4 = nullptr; // instruction
     QLabel* SkinLabel6 = nullptr; // legend
-    QLabel* SkinLbl5 = nullptr;   // item text
-    QLabel* Lbl1 = nullptr;       // hidden: QUs of the item
-    QLineEdit* Text6 = nullptr;   // item number
-    QLineEdit* Text12 = nullptr;  // hidden: the current answer
-    QGroupBox* Frame2 = nullptr;  // options; its title is the item number
+    QLabel* SkinLbl5 = nullptr; // item text
+    QLabel* Lbl1 = nullptr; // hidden: QUs of the item
+    QLineEdit* Text6 = nullptr; // item number
+    QLineEdit* Text12 = nullptr; // hidden: the current answer
+    QGroupBox* Frame2 = nullptr; // options; its title is the item number
     QRadioButton* Option[5] = {};
     QPushButton* CmdBack = nullptr;
     QPushButton* CmdNext = nullptr;
     QPushButton* Command1 = nullptr; // "شروع"
     QPushButton* Command5 = nullptr; // "ذخيره و خروج"
-    QGroupBox* Frame1 = nullptr;     // the subject's details
-    QLineEdit* Text1 = nullptr;      // Code
-    QLineEdit* Text3 = nullptr;      // FName
-    QLineEdit* Text4 = nullptr;      // LName
-    QLineEdit* Text10 = nullptr;     // Jens
-    QLineEdit* Text5 = nullptr;      // Sen
-    QLineEdit* Text11 = nullptr;     // Taahol
-    QLineEdit* Text7 = nullptr;      // Tahsil
-    QLineEdit* Text8 = nullptr;      // Date
-    QLineEdit* Text9 = nullptr;      // Time
-    QLineEdit* Text16 = nullptr;     // hidden, Adodc4 Code
-    QLineEdit* Text13 = nullptr;     // hidden, Adodc5 FName
+    QGroupBox* Frame1 = nullptr; // the subject's details
+    QLineEdit* Text1 = nullptr; // Code
+    QLineEdit* Text3 = nullptr; // FName
+    QLineEdit* Text4 = nullptr; // LName
+    QLineEdit* Text10 = nullptr; // Jens
+    QLineEdit* Text5 = nullptr; // Sen
+    QLineEdit* Text11 = nullptr; // Taahol
+    QLineEdit* Text7 = nullptr; // Tahsil
+    QLineEdit* Text8 = nullptr; // Date
+    QLineEdit* Text9 = nullptr; // Time
+    QLineEdit* Text16 = nullptr; // hidden, Adodc4 Code
+    QLineEdit* Text13 = nullptr; // hidden, Adodc5 FName
 
 public slots:
     void done(int result) override;

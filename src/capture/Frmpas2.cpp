@@ -30,10 +30,7 @@ QFont sansSerif()
     return f;
 }
 
-bool IsAnswerDigit(const QString& t)
-{
-    return t.size() == 1 && t[0] >= u'0' && t[0] <= u'4';
-}
+bool IsAnswerDigit(const QString& t) { return t.size() == 1 && t[0] >= u'0' && t[0] <= u'4'; }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int left)
 {
@@ -48,13 +45,14 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
 }
 }
 
-Frmpas2::Frmpas2(QWidget* parent) : QDialog(parent)
+Frmpas2::Frmpas2(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("Frmpas2"));
     setWindowTitle(QString());
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint);
     setFixedSize(Tw(10410), Tw(9585));
     setModal(true);
 
@@ -65,8 +63,8 @@ Frmpas2::Frmpas2(QWidget* parent) : QDialog(parent)
     Frame3->setObjectName(QStringLiteral("Frame3"));
     Frame3->setFrameShape(QFrame::NoFrame);
     Frame3->setGeometry(TwRect(90, -135, 10185, 600));
-    SkinLabel1 = new QLabel(
-        fa(u"جهت گزينه هيچ عدد صفر  ، گزينه کمي عدد 1 ، گزينه تاحدي عدد 2 ، گزينه اندکي زياد عدد 3 ، گزينه به شدت عدد 4 را وارد نماييد"),
+    SkinLabel1 = new QLabel(fa(u"جهت گزينه هيچ عدد صفر  ، گزينه کمي عدد 1 ، گزينه تاحدي عدد 2 ، گزينه اندکي زياد عدد 3 "
+                               u"، گزينه به شدت عدد 4 را وارد نماييد"),
         Frame3);
     SkinLabel1->setObjectName(QStringLiteral("SkinLabel1"));
     SkinLabel1->setProperty("skinLabel", true);
@@ -77,8 +75,8 @@ Frmpas2::Frmpas2(QWidget* parent) : QDialog(parent)
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setStyleSheet(QStringLiteral("QGroupBox#Frame1 { background-color: rgb(192,192,255); margin-top: 0; }"));
-    static const int labelLeft[5] = {315, 1755, 3195, 4635, 6075};
-    static const int boxLeft[5] = {720, 2160, 3600, 5040, 6480};
+    static const int labelLeft[5] = { 315, 1755, 3195, 4635, 6075 };
+    static const int boxLeft[5] = { 720, 2160, 3600, 5040, 6480 };
     for (int i = 1; i <= 90; ++i) {
         const int c = (i - 1) / 20, r = (i - 1) % 20;
         const int top = r < 10 ? 495 + 360 * r : 4365 + 360 * (r - 10);
@@ -106,7 +104,8 @@ Frmpas2::Frmpas2(QWidget* parent) : QDialog(parent)
         connect(bound, &QLineEdit::textChanged, this, [this, i] { boundChanged(i); });
     }
     setTabOrder(Txt1[1], Txt1[2]);
-    for (int i = 2; i < 90; ++i) setTabOrder(Txt1[i], Txt1[i + 1]);
+    for (int i = 2; i < 90; ++i)
+        setTabOrder(Txt1[i], Txt1[i + 1]);
 
     Text7 = new QLineEdit(this);
     Text7->setObjectName(QStringLiteral("Text7"));
@@ -142,7 +141,8 @@ Frmpas2::Frmpas2(QWidget* parent) : QDialog(parent)
 
 bool Frmpas2::load()
 {
-    if (!Capture::OpenViews(this, {Adodc2, Adodc8})) return false;
+    if (!Capture::OpenViews(this, { Adodc2, Adodc8 }))
+        return false;
     move(Tw(2340), Tw(260));
     Frame1->setGeometry(TwRect(1170, 540, 8025, 8220));
     Frame1->hide();
@@ -167,28 +167,42 @@ bool Frmpas2::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
     auto* ke = static_cast<QKeyEvent*>(event);
     switch (ke->key()) {
-    case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Escape:
-    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Delete:
-    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Delete:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
         return false; // keys that type nothing
     default:
         break;
     }
     m_typing = true;
     const bool control = ke->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    if (ke->key() == Qt::Key_Backspace) return false;
-    if (!control && IsAnswerDigit(ke->text())) return false;
+    if (ke->key() == Qt::Key_Backspace)
+        return false;
+    if (!control && IsAnswerDigit(ke->text()))
+        return false;
     QApplication::beep();
     return true;
 }
 
 void Frmpas2::entryChanged(int i)
 {
-    if (m_mirroring) return;
+    if (m_mirroring)
+        return;
     // The value goes into the row first, so every commit holds the last key typed.
     const QString t = Txt1[i]->text();
     if (t.isEmpty() || IsAnswerDigit(t)) {
@@ -196,7 +210,8 @@ void Frmpas2::entryChanged(int i)
         Txt2[i]->setText(t);
         m_mirroring = false;
     }
-    if (!m_typing) return;
+    if (!m_typing)
+        return;
     commitAnswers();
     if (i < 90) {
         Txt1[i + 1]->setFocus(Qt::OtherFocusReason);
@@ -206,13 +221,15 @@ void Frmpas2::entryChanged(int i)
 
 void Frmpas2::boundChanged(int i)
 {
-    if (m_mirroring) return;
+    if (m_mirroring)
+        return;
     const QString t = Txt2[i]->text();
     QString shown;
     if (!t.isEmpty()) {
         const double v = NumberFromText(t);
         for (int k = 0; k <= 4; ++k)
-            if (v == k) shown = QString::number(k);
+            if (v == k)
+                shown = QString::number(k);
         // Any other stored text shows as an empty box and stays stored until typed over.
     }
     m_mirroring = true;
@@ -222,7 +239,8 @@ void Frmpas2::boundChanged(int i)
 
 bool Frmpas2::commitAnswers()
 {
-    if (Adodc2->CommitRecord()) return true;
+    if (Adodc2->CommitRecord())
+        return true;
     Capture::ShowCommitFailure(this, Adodc2);
     return false;
 }
@@ -236,7 +254,8 @@ void Frmpas2::select()
         return;
     }
     // Leaving the open subject: what was typed for them is written first.
-    if (Adodc2->hasPendingChange() && !commitAnswers()) return;
+    if (Adodc2->hasPendingChange() && !commitAnswers())
+        return;
     Adodc8->Filter(QStringLiteral("Code"), code);
     if (!Adodc8->holdsRow()) {
         AutoCloseMessage(this, CodeNotRegisteredNotice());
@@ -271,15 +290,18 @@ void Frmpas2::save()
         AutoCloseMessage(this, fa(u"ابتدا کدآزمودني مورد نظر را وارد نموده سپس روي انتخاب آزمودني کليک كنيد"));
         return;
     }
-    if (!commitAnswers()) return;
+    if (!commitAnswers())
+        return;
     AutoCloseMessage(this, fa(u"تغييرات با موفقيت ذخيره گرديد"));
 }
 
 // Every way out (خروج, Esc, the close box) writes what was typed.
 void Frmpas2::done(int result)
 {
-    if (m_closing) return;
-    if (!Adodc2->CommitRecord() && !Capture::ConfirmCloseUnsaved(this, Adodc2)) return;
+    if (m_closing)
+        return;
+    if (!Adodc2->CommitRecord() && !Capture::ConfirmCloseUnsaved(this, Adodc2))
+        return;
     m_closing = true;
     QDialog::done(result);
     m_closing = false;

@@ -23,15 +23,15 @@ public:
     QString SkinNumber;
 
     QFrame* Frame3 = nullptr;
-    QLabel* SkinLabel1 = nullptr;  // legend
-    QGroupBox* Frame1 = nullptr;   // the entry boxes, shown once a subject is selected
-    QLabel* SkinLbl1[91] = {};     // item numbers, 1..90
-    QLineEdit* Txt1[91] = {};      // entry boxes, 1..90
-    QLineEdit* Txt2[91] = {};      // hidden boxes bound to the fields "1".."90"
-    QLineEdit* Text7 = nullptr;    // hidden: FName
-    QLineEdit* Text8 = nullptr;    // hidden: LName
-    QLineEdit* Text10 = nullptr;   // the subject's name
-    QLineEdit* Text4 = nullptr;    // the code
+    QLabel* SkinLabel1 = nullptr; // legend
+    QGroupBox* Frame1 = nullptr; // the entry boxes, shown once a subject is selected
+    QLabel* SkinLbl1[91] = {}; // item numbers, 1..90
+    QLineEdit* Txt1[91] = {}; // entry boxes, 1..90
+    QLineEdit* Txt2[91] = {}; // hidden boxes bound to the fields "1".."90"
+    QLineEdit* Text7 = nullptr; // hidden: FName
+    QLineEdit* Text8 = nullptr; // hidden: LName
+    QLineEdit* Text10 = nullptr; // the subject's name
+    QLineEdit* Text4 = nullptr; // the code
     QPushButton* Command3 = nullptr; // "انتخاب آزمودني"
     QPushButton* Command1 = nullptr; // "ذخيره"
     QPushButton* Command2 = nullptr; // "خروج"

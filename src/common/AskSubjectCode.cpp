@@ -6,11 +6,12 @@
 QString EmptyCodeNotice() { return QStringLiteral(u"شما بايد شماره آزمودني مورد نظر را وارد كنيد"); }
 QString CodeNotRegisteredNotice() { return QStringLiteral(u"فردي با اين مشخصات وجود ندارد"); }
 
-CodePrompt AskSubjectCode(QWidget* owner, const QString& prompt, const QString& title, RecordView* view,
-                          QString* code, bool reRead)
+CodePrompt AskSubjectCode(
+    QWidget* owner, const QString& prompt, const QString& title, RecordView* view, QString* code, bool reRead)
 {
     const QString typed = Dialogs::inputText(owner, prompt, title, QString());
-    if (code) *code = typed;
+    if (code)
+        *code = typed;
     if (typed.isEmpty()) {
         AutoCloseMessage(owner, EmptyCodeNotice());
         return CodePrompt::Empty;

@@ -13,8 +13,8 @@ enum class CodePrompt { Ok, Empty, NotRegistered };
 // On Ok the view stays on that subject and *code holds the text as typed.
 // With reRead the view is re-read first; a view that cannot be read gives a message
 // naming the file instead of the notice, and NotRegistered.
-CodePrompt AskSubjectCode(QWidget* owner, const QString& prompt, const QString& title, RecordView* view,
-                          QString* code, bool reRead = false);
+CodePrompt AskSubjectCode(
+    QWidget* owner, const QString& prompt, const QString& title, RecordView* view, QString* code, bool reRead = false);
 
-QString EmptyCodeNotice();         // "شما بايد شماره آزمودني مورد نظر را وارد كنيد"
+QString EmptyCodeNotice(); // "شما بايد شماره آزمودني مورد نظر را وارد كنيد"
 QString CodeNotRegisteredNotice(); // "فردي با اين مشخصات وجود ندارد"

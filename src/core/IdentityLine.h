@@ -3,7 +3,7 @@
 
 // The one-line description of a subject that the profile windows show, print and export.
 struct SubjectIdentity {
-    QString code;      // as stored
+    QString code; // as stored
     QString firstName;
     QString lastName;
     QString age;

@@ -6,7 +6,7 @@
 #include <optional>
 
 // The sex texts that registration and the scoring window offer.
-QString MaleText();   // "مرد"
+QString MaleText(); // "مرد"
 QString FemaleText(); // "زن"
 
 // The norm group of a subject; the same group names both the table searched and the
@@ -19,12 +19,12 @@ std::optional<NormTable> ChooseNormGroup(const QString& sexText, const QString& 
 // One norm value of the TIDE row: where its score comes from and which column of the
 // norm table gives it.
 struct NormLookup {
-    int txtT;           // TxtT slot, 1..12
-    QString field;      // TIDE field (and IDE field of the score)
-    QString scoreBox;   // scoring window box holding the score
+    int txtT; // TxtT slot, 1..12
+    QString field; // TIDE field (and IDE field of the score)
+    QString scoreBox; // scoring window box holding the score
     QString normColumn; // norm-table column holding the value
-    QString keyColumn;  // "RAW" for a binned score, "RAW2" for the PST count
-    bool binned;        // false for PST, which is looked up by its count as it stands
+    QString keyColumn; // "RAW" for a binned score, "RAW2" for the PST count
+    bool binned; // false for PST, which is looked up by its count as it stands
 };
 
 // The twelve lookups in the order they run: PYS, PAR, PHOB, HOS, ANX, DEP, INT, OC, SOM

@@ -14,18 +14,23 @@ double NumberFromText(const QString& text)
     std::string digits;
     int i = 0;
     const int n = text.size();
-    auto skip = [&] { while (i < n && isSkipped(text[i])) ++i; };
+    auto skip = [&] {
+        while (i < n && isSkipped(text[i]))
+            ++i;
+    };
 
     skip();
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        if (text[i] == u'-') digits += '-';
+        if (text[i] == u'-')
+            digits += '-';
         ++i;
     }
     bool anyDigit = false;
     bool point = false;
     for (;;) {
         skip();
-        if (i >= n) break;
+        if (i >= n)
+            break;
         const QChar c = text[i];
         if (c >= u'0' && c <= u'9') {
             digits += char(c.unicode());
@@ -38,14 +43,18 @@ double NumberFromText(const QString& text)
         }
         ++i;
     }
-    if (!anyDigit) return 0.0;
+    if (!anyDigit)
+        return 0.0;
 
     // Exponent: only taken when at least one digit follows.
     skip();
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         int j = i + 1;
         std::string exp = "e";
-        auto skipJ = [&] { while (j < n && isSkipped(text[j])) ++j; };
+        auto skipJ = [&] {
+            while (j < n && isSkipped(text[j]))
+                ++j;
+        };
         skipJ();
         if (j < n && (text[j] == u'+' || text[j] == u'-')) {
             exp += char(text[j].unicode());
@@ -54,12 +63,14 @@ double NumberFromText(const QString& text)
         bool expDigit = false;
         for (;;) {
             skipJ();
-            if (j >= n || text[j] < u'0' || text[j] > u'9') break;
+            if (j >= n || text[j] < u'0' || text[j] > u'9')
+                break;
             exp += char(text[j].unicode());
             expDigit = true;
             ++j;
         }
-        if (expDigit) digits += exp;
+        if (expDigit)
+            digits += exp;
     }
     const double v = std::strtod(digits.c_str(), nullptr);
     return std::isfinite(v) ? v : 0.0;
@@ -67,8 +78,10 @@ double NumberFromText(const QString& text)
 
 QString NumberToText(double value)
 {
-    if (!std::isfinite(value)) return QStringLiteral("0");
-    if (value == 0.0) return QStringLiteral("0");
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    if (value == 0.0)
+        return QStringLiteral("0");
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", value);
     QString s = QString::fromLatin1(buf);
@@ -79,7 +92,8 @@ QString NumberToText(double value)
         QString exp = s.mid(e + 1);
         const QChar sign = exp[0];
         exp = exp.mid(1);
-        while (exp.size() > 2 && exp.startsWith(u'0')) exp.remove(0, 1);
+        while (exp.size() > 2 && exp.startsWith(u'0'))
+            exp.remove(0, 1);
         s = mant + u'E' + sign + exp;
     }
     return s;

@@ -14,7 +14,7 @@ constexpr int kItems = 90;
 // A value rounded to a number of decimals, as digit texts.
 struct RoundedDecimal {
     bool negative = false;
-    std::string whole;    // no leading zeros; empty below 1
+    std::string whole; // no leading zeros; empty below 1
     std::string fraction; // no trailing zeros
 };
 
@@ -25,7 +25,8 @@ struct RoundedDecimal {
 RoundedDecimal RoundToDecimals(double value, int decimals)
 {
     RoundedDecimal out;
-    if (!std::isfinite(value)) return out;
+    if (!std::isfinite(value))
+        return out;
 
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", value);
@@ -36,7 +37,8 @@ RoundedDecimal RoundToDecimals(double value, int decimals)
     }
     std::string digits;
     for (; *p && *p != 'e'; ++p) {
-        if (*p != '.') digits += *p;
+        if (*p != '.')
+            digits += *p;
     }
     const int exponent = *p ? std::atoi(p + 1) : 0;
 
@@ -47,7 +49,8 @@ RoundedDecimal RoundToDecimals(double value, int decimals)
         point = 0;
     }
     const size_t keep = size_t(point + decimals);
-    if (digits.size() < keep + 1) digits.append(keep + 1 - digits.size(), '0');
+    if (digits.size() < keep + 1)
+        digits.append(keep + 1 - digits.size(), '0');
     const bool up = digits[keep] >= '5';
     digits.resize(keep);
     if (up) {
@@ -73,7 +76,8 @@ RoundedDecimal RoundToDecimals(double value, int decimals)
     const size_t lastNonZero = out.fraction.find_last_not_of('0');
     out.fraction.erase(lastNonZero == std::string::npos ? 0 : lastNonZero + 1);
     // A value that rounds to nothing carries no sign.
-    if (out.whole.empty() && out.fraction.empty()) out.negative = false;
+    if (out.whole.empty() && out.fraction.empty())
+        out.negative = false;
     return out;
 }
 
@@ -87,30 +91,34 @@ QString AnswerText(const AnswerTexts& answers, int item)
 const QList<ScaleKey>& ScoringKey()
 {
     static const QList<ScaleKey> key = {
-        {Scale::SOM, QStringLiteral("SOM"), {1, 4, 12, 27, 40, 42, 48, 49, 52, 53, 56, 58}, 12, 9},
-        {Scale::OC, QStringLiteral("OC"), {3, 9, 10, 28, 38, 45, 46, 51, 55, 65}, 10, 8},
-        {Scale::INT, QStringLiteral("INT"), {6, 21, 34, 36, 37, 41, 61, 69, 73}, 9, 7},
-        {Scale::DEP, QStringLiteral("DEP"), {5, 14, 15, 20, 22, 26, 29, 30, 31, 32, 54, 71, 79}, 13, 6},
-        {Scale::ANX, QStringLiteral("ANX"), {2, 17, 23, 33, 39, 57, 72, 78, 80, 86}, 10, 5},
-        {Scale::HOS, QStringLiteral("HOS"), {11, 24, 63, 67, 74, 81}, 6, 4},
-        {Scale::PHOB, QStringLiteral("PHOB"), {13, 25, 47, 50, 70, 75, 82}, 7, 3},
-        {Scale::PAR, QStringLiteral("PAR"), {8, 18, 43, 68, 76, 83}, 6, 2},
-        {Scale::PYS, QStringLiteral("PYS"), {7, 16, 35, 62, 77, 84, 85, 87, 88, 90}, 10, 1},
-        {Scale::Other, QStringLiteral("Other"), {19, 44, 59, 60, 64, 66, 89}, 7, 0},
+        { Scale::SOM, QStringLiteral("SOM"), { 1, 4, 12, 27, 40, 42, 48, 49, 52, 53, 56, 58 }, 12, 9 },
+        { Scale::OC, QStringLiteral("OC"), { 3, 9, 10, 28, 38, 45, 46, 51, 55, 65 }, 10, 8 },
+        { Scale::INT, QStringLiteral("INT"), { 6, 21, 34, 36, 37, 41, 61, 69, 73 }, 9, 7 },
+        { Scale::DEP, QStringLiteral("DEP"), { 5, 14, 15, 20, 22, 26, 29, 30, 31, 32, 54, 71, 79 }, 13, 6 },
+        { Scale::ANX, QStringLiteral("ANX"), { 2, 17, 23, 33, 39, 57, 72, 78, 80, 86 }, 10, 5 },
+        { Scale::HOS, QStringLiteral("HOS"), { 11, 24, 63, 67, 74, 81 }, 6, 4 },
+        { Scale::PHOB, QStringLiteral("PHOB"), { 13, 25, 47, 50, 70, 75, 82 }, 7, 3 },
+        { Scale::PAR, QStringLiteral("PAR"), { 8, 18, 43, 68, 76, 83 }, 6, 2 },
+        { Scale::PYS, QStringLiteral("PYS"), { 7, 16, 35, 62, 77, 84, 85, 87, 88, 90 }, 10, 1 },
+        { Scale::Other, QStringLiteral("Other"), { 19, 44, 59, 60, 64, 66, 89 }, 7, 0 },
     };
     return key;
 }
 
-const ScaleKey& ScoringKeyOf(Scale scale)
-{
-    return ScoringKey()[static_cast<int>(scale)];
-}
+const ScaleKey& ScoringKeyOf(Scale scale) { return ScoringKey()[static_cast<int>(scale)]; }
 
 Scale SlotScale(int slot)
 {
     static constexpr std::array<Scale, 9> order = {
-        Scale::PYS, Scale::PAR, Scale::PHOB, Scale::HOS, Scale::ANX,
-        Scale::DEP, Scale::INT, Scale::OC, Scale::SOM,
+        Scale::PYS,
+        Scale::PAR,
+        Scale::PHOB,
+        Scale::HOS,
+        Scale::ANX,
+        Scale::DEP,
+        Scale::INT,
+        Scale::OC,
+        Scale::SOM,
     };
     return order.at(size_t(slot - 1));
 }
@@ -125,7 +133,8 @@ QString FormatGsiPattern(double value)
 {
     const RoundedDecimal r = RoundToDecimals(value, 3);
     std::string whole = r.whole.empty() ? std::string("0") : r.whole;
-    for (int i = int(whole.size()) - 3; i > 0; i -= 3) whole.insert(size_t(i), 1, ',');
+    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+        whole.insert(size_t(i), 1, ',');
     return QString::fromLatin1(((r.negative ? "-" : "") + whole + "." + r.fraction).c_str());
 }
 
@@ -138,14 +147,15 @@ QString CutToTwoDecimals(const QString& text)
 QString UnansweredItemsText(const QList<int>& items)
 {
     QString text;
-    for (int item : items) text += u' ' + QString::number(item) + QStringLiteral("  ");
+    for (int item : items)
+        text += u' ' + QString::number(item) + QStringLiteral("  ");
     return text;
 }
 
 RawResults ScoreAnswers(const AnswerTexts& answers)
 {
     RawResults r;
-    std::array<double, kItems + 1> value{};
+    std::array<double, kItems + 1> value {};
 
     double total = 0;
     int zeros = 0;
@@ -154,7 +164,8 @@ RawResults ScoreAnswers(const AnswerTexts& answers)
         const QString text = AnswerText(answers, item);
         const double v = NumberFromText(text);
         value[size_t(item)] = v;
-        if (v == 0) ++zeros;
+        if (v == 0)
+            ++zeros;
         total += v;
         if (text.isEmpty()) {
             ++blanks;
@@ -175,10 +186,11 @@ RawResults ScoreAnswers(const AnswerTexts& answers)
 
     for (const ScaleKey& key : ScoringKey()) {
         double sum = 0;
-        for (int item : key.items) sum += value[size_t(item)];
-        r.means[static_cast<int>(key.scale)] =
-            sum == 0 ? QStringLiteral("0") : FormatMeanPattern(sum / key.divisor);
-        if (key.sumSlot > 0) r.sums[size_t(key.sumSlot - 1)] = NumberToText(sum);
+        for (int item : key.items)
+            sum += value[size_t(item)];
+        r.means[static_cast<int>(key.scale)] = sum == 0 ? QStringLiteral("0") : FormatMeanPattern(sum / key.divisor);
+        if (key.sumSlot > 0)
+            r.sums[size_t(key.sumSlot - 1)] = NumberToText(sum);
     }
     return r;
 }
@@ -190,7 +202,8 @@ std::array<QString, 9> AnsweredPercent(const AnswerTexts& answers)
         const ScaleKey& key = ScoringKeyOf(SlotScale(slot));
         int answered = 0;
         for (int item : key.items) {
-            if (!AnswerText(answers, item).isEmpty()) ++answered;
+            if (!AnswerText(answers, item).isEmpty())
+                ++answered;
         }
         const int n = int(key.items.size());
         // Nearest whole number; no count lands exactly halfway for these list sizes.

@@ -13,10 +13,10 @@ enum class Scale { SOM, OC, INT, DEP, ANX, HOS, PHOB, PAR, PYS, Other };
 
 struct ScaleKey {
     Scale scale;
-    QString code;     // "SOM" .. "PYS", "Other"
+    QString code; // "SOM" .. "PYS", "Other"
     QList<int> items; // item numbers 1..90
-    int divisor;      // fixed: an unanswered item still counts in it
-    int sumSlot;      // 1..9 (PYS first, SOM last); 0 for Other, which has no sum
+    int divisor; // fixed: an unanswered item still counts in it
+    int sumSlot; // 1..9 (PYS first, SOM last); 0 for Other, which has no sum
 };
 
 // The ten rows in the key's order, SOM first, Other last.
@@ -32,17 +32,17 @@ Scale SlotScale(int slot);
 using AnswerTexts = QStringList;
 
 struct RawResults {
-    QString total;         // sum of all 90 answers
-    QString zeroCount;     // items of value 0, unanswered ones included
-    QString blankCount;    // items whose text is exactly empty
+    QString total; // sum of all 90 answers
+    QString zeroCount; // items of value 0, unanswered ones included
+    QString blankCount; // items whose text is exactly empty
     QString answeredZeros; // zero count minus blank count
     QString gsi;
     QString pst;
     QString psdi;
-    std::array<QString, 9> sums;   // by sum slot: sums[0] is PYS .. sums[8] is SOM
+    std::array<QString, 9> sums; // by sum slot: sums[0] is PYS .. sums[8] is SOM
     std::array<QString, 10> means; // in the key's order, indexed by Scale
-    bool pstZero = false;          // PST is 0: the caller shows the "not valid" notice
-    QList<int> unanswered;         // item numbers with an empty text, ascending
+    bool pstZero = false; // PST is 0: the caller shows the "not valid" notice
+    QList<int> unanswered; // item numbers with an empty text, ascending
 
     const QString& mean(Scale scale) const { return means[static_cast<int>(scale)]; }
     // slot 1..9

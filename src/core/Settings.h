@@ -16,6 +16,5 @@ inline constexpr const char* TemplateAddress = "https://www.example.org/Soft/Ash
 // Seconds the one-shot update check waits for the version file.
 inline constexpr int UpdateTimeoutMs = 5000;
 // Ed25519 public key (hex) that signs the installer the updater downloads.
-inline constexpr const char* UpdatePublicKeyHex =
-    "0000000000000000000000000000000000000000000000000000000000000000";
+inline constexpr const char* UpdatePublicKeyHex = "0000000000000000000000000000000000000000000000000000000000000000";
 }

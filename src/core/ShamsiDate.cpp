@@ -45,16 +45,17 @@ ShamsiYmd ShamsiFromDays(qint64 days)
 
 QString ShamsiDate(const QDate& date, int format)
 {
-    static const std::array<const char16_t*, 12> months = {
-        u"فروردين", u"ارديبهشت", u"خرداد", u"تير", u"مرداد", u"شهريور",
-        u"مهر", u"آبان", u"آذر", u"دي", u"بهمن", u"اسفند"};
+    static const std::array<const char16_t*, 12> months = { u"فروردين", u"ارديبهشت", u"خرداد", u"تير", u"مرداد",
+        u"شهريور", u"مهر", u"آبان", u"آذر", u"دي", u"بهمن", u"اسفند" };
     // Sunday first.
-    static const std::array<const char16_t*, 7> weekdays = {
-        u"يکشنبه", u"دوشنبه", u"سه شنبه", u"چهارشنبه", u"پنجشنبه", u"جمعه", u"شنبه"};
+    static const std::array<const char16_t*, 7> weekdays
+        = { u"يکشنبه", u"دوشنبه", u"سه شنبه", u"چهارشنبه", u"پنجشنبه", u"جمعه", u"شنبه" };
 
-    if (!date.isValid()) return {};
+    if (!date.isValid())
+        return {};
     const qint64 days = kStart.daysTo(date);
-    if (days < 0) return {};
+    if (days < 0)
+        return {};
     const ShamsiYmd d = ShamsiFromDays(days);
     const int w = date.dayOfWeek() % 7; // Qt: Monday 1 .. Sunday 7 -> Sunday 0
     const QString wname = QString::fromUtf16(weekdays[w]);

@@ -3,13 +3,13 @@
 
 #include <QMetaProperty>
 
-Binding* Binding::bind(QObject* box, RecordView* view, const QString& field)
-{
-    return new Binding(box, view, field);
-}
+Binding* Binding::bind(QObject* box, RecordView* view, const QString& field) { return new Binding(box, view, field); }
 
 Binding::Binding(QObject* box, RecordView* view, const QString& field)
-    : QObject(box), m_box(box), m_view(view), m_field(field)
+    : QObject(box)
+    , m_box(box)
+    , m_view(view)
+    , m_field(field)
 {
     const QMetaObject* mo = box->metaObject();
     // Check boxes: "checked"; text boxes and labels: "text"; others: the user property.
@@ -32,24 +32,29 @@ Binding::Binding(QObject* box, RecordView* view, const QString& field)
     }
     connect(view, &RecordView::currentChanged, this, &Binding::show);
     connect(view, &RecordView::valueChanged, this, [this](const QString& f) {
-        if (f.compare(m_field, Qt::CaseInsensitive) == 0) show();
+        if (f.compare(m_field, Qt::CaseInsensitive) == 0)
+            show();
     });
     show();
 }
 
 void Binding::show()
 {
-    if (!m_box || !m_view) return;
+    if (!m_box || !m_view)
+        return;
     const QString v = m_view->hasCurrent() ? m_view->value(m_field) : QString();
     m_showing = true;
-    if (m_isBool) m_box->setProperty(m_property.constData(), NumberFromText(v) != 0);
-    else if (m_box->property(m_property.constData()).toString() != v) m_box->setProperty(m_property.constData(), v);
+    if (m_isBool)
+        m_box->setProperty(m_property.constData(), NumberFromText(v) != 0);
+    else if (m_box->property(m_property.constData()).toString() != v)
+        m_box->setProperty(m_property.constData(), v);
     m_showing = false;
 }
 
 void Binding::onBoxChanged()
 {
-    if (m_showing || !m_box || !m_view || !m_view->hasCurrent()) return;
+    if (m_showing || !m_box || !m_view || !m_view->hasCurrent())
+        return;
     const QVariant p = m_box->property(m_property.constData());
     m_view->setValue(m_field, m_isBool ? (p.toBool() ? QStringLiteral("1") : QStringLiteral("0")) : p.toString());
 }

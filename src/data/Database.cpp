@@ -13,7 +13,8 @@ QString g_openedFolder;
 QStringList answerFields()
 {
     QStringList f;
-    for (int i = 1; i <= 90; ++i) f << QString::number(i);
+    for (int i = 1; i <= 90; ++i)
+        f << QString::number(i);
     return f;
 }
 
@@ -23,10 +24,14 @@ QString tr(const char16_t* s) { return QString::fromUtf16(s); }
 QString DbFileName(DbFile file)
 {
     switch (file) {
-    case DbFile::Main: return QStringLiteral("DBAshvel.mdb");
-    case DbFile::Theme: return QStringLiteral("Theme.skn");
-    case DbFile::ThemeB: return QStringLiteral("ThemeB.skn");
-    case DbFile::Logo: return QStringLiteral("Logo.skn");
+    case DbFile::Main:
+        return QStringLiteral("DBAshvel.mdb");
+    case DbFile::Theme:
+        return QStringLiteral("Theme.skn");
+    case DbFile::ThemeB:
+        return QStringLiteral("ThemeB.skn");
+    case DbFile::Logo:
+        return QStringLiteral("Logo.skn");
     }
     return {};
 }
@@ -34,10 +39,14 @@ QString DbFileName(DbFile file)
 QString DbSchemaName(DbFile file)
 {
     switch (file) {
-    case DbFile::Main: return QStringLiteral("main");
-    case DbFile::Theme: return QStringLiteral("theme");
-    case DbFile::ThemeB: return QStringLiteral("themeb");
-    case DbFile::Logo: return QStringLiteral("logo");
+    case DbFile::Main:
+        return QStringLiteral("main");
+    case DbFile::Theme:
+        return QStringLiteral("theme");
+    case DbFile::ThemeB:
+        return QStringLiteral("themeb");
+    case DbFile::Logo:
+        return QStringLiteral("logo");
     }
     return {};
 }
@@ -45,13 +54,15 @@ QString DbSchemaName(DbFile file)
 QStringList DbTables(DbFile file)
 {
     switch (file) {
-    case DbFile::Main: return {QStringLiteral("IDE"), QStringLiteral("Answer"), QStringLiteral("QU")};
-    case DbFile::Theme: return {QStringLiteral("Theme")};
+    case DbFile::Main:
+        return { QStringLiteral("IDE"), QStringLiteral("Answer"), QStringLiteral("QU") };
+    case DbFile::Theme:
+        return { QStringLiteral("Theme") };
     case DbFile::ThemeB:
-        return {QStringLiteral("TIDE"), QStringLiteral("RIDE"), QStringLiteral("SUMIDE"),
-                QStringLiteral("EMales"), QStringLiteral("BMales"), QStringLiteral("EFemales"),
-                QStringLiteral("BFemales")};
-    case DbFile::Logo: return {QStringLiteral("Answer")};
+        return { QStringLiteral("TIDE"), QStringLiteral("RIDE"), QStringLiteral("SUMIDE"), QStringLiteral("EMales"),
+            QStringLiteral("BMales"), QStringLiteral("EFemales"), QStringLiteral("BFemales") };
+    case DbFile::Logo:
+        return { QStringLiteral("Answer") };
     }
     return {};
 }
@@ -64,10 +75,7 @@ QString quoted(const QString& identifier)
     return u'"' + s + u'"';
 }
 
-QString qualifiedTable(DbFile file, const QString& table)
-{
-    return DbSchemaName(file) + u'.' + quoted(table);
-}
+QString qualifiedTable(DbFile file, const QString& table) { return DbSchemaName(file) + u'.' + quoted(table); }
 
 void close()
 {
@@ -92,7 +100,8 @@ static bool checkFile(QSqlDatabase& db, DbFile file, QString* error)
         return false;
     }
     QStringList have;
-    while (q.next()) have << q.value(0).toString().toLower();
+    while (q.next())
+        have << q.value(0).toString().toLower();
     for (const QString& t : DbTables(file)) {
         if (!have.contains(t.toLower())) {
             if (error)
@@ -108,16 +117,18 @@ QSqlDatabase connection(QString* error)
     const QString folder = ProgramFolder::path();
     if (QSqlDatabase::contains(kConnection) && g_openedFolder == folder) {
         QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-        if (db.isOpen()) return db;
+        if (db.isOpen())
+            return db;
     }
     close();
 
     // SQLite would make an empty file for a missing one: look first.
-    const DbFile files[] = {DbFile::Main, DbFile::Theme, DbFile::ThemeB, DbFile::Logo};
+    const DbFile files[] = { DbFile::Main, DbFile::Theme, DbFile::ThemeB, DbFile::Logo };
     for (DbFile f : files) {
         const QFileInfo fi(QDir(folder).filePath(DbFileName(f)));
         if (!fi.isFile()) {
-            if (error) *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB در پوشه برنامه پيدا نشد.").arg(DbFileName(f));
+            if (error)
+                *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB در پوشه برنامه پيدا نشد.").arg(DbFileName(f));
             return {};
         }
         if (!fi.isReadable()) {
@@ -133,7 +144,8 @@ QSqlDatabase connection(QString* error)
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
         if (!db.open()) {
             if (error)
-                *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.").arg(DbFileName(DbFile::Main));
+                *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.")
+                             .arg(DbFileName(DbFile::Main));
             db = {};
             QSqlDatabase::removeDatabase(kConnection);
             return {};
@@ -141,8 +153,9 @@ QSqlDatabase connection(QString* error)
         QString err;
         // The main file first, so a broken one is not blamed on the files attached to it.
         bool ok = checkFile(db, DbFile::Main, &err);
-        for (DbFile f : {DbFile::Theme, DbFile::ThemeB, DbFile::Logo}) {
-            if (!ok) break;
+        for (DbFile f : { DbFile::Theme, DbFile::ThemeB, DbFile::Logo }) {
+            if (!ok)
+                break;
             QSqlQuery q(db);
             q.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(DbSchemaName(f)));
             q.addBindValue(QDir(folder).filePath(DbFileName(f)));
@@ -161,7 +174,8 @@ QSqlDatabase connection(QString* error)
             }
         }
         if (!ok) {
-            if (error) *error = err;
+            if (error)
+                *error = err;
             db.close();
             db = {};
             QSqlDatabase::removeDatabase(kConnection);
@@ -182,27 +196,32 @@ bool check(QString* error)
 Transaction::Transaction()
 {
     QSqlDatabase db = Database::connection(&m_error);
-    if (!db.isValid()) return;
+    if (!db.isValid())
+        return;
     QSqlQuery q(db);
     m_active = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    if (!m_active) m_error = q.lastError().text();
+    if (!m_active)
+        m_error = q.lastError().text();
 }
 
 Transaction::~Transaction()
 {
-    if (m_active) rollback();
+    if (m_active)
+        rollback();
 }
 
 bool Transaction::commit(QString* error)
 {
     if (!m_active) {
-        if (error) *error = m_error;
+        if (error)
+            *error = m_error;
         return false;
     }
     QSqlQuery q(Database::connection());
     if (!q.exec(QStringLiteral("COMMIT"))) {
         m_error = q.lastError().text();
-        if (error) *error = m_error;
+        if (error)
+            *error = m_error;
         rollback();
         return false;
     }
@@ -212,7 +231,8 @@ bool Transaction::commit(QString* error)
 
 void Transaction::rollback()
 {
-    if (!m_active) return;
+    if (!m_active)
+        return;
     QSqlQuery q(Database::connection());
     q.exec(QStringLiteral("ROLLBACK"));
     m_active = false;

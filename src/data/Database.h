@@ -10,7 +10,7 @@
 // attached), so rows of several files can be written in one transaction.
 enum class DbFile { Main, Theme, ThemeB, Logo };
 
-QString DbFileName(DbFile file);   // "DBAshvel.mdb", ...
+QString DbFileName(DbFile file); // "DBAshvel.mdb", ...
 QString DbSchemaName(DbFile file); // schema of the file on the shared connection
 QStringList DbTables(DbFile file); // the tables the file must hold
 

@@ -23,7 +23,8 @@ QString readResource(const QString& name)
 {
     initResources();
     QFile f(QStringLiteral(":/db/") + name);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     return QString::fromUtf8(f.readAll());
 }
 
@@ -32,12 +33,14 @@ bool execScript(QSqlDatabase& db, const QString& script, QString* error)
     // Statements end with ";" at a line end; the sources hold no other semicolons there.
     QString stmt;
     for (const QString& line : script.split(u'\n')) {
-        if (line.trimmed().startsWith(QStringLiteral("--"))) continue;
+        if (line.trimmed().startsWith(QStringLiteral("--")))
+            continue;
         stmt += line + u'\n';
         if (line.trimmed().endsWith(u';')) {
             QSqlQuery q(db);
             if (!q.exec(stmt)) {
-                if (error) *error = q.lastError().text();
+                if (error)
+                    *error = q.lastError().text();
                 return false;
             }
             stmt.clear();
@@ -53,11 +56,13 @@ bool fillQuestions(QSqlDatabase& db, QString* error)
     q.prepare(QStringLiteral("INSERT INTO \"QU\" (\"ID\", \"QUs\") VALUES (?, ?)"));
     for (int i = 1; i < lines.size(); ++i) {
         const int comma = lines[i].indexOf(u',');
-        if (comma < 0) continue;
+        if (comma < 0)
+            continue;
         q.addBindValue(lines[i].left(comma).trimmed());
         q.addBindValue(lines[i].mid(comma + 1).trimmed());
         if (!q.exec()) {
-            if (error) *error = q.lastError().text();
+            if (error)
+                *error = q.lastError().text();
             return false;
         }
     }
@@ -66,12 +71,13 @@ bool fillQuestions(QSqlDatabase& db, QString* error)
 
 bool fillNormKeys(QSqlDatabase& db, QString* error)
 {
-    const QStringList valueColumns = {"PSY", "PAR", "PHOP", "HOS", "ANX", "DEP", "IS", "OC", "SOM", "GSI", "PSDI", "PST"};
-    for (NormTable t : {NormTable::EMales, NormTable::BMales, NormTable::EFemales, NormTable::BFemales}) {
+    const QStringList valueColumns
+        = { "PSY", "PAR", "PHOP", "HOS", "ANX", "DEP", "IS", "OC", "SOM", "GSI", "PSDI", "PST" };
+    for (NormTable t : { NormTable::EMales, NormTable::BMales, NormTable::EFemales, NormTable::BFemales }) {
         const QStringList keys = NormLadderKeys(t);
         const int rows = std::max<int>(keys.size(), 91);
-        QStringList cols = {"\"RAW\"", "\"RAW2\""};
-        QStringList marks = {"?", "?"};
+        QStringList cols = { "\"RAW\"", "\"RAW2\"" };
+        QStringList marks = { "?", "?" };
         for (const QString& c : valueColumns) {
             cols << Database::quoted(c);
             marks << QStringLiteral("''");
@@ -83,7 +89,8 @@ bool fillNormKeys(QSqlDatabase& db, QString* error)
             q.addBindValue(i < keys.size() ? keys[i] : QString());
             q.addBindValue(i <= 90 ? QString::number(i) : QString());
             if (!q.exec()) {
-                if (error) *error = q.lastError().text();
+                if (error)
+                    *error = q.lastError().text();
                 return false;
             }
         }
@@ -96,7 +103,8 @@ namespace Layout {
 bool createDatabaseFile(const QString& folder, DbFile file, QString* error)
 {
     const QString target = QDir(folder).filePath(DbFileName(file));
-    if (QFile::exists(target)) return true;
+    if (QFile::exists(target))
+        return true;
     const QString temp = target + QStringLiteral(".new");
     QFile::remove(temp);
     const QString conn = QStringLiteral("layout-") + QUuid::createUuid().toString();
@@ -105,13 +113,16 @@ bool createDatabaseFile(const QString& folder, DbFile file, QString* error)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setDatabaseName(temp);
         if (db.open()) {
-            static const char* scripts[] = {"DBAshvel.sql", "Theme.sql", "ThemeB.sql", "Logo.sql"};
+            static const char* scripts[] = { "DBAshvel.sql", "Theme.sql", "ThemeB.sql", "Logo.sql" };
             const QString script = readResource(QString::fromLatin1(scripts[int(file)]));
             db.transaction();
             ok = !script.isEmpty() && execScript(db, script, error);
-            if (script.isEmpty() && error) *error = QStringLiteral("no schema for %1").arg(DbFileName(file));
-            if (ok && file == DbFile::Main) ok = fillQuestions(db, error);
-            if (ok && file == DbFile::ThemeB) ok = fillNormKeys(db, error);
+            if (script.isEmpty() && error)
+                *error = QStringLiteral("no schema for %1").arg(DbFileName(file));
+            if (ok && file == DbFile::Main)
+                ok = fillQuestions(db, error);
+            if (ok && file == DbFile::ThemeB)
+                ok = fillNormKeys(db, error);
             ok = ok && db.commit();
             db.close();
         } else if (error) {
@@ -123,14 +134,16 @@ bool createDatabaseFile(const QString& folder, DbFile file, QString* error)
         ok = QFile::exists(target); // made meanwhile: keep that one
         QFile::remove(temp);
     }
-    if (!ok) QFile::remove(temp);
+    if (!ok)
+        QFile::remove(temp);
     return ok;
 }
 
 QString skinStyleSheet(int number)
 {
     const QStringList lines = readResource(QStringLiteral("palette.csv")).split(u'\n', Qt::SkipEmptyParts);
-    if (number < 1 || number >= lines.size()) return {};
+    if (number < 1 || number >= lines.size())
+        return {};
     const QStringList header = lines[0].split(u',');
     const QStringList row = lines[number].split(u',');
     QString qss = readResource(QStringLiteral("skin.qss"));
@@ -143,24 +156,30 @@ bool layOutProgramFolder(const QString& folder, QString* error)
 {
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("skin"))) {
-        if (error) *error = QStringLiteral("cannot make %1/skin").arg(folder);
+        if (error)
+            *error = QStringLiteral("cannot make %1/skin").arg(folder);
         return false;
     }
-    for (DbFile f : {DbFile::Main, DbFile::Theme, DbFile::ThemeB, DbFile::Logo})
-        if (!createDatabaseFile(folder, f, error)) return false;
+    for (DbFile f : { DbFile::Main, DbFile::Theme, DbFile::ThemeB, DbFile::Logo })
+        if (!createDatabaseFile(folder, f, error))
+            return false;
 
     auto writeNew = [&](const QString& path, const QByteArray& bytes) {
-        if (QFile::exists(path)) return true;
+        if (QFile::exists(path))
+            return true;
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-            if (error) *error = QStringLiteral("cannot write %1").arg(path);
+            if (error)
+                *error = QStringLiteral("cannot write %1").arg(path);
             return false;
         }
         return true;
     };
-    if (!writeNew(dir.filePath(QStringLiteral("skin/skin.txt")), QByteArrayLiteral("1\r\n"))) return false;
+    if (!writeNew(dir.filePath(QStringLiteral("skin/skin.txt")), QByteArrayLiteral("1\r\n")))
+        return false;
     for (int n = 1; n <= 48; ++n)
-        if (!writeNew(dir.filePath(QStringLiteral("skin/%1.skn").arg(n)), skinStyleSheet(n).toUtf8())) return false;
+        if (!writeNew(dir.filePath(QStringLiteral("skin/%1.skn").arg(n)), skinStyleSheet(n).toUtf8()))
+            return false;
     return true;
 }
 }

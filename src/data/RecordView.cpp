@@ -5,7 +5,9 @@
 #include <QSqlRecord>
 
 RecordView::RecordView(DbFile file, const QString& table, QObject* parent)
-    : QObject(parent), m_file(file), m_table(table)
+    : QObject(parent)
+    , m_file(file)
+    , m_table(table)
 {
 }
 
@@ -18,7 +20,8 @@ void RecordView::setOpenRestriction(const QString& field, const QString& value)
 bool RecordView::readColumns()
 {
     QSqlDatabase db = Database::connection(&m_error);
-    if (!db.isValid()) return false;
+    if (!db.isValid())
+        return false;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
     q.addBindValue(m_table);
@@ -28,7 +31,8 @@ bool RecordView::readColumns()
         return false;
     }
     m_columns.clear();
-    while (q.next()) m_columns << q.value(0).toString();
+    while (q.next())
+        m_columns << q.value(0).toString();
     if (m_columns.isEmpty()) {
         m_error = QString::fromUtf16(u"جدول \u00AB%1\u00BB در فايل بانک اطلاعاتي \u00AB%2\u00BB پيدا نشد.")
                       .arg(m_table, DbFileName(m_file));
@@ -40,7 +44,8 @@ bool RecordView::readColumns()
 int RecordView::columnIndex(const QString& name) const
 {
     for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
@@ -82,27 +87,34 @@ bool RecordView::Refresh()
 QString RecordView::whereClause() const
 {
     QString w = QStringLiteral("(rowid <= ?");
-    for (qint64 r : m_extra) w += QStringLiteral(" OR rowid = ") + QString::number(r);
+    for (qint64 r : m_extra)
+        w += QStringLiteral(" OR rowid = ") + QString::number(r);
     w += u')';
     if (!m_restrictField.isEmpty())
-        w += QStringLiteral(" AND ") + Database::quoted(canonicalField(m_restrictField).isEmpty() ? m_restrictField : canonicalField(m_restrictField)) +
-             QStringLiteral(" = ?");
-    if (m_filtered) w += QStringLiteral(" AND ") + Database::quoted(canonicalField(m_filterField)) + QStringLiteral(" = ?");
+        w += QStringLiteral(" AND ")
+            + Database::quoted(
+                canonicalField(m_restrictField).isEmpty() ? m_restrictField : canonicalField(m_restrictField))
+            + QStringLiteral(" = ?");
+    if (m_filtered)
+        w += QStringLiteral(" AND ") + Database::quoted(canonicalField(m_filterField)) + QStringLiteral(" = ?");
     return w;
 }
 
 void RecordView::bindWhere(QSqlQuery& q) const
 {
     q.addBindValue(m_watermark);
-    if (!m_restrictField.isEmpty()) q.addBindValue(m_restrictValue);
-    if (m_filtered) q.addBindValue(m_filterValue);
+    if (!m_restrictField.isEmpty())
+        q.addBindValue(m_restrictValue);
+    if (m_filtered)
+        q.addBindValue(m_filterValue);
 }
 
 QString RecordView::orderClause(bool descending) const
 {
     const QString dir = descending ? QStringLiteral(" DESC") : QString();
     QString o = QStringLiteral(" ORDER BY ");
-    if (!m_sortField.isEmpty()) o += QStringLiteral("coalesce(%1, '')").arg(Database::quoted(m_sortField)) + dir + QStringLiteral(", ");
+    if (!m_sortField.isEmpty())
+        o += QStringLiteral("coalesce(%1, '')").arg(Database::quoted(m_sortField)) + dir + QStringLiteral(", ");
     return o + QStringLiteral("rowid") + dir;
 }
 
@@ -115,7 +127,8 @@ void RecordView::invalidate()
 
 void RecordView::ensureRows() const
 {
-    if (m_rowsKnown || !m_open) return;
+    if (m_rowsKnown || !m_open)
+        return;
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2%3")
@@ -123,17 +136,20 @@ void RecordView::ensureRows() const
     bindWhere(q);
     m_rows.clear();
     if (q.exec())
-        while (q.next()) m_rows << q.value(0).toLongLong();
+        while (q.next())
+            m_rows << q.value(0).toLongLong();
     m_rowsKnown = true;
     m_count = m_rows.size();
 }
 
 int RecordView::RecordCount() const
 {
-    if (!m_open) return 0;
+    if (!m_open)
+        return 0;
     if (m_count < 0) {
         QSqlQuery q(Database::connection());
-        q.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(Database::qualifiedTable(m_file, m_table), whereClause()));
+        q.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
+                      .arg(Database::qualifiedTable(m_file, m_table), whereClause()));
         bindWhere(q);
         m_count = (q.exec() && q.next()) ? q.value(0).toInt() : 0;
     }
@@ -142,11 +158,15 @@ int RecordView::RecordCount() const
 
 bool RecordView::holdsRow() const
 {
-    if (!m_open) return false;
-    if (m_newPending || m_currentRowid >= 0) return true;
-    if (m_count >= 0) return m_count > 0;
+    if (!m_open)
+        return false;
+    if (m_newPending || m_currentRowid >= 0)
+        return true;
+    if (m_count >= 0)
+        return m_count > 0;
     QSqlQuery q(Database::connection());
-    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(Database::qualifiedTable(m_file, m_table), whereClause()));
+    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                  .arg(Database::qualifiedTable(m_file, m_table), whereClause()));
     bindWhere(q);
     return q.exec() && q.next();
 }
@@ -164,7 +184,8 @@ void RecordView::setCurrent(qint64 rowid, int index)
 void RecordView::loadCurrent()
 {
     m_values = QVector<QString>(m_columns.size());
-    if (m_currentRowid < 0) return;
+    if (m_currentRowid < 0)
+        return;
     QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(Database::qualifiedTable(m_file, m_table)));
     q.addBindValue(m_currentRowid);
@@ -172,14 +193,16 @@ void RecordView::loadCurrent()
         const QSqlRecord rec = q.record();
         for (int i = 0; i < m_columns.size(); ++i) {
             const int c = rec.indexOf(m_columns[i]);
-            if (c >= 0) m_values[i] = q.value(c).toString();
+            if (c >= 0)
+                m_values[i] = q.value(c).toString();
         }
     }
 }
 
 void RecordView::MoveFirst()
 {
-    if (!m_open) return;
+    if (!m_open)
+        return;
     if (m_rowsKnown) {
         setCurrent(m_rows.isEmpty() ? -1 : m_rows.first(), 0);
         return;
@@ -193,7 +216,8 @@ void RecordView::MoveFirst()
 
 void RecordView::MoveLast()
 {
-    if (!m_open) return;
+    if (!m_open)
+        return;
     if (m_rowsKnown) {
         setCurrent(m_rows.isEmpty() ? -1 : m_rows.last(), int(m_rows.size()) - 1);
         return;
@@ -210,7 +234,8 @@ void RecordView::MoveLast()
 bool RecordView::MoveTo(int index)
 {
     ensureRows();
-    if (index < 0 || index >= m_rows.size()) return false;
+    if (index < 0 || index >= m_rows.size())
+        return false;
     setCurrent(m_rows[index], index);
     return true;
 }
@@ -218,26 +243,32 @@ bool RecordView::MoveTo(int index)
 void RecordView::locateCurrent()
 {
     ensureRows();
-    if (m_index == -2) m_index = int(m_rows.indexOf(m_currentRowid));
+    if (m_index == -2)
+        m_index = int(m_rows.indexOf(m_currentRowid));
 }
 
 void RecordView::MoveNext()
 {
     locateCurrent();
-    if (m_index + 1 < m_rows.size()) setCurrent(m_rows[m_index + 1], m_index + 1);
-    else setCurrent(-1, -1); // past the end: no current row
+    if (m_index + 1 < m_rows.size())
+        setCurrent(m_rows[m_index + 1], m_index + 1);
+    else
+        setCurrent(-1, -1); // past the end: no current row
 }
 
 void RecordView::MovePrevious()
 {
     locateCurrent();
-    if (m_index - 1 >= 0) setCurrent(m_rows[m_index - 1], m_index - 1);
-    else setCurrent(-1, -1);
+    if (m_index - 1 >= 0)
+        setCurrent(m_rows[m_index - 1], m_index - 1);
+    else
+        setCurrent(-1, -1);
 }
 
 void RecordView::Filter(const QString& field, const QString& value)
 {
-    if (!m_open) return;
+    if (!m_open)
+        return;
     if (canonicalField(field).isEmpty()) {
         m_error = QStringLiteral("unknown field %1").arg(field);
         return;
@@ -251,7 +282,8 @@ void RecordView::Filter(const QString& field, const QString& value)
 
 void RecordView::Sort(const QString& field)
 {
-    if (!m_open) return;
+    if (!m_open)
+        return;
     m_sortField = canonicalField(field);
     invalidate();
     MoveFirst();
@@ -259,7 +291,8 @@ void RecordView::Sort(const QString& field)
 
 void RecordView::AddNew()
 {
-    if (!m_open) return;
+    if (!m_open)
+        return;
     m_pending.clear();
     m_newPending = true;
     m_currentRowid = -1;
@@ -271,19 +304,23 @@ void RecordView::AddNew()
 QString RecordView::value(const QString& field) const
 {
     const int i = columnIndex(field);
-    if (i < 0 || !hasCurrent()) return {};
+    if (i < 0 || !hasCurrent())
+        return {};
     const auto it = m_pending.constFind(i);
-    if (it != m_pending.constEnd()) return *it;
+    if (it != m_pending.constEnd())
+        return *it;
     return i < m_values.size() ? m_values[i] : QString();
 }
 
 void RecordView::setValue(const QString& field, const QString& text)
 {
     const int i = columnIndex(field);
-    if (i < 0 || !hasCurrent()) return;
+    if (i < 0 || !hasCurrent())
+        return;
     const bool changed = value(field) != text;
     m_pending.insert(i, text);
-    if (changed) emit valueChanged(m_columns[i]);
+    if (changed)
+        emit valueChanged(m_columns[i]);
 }
 
 void RecordView::CancelUpdate()
@@ -304,9 +341,11 @@ bool RecordView::CommitRecord()
         m_error = QStringLiteral("view not open");
         return false;
     }
-    if (!hasPendingChange()) return true;
+    if (!hasPendingChange())
+        return true;
     QSqlDatabase db = Database::connection(&m_error);
-    if (!db.isValid()) return false;
+    if (!db.isValid())
+        return false;
     const QString table = Database::qualifiedTable(m_file, m_table);
     QSqlQuery q(db);
     if (m_newPending) {
@@ -316,16 +355,19 @@ bool RecordView::CommitRecord()
             marks << QStringLiteral("?");
         }
         q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u',')));
-        for (int i = 0; i < m_columns.size(); ++i) q.addBindValue(m_pending.value(i, QString()));
+        for (int i = 0; i < m_columns.size(); ++i)
+            q.addBindValue(m_pending.value(i, QString()));
         if (!q.exec()) {
             m_error = q.lastError().text();
             return false;
         }
         const qint64 rowid = q.lastInsertId().toLongLong();
         m_extra << rowid;
-        for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) m_values[it.key()] = it.value();
+        for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+            m_values[it.key()] = it.value();
         for (int i = 0; i < m_values.size(); ++i)
-            if (!m_pending.contains(i)) m_values[i] = QString();
+            if (!m_pending.contains(i))
+                m_values[i] = QString();
         m_pending.clear();
         m_newPending = false;
         m_currentRowid = rowid;
@@ -340,9 +382,11 @@ bool RecordView::CommitRecord()
     QStringList sets;
     QList<int> keys = m_pending.keys();
     std::sort(keys.begin(), keys.end());
-    for (int i : keys) sets << Database::quoted(m_columns[i]) + QStringLiteral(" = ?");
+    for (int i : keys)
+        sets << Database::quoted(m_columns[i]) + QStringLiteral(" = ?");
     q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(u',')));
-    for (int i : keys) q.addBindValue(m_pending.value(i));
+    for (int i : keys)
+        q.addBindValue(m_pending.value(i));
     q.addBindValue(m_currentRowid);
     if (!q.exec()) {
         m_error = q.lastError().text();
@@ -352,7 +396,8 @@ bool RecordView::CommitRecord()
         m_error = QStringLiteral("the row is no longer in the table");
         return false;
     }
-    for (int i : keys) m_values[i] = m_pending.value(i);
+    for (int i : keys)
+        m_values[i] = m_pending.value(i);
     m_pending.clear();
     // A changed key field can move the row out of the filter; the view keeps
     // showing it until the next filter or refresh, as before.
@@ -375,7 +420,8 @@ bool RecordView::Delete()
     q.addBindValue(m_currentRowid);
     if (!q.exec() || q.numRowsAffected() != 1) {
         m_error = q.lastError().text();
-        if (m_error.isEmpty()) m_error = QStringLiteral("the row is no longer in the table");
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the row is no longer in the table");
         return false;
     }
     m_pending.clear();

@@ -31,7 +31,11 @@ public:
     bool holdsRow() const;
     bool hasCurrent() const { return m_newPending || m_currentRowid >= 0; }
     bool isNewRow() const { return m_newPending; }
-    int currentIndex() { locateCurrent(); return m_index; }
+    int currentIndex()
+    {
+        locateCurrent();
+        return m_index;
+    }
 
     void Filter(const QString& field, const QString& value);
     void Sort(const QString& field);

@@ -13,12 +13,12 @@ const QString kNoticeTitle = QString::fromUtf16(u"پيام");
 }
 
 QMessageBox::StandardButton DialogSeam::message(QWidget* owner, const QString& text, const QString& title,
-                                                QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
-                                                QMessageBox::StandardButton defaultButton)
+    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, title, text, buttons, owner);
     box.setLayoutDirection(Qt::RightToLeft);
-    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -52,32 +52,24 @@ QString DialogSeam::saveFileName(QWidget* owner, const QString& title, const QSt
     return QFileDialog::getSaveFileName(owner, title, suggested, filter);
 }
 
-bool DialogSeam::openUrl(const QUrl& url)
-{
-    return QDesktopServices::openUrl(url);
-}
+bool DialogSeam::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 namespace Dialogs {
-DialogSeam* seam()
-{
-    return g_seam ? g_seam : &g_default;
-}
+DialogSeam* seam() { return g_seam ? g_seam : &g_default; }
 
-void setSeam(DialogSeam* s)
-{
-    g_seam = s;
-}
+void setSeam(DialogSeam* s) { g_seam = s; }
 
 QMessageBox::StandardButton message(QWidget* owner, const QString& text, const QString& title, QMessageBox::Icon icon,
-                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     return seam()->message(owner, text, title, icon, buttons, defaultButton);
 }
 
 bool askYesNo(QWidget* owner, const QString& text, const QString& title)
 {
-    return seam()->message(owner, text, title, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                           QMessageBox::No) == QMessageBox::Yes;
+    return seam()->message(
+               owner, text, title, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 QString inputText(QWidget* owner, const QString& prompt, const QString& title, const QString& defaultText)
@@ -95,10 +87,7 @@ QString saveFileName(QWidget* owner, const QString& title, const QString& sugges
     return seam()->saveFileName(owner, title, suggested, filter);
 }
 
-bool openUrl(const QUrl& url)
-{
-    return seam()->openUrl(url);
-}
+bool openUrl(const QUrl& url) { return seam()->openUrl(url); }
 }
 
 void AutoCloseMessage(QWidget* owner, const QString& text, int delayMs)

@@ -11,8 +11,7 @@ class DialogSeam {
 public:
     virtual ~DialogSeam() = default;
     virtual QMessageBox::StandardButton message(QWidget* owner, const QString& text, const QString& title,
-                                                QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
-                                                QMessageBox::StandardButton defaultButton);
+        QMessageBox::Icon icon, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
     // The self-closing notice titled "پيام".
     virtual void autoCloseMessage(QWidget* owner, const QString& text, int delayMs);
     // "" for Cancel as for an empty answer.
@@ -28,9 +27,8 @@ DialogSeam* seam();
 void setSeam(DialogSeam* seam);
 
 QMessageBox::StandardButton message(QWidget* owner, const QString& text, const QString& title,
-                                    QMessageBox::Icon icon = QMessageBox::NoIcon,
-                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    QMessageBox::Icon icon = QMessageBox::NoIcon, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 bool askYesNo(QWidget* owner, const QString& text, const QString& title);
 QString inputText(QWidget* owner, const QString& prompt, const QString& title, const QString& defaultText = {});
 QString openFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter);

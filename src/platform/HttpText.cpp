@@ -5,7 +5,9 @@
 #include <QTimer>
 
 HttpText::HttpText(const QUrl& url, int timeoutMs, QObject* parent)
-    : QObject(parent), m_url(url), m_timeoutMs(timeoutMs)
+    : QObject(parent)
+    , m_url(url)
+    , m_timeoutMs(timeoutMs)
 {
 }
 
@@ -19,13 +21,14 @@ void HttpText::start()
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        if (m_reply) m_reply->abort();
+        if (m_reply)
+            m_reply->abort();
         done(false, {});
     });
     m_timer->start(m_timeoutMs);
     connect(m_reply, &QNetworkReply::finished, this, [this] {
-        const bool ok = m_reply->error() == QNetworkReply::NoError &&
-                        m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 2;
+        const bool ok = m_reply->error() == QNetworkReply::NoError
+            && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 2;
         // The version file is a line or two; read no more than a little.
         done(ok, ok ? m_reply->read(64 * 1024) : QByteArray());
     });
@@ -33,8 +36,10 @@ void HttpText::start()
 
 void HttpText::done(bool ok, const QByteArray& body)
 {
-    if (m_done) return;
+    if (m_done)
+        return;
     m_done = true;
-    if (m_timer) m_timer->stop();
+    if (m_timer)
+        m_timer->stop();
     emit finished(ok, body);
 }

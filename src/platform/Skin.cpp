@@ -10,11 +10,14 @@ namespace Skin {
 QString readSkinNumberText()
 {
     QFile f(ProgramFolder::filePath(QStringLiteral("skin/skin.txt")));
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     QString line = QString::fromLatin1(f.readLine(256));
-    while (line.endsWith(u'\n') || line.endsWith(u'\r')) line.chop(1);
+    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+        line.chop(1);
     const int comma = line.indexOf(u',');
-    if (comma >= 0) line.truncate(comma);
+    if (comma >= 0)
+        line.truncate(comma);
     return line;
 }
 
@@ -27,9 +30,11 @@ int parseSkinNumber(const QString& text)
 
 bool applySkin(QWidget* window, int number)
 {
-    if (!window || number < 1 || number > 48) return false;
+    if (!window || number < 1 || number > 48)
+        return false;
     QFile f(ProgramFolder::filePath(QStringLiteral("skin/%1.skn").arg(number)));
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
     window->setProperty("skinned", true);
     window->setStyleSheet(QString::fromUtf8(f.read(1 << 20)));
     return true;
@@ -44,9 +49,11 @@ QString ApplySavedSkin(QWidget* window)
 
 bool saveSkinNumber(int number)
 {
-    if (number < 1 || number > 48) return false;
+    if (number < 1 || number > 48)
+        return false;
     QSaveFile f(ProgramFolder::filePath(QStringLiteral("skin/skin.txt")));
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
     f.write(QByteArray::number(number) + "\r\n");
     return f.commit();
 }

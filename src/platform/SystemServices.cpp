@@ -14,10 +14,12 @@ bool IsInternetConnected()
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& i : interfaces) {
         const auto f = i.flags();
-        if (!(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning) || (f & QNetworkInterface::IsLoopBack))
+        if (!(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning)
+            || (f & QNetworkInterface::IsLoopBack))
             continue;
         for (const QNetworkAddressEntry& e : i.addressEntries())
-            if (!e.ip().isLoopback() && !e.ip().isLinkLocal() && !e.ip().isNull()) return true;
+            if (!e.ip().isLoopback() && !e.ip().isLinkLocal() && !e.ip().isNull())
+                return true;
     }
     return false;
 }
@@ -26,12 +28,17 @@ namespace SingleInstance {
 bool anotherIsRunning()
 {
     static std::unique_ptr<QLockFile> lock;
-    if (lock) return false;
-    const QByteArray key = QCryptographicHash::hash(QFileInfo(ProgramFolder::path()).absoluteFilePath().toUtf8(),
-                                                    QCryptographicHash::Sha1).toHex().left(16);
-    auto l = std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("ashvel-%1.lock").arg(QString::fromLatin1(key))));
+    if (lock)
+        return false;
+    const QByteArray key = QCryptographicHash::hash(
+        QFileInfo(ProgramFolder::path()).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
+                               .toHex()
+                               .left(16);
+    auto l = std::make_unique<QLockFile>(
+        QDir::temp().filePath(QStringLiteral("ashvel-%1.lock").arg(QString::fromLatin1(key))));
     l->setStaleLockTime(0);
-    if (!l->tryLock(0)) return true;
+    if (!l->tryLock(0))
+        return true;
     lock = std::move(l);
     return false;
 }
@@ -39,10 +46,13 @@ bool anotherIsRunning()
 
 void InstallFontSubstitutions()
 {
-    const QStringList persian = {QStringLiteral("Nazli"), QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Sans Arabic")};
+    const QStringList persian
+        = { QStringLiteral("Nazli"), QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Sans Arabic") };
     QFont::insertSubstitutions(QStringLiteral("B Nazanin"), persian);
-    QFont::insertSubstitutions(QStringLiteral("B Mitra"), {QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Nazli")});
-    QFont::insertSubstitutions(QStringLiteral("B Titr"), {QStringLiteral("Titr"), QStringLiteral("Noto Naskh Arabic")});
-    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"),
-                                                         QStringLiteral("Noto Sans Arabic")});
+    QFont::insertSubstitutions(
+        QStringLiteral("B Mitra"), { QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Nazli") });
+    QFont::insertSubstitutions(
+        QStringLiteral("B Titr"), { QStringLiteral("Titr"), QStringLiteral("Noto Naskh Arabic") });
+    QFont::insertSubstitutions(QStringLiteral("Arial"),
+        { QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans Arabic") });
 }

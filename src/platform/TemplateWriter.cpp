@@ -95,9 +95,10 @@ QByteArray WorkbookXml()
 // The texts of the sheet, in shared-string order.
 QStringList SheetStrings()
 {
-    QStringList s{QStringLiteral("شماره سوال"), QStringLiteral("سوال"), QStringLiteral("پاسخ (0 تا 4)"),
-                  QString::fromLatin1(AnswerTemplate::Marker)};
-    for (int i = 1; i <= AnswerTemplate::ItemCount; ++i) s << QStringLiteral("سوال %1").arg(i);
+    QStringList s { QStringLiteral("شماره سوال"), QStringLiteral("سوال"), QStringLiteral("پاسخ (0 تا 4)"),
+        QString::fromLatin1(AnswerTemplate::Marker) };
+    for (int i = 1; i <= AnswerTemplate::ItemCount; ++i)
+        s << QStringLiteral("سوال %1").arg(i);
     return s;
 }
 
@@ -127,14 +128,16 @@ QByteArray SheetXml()
     auto cell = [&](const QString& ref, const char* type, const QString& value, int style) {
         w.writeStartElement(ns, QStringLiteral("c"));
         w.writeAttribute(QStringLiteral("r"), ref);
-        if (style) w.writeAttribute(QStringLiteral("s"), QString::number(style));
-        if (type) w.writeAttribute(QStringLiteral("t"), QLatin1String(type));
-        if (!value.isEmpty()) w.writeTextElement(ns, QStringLiteral("v"), value);
+        if (style)
+            w.writeAttribute(QStringLiteral("s"), QString::number(style));
+        if (type)
+            w.writeAttribute(QStringLiteral("t"), QLatin1String(type));
+        if (!value.isEmpty())
+            w.writeTextElement(ns, QStringLiteral("v"), value);
         w.writeEndElement();
     };
-    auto text = [&](const QString& ref, int stringIndex, int style) {
-        cell(ref, "s", QString::number(stringIndex), style);
-    };
+    auto text
+        = [&](const QString& ref, int stringIndex, int style) { cell(ref, "s", QString::number(stringIndex), style); };
 
     w.writeStartDocument(QStringLiteral("1.0"), true);
     w.writeDefaultNamespace(ns);
@@ -156,7 +159,10 @@ QByteArray SheetXml()
     w.writeAttribute(QStringLiteral("defaultRowHeight"), QStringLiteral("15"));
 
     w.writeStartElement(ns, QStringLiteral("cols"));
-    const struct { int col; const char* width; } widths[] = {{1, "12"}, {2, "14"}, {3, "14"}};
+    const struct {
+        int col;
+        const char* width;
+    } widths[] = { { 1, "12" }, { 2, "14" }, { 3, "14" } };
     for (const auto& c : widths) {
         w.writeEmptyElement(ns, QStringLiteral("col"));
         w.writeAttribute(QStringLiteral("min"), QString::number(c.col));
@@ -180,12 +186,13 @@ QByteArray SheetXml()
         w.writeAttribute(QStringLiteral("r"), r);
         cell(u'A' + r, nullptr, QString::number(item), 0);
         text(u'B' + r, 3 + item, 0);
-        cell(u'C' + r, nullptr, QString(), 2);  // the answer, left empty
-        if (QString::fromLatin1(AnswerTemplate::MarkerCell) == u'Z' + r) text(u'Z' + r, 3, 0);
+        cell(u'C' + r, nullptr, QString(), 2); // the answer, left empty
+        if (QString::fromLatin1(AnswerTemplate::MarkerCell) == u'Z' + r)
+            text(u'Z' + r, 3, 0);
         w.writeEndElement();
     }
-    w.writeEndElement();  // sheetData
-    w.writeEndElement();  // worksheet
+    w.writeEndElement(); // sheetData
+    w.writeEndElement(); // worksheet
     w.writeEndDocument();
     return out;
 }
@@ -194,7 +201,8 @@ bool Add(zip_t* z, const char* name, const QByteArray& data, QString* error)
 {
     // libzip keeps the pointer until zip_close, so hand it its own copy.
     void* copy = malloc(size_t(data.size()));
-    if (!copy) return false;
+    if (!copy)
+        return false;
     memcpy(copy, data.constData(), size_t(data.size()));
     zip_source_t* src = zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1);
     if (!src) {
@@ -204,7 +212,8 @@ bool Add(zip_t* z, const char* name, const QByteArray& data, QString* error)
     const zip_int64_t index = zip_file_add(z, name, src, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(src);
-        if (error) *error = QString::fromUtf8(zip_strerror(z));
+        if (error)
+            *error = QString::fromUtf8(zip_strerror(z));
         return false;
     }
     // A fixed date keeps the file the same from build to build.
@@ -235,14 +244,17 @@ bool WriteBlankTemplate(const QString& path, QString* error)
         zip_error_fini(&e);
         return fail(detail);
     }
-    const struct { const char* name; QByteArray data; } entries[] = {
-        {"[Content_Types].xml", QByteArray(kContentTypes)},
-        {"_rels/.rels", QByteArray(kRootRels)},
-        {"xl/workbook.xml", WorkbookXml()},
-        {"xl/_rels/workbook.xml.rels", QByteArray(kWorkbookRels)},
-        {"xl/styles.xml", QByteArray(kStyles)},
-        {"xl/sharedStrings.xml", SharedStringsXml(SheetStrings())},
-        {"xl/worksheets/sheet1.xml", SheetXml()},
+    const struct {
+        const char* name;
+        QByteArray data;
+    } entries[] = {
+        { "[Content_Types].xml", QByteArray(kContentTypes) },
+        { "_rels/.rels", QByteArray(kRootRels) },
+        { "xl/workbook.xml", WorkbookXml() },
+        { "xl/_rels/workbook.xml.rels", QByteArray(kWorkbookRels) },
+        { "xl/styles.xml", QByteArray(kStyles) },
+        { "xl/sharedStrings.xml", SharedStringsXml(SheetStrings()) },
+        { "xl/worksheets/sheet1.xml", SheetXml() },
     };
     for (const auto& p : entries) {
         QString detail;

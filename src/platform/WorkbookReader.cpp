@@ -21,11 +21,14 @@ QString MessageFor(WorkbookError error, const QString& path, const QString& shee
     case WorkbookError::FileUnreadable:
         return QStringLiteral("فایل «%1» پیدا نشد یا خواندنی نیست.").arg(Shown(path));
     case WorkbookError::Corrupt:
-        return QStringLiteral("فایل «%1» ناقص یا خراب است و خوانده نمی‌شود.").arg(Shown(path));
+        return QStringLiteral("فایل «%1» ناقص یا خراب است و خوانده نمی‌شود.")
+            .arg(Shown(path));
     case WorkbookError::NotWorkbook:
         return QStringLiteral("فایل «%1» فایل اکسل با قالب xlsx نیست.").arg(Shown(path));
     case WorkbookError::TooLarge:
-        return QStringLiteral("فایل «%1» بیش از اندازه بزرگ است و خوانده نمی‌شود.").arg(Shown(path));
+        return QStringLiteral(
+            "فایل «%1» بیش از اندازه بزرگ است و خوانده نمی‌شود.")
+            .arg(Shown(path));
     case WorkbookError::SheetMissing:
         return QStringLiteral("برگه «%1» در فایل «%2» پیدا نشد.").arg(sheetName, Shown(path));
     default:
@@ -53,10 +56,13 @@ public:
     WorkbookError open(const QString& path)
     {
         QFileInfo info(path);
-        if (!info.exists() || !info.isFile()) return WorkbookError::FileUnreadable;
+        if (!info.exists() || !info.isFile())
+            return WorkbookError::FileUnreadable;
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return WorkbookError::FileUnreadable;
-        if (file.size() > WorkbookLimits::MaxFileBytes) return WorkbookError::TooLarge;
+        if (!file.open(QIODevice::ReadOnly))
+            return WorkbookError::FileUnreadable;
+        if (file.size() > WorkbookLimits::MaxFileBytes)
+            return WorkbookError::TooLarge;
         // An .xls, a CSV or a picture renamed to .xlsx is not a damaged workbook.
         const QByteArray head = file.read(4);
         if (head != QByteArray("PK\x03\x04", 4) && head != QByteArray("PK\x05\x06", 4))
@@ -87,7 +93,8 @@ public:
     WorkbookError read(const QString& name, QByteArray* out) const
     {
         const zip_int64_t index = locate(name);
-        if (index < 0) return WorkbookError::NotWorkbook;
+        if (index < 0)
+            return WorkbookError::NotWorkbook;
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(m_zip.get(), zip_uint64_t(index), 0, &st) != 0)
@@ -95,14 +102,18 @@ public:
         if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(WorkbookLimits::MaxEntryBytes))
             return WorkbookError::TooLarge;
         std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(m_zip.get(), zip_uint64_t(index), 0));
-        if (!f) return WorkbookError::Corrupt;
+        if (!f)
+            return WorkbookError::Corrupt;
         QByteArray data;
         char buf[65536];
         for (;;) {
             const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
-            if (n < 0) return WorkbookError::Corrupt;
-            if (n == 0) break;
-            if (data.size() + n > WorkbookLimits::MaxEntryBytes) return WorkbookError::TooLarge;
+            if (n < 0)
+                return WorkbookError::Corrupt;
+            if (n == 0)
+                break;
+            if (data.size() + n > WorkbookLimits::MaxEntryBytes)
+                return WorkbookError::TooLarge;
             data.append(buf, qsizetype(n));
         }
         *out = data;
@@ -124,8 +135,10 @@ bool EnterRoot(QXmlStreamReader& xml)
 {
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
-        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) return false;
-        if (token == QXmlStreamReader::StartElement) return true;
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+            return false;
+        if (token == QXmlStreamReader::StartElement)
+            return true;
     }
     return false;
 }
@@ -135,7 +148,8 @@ bool Finished(QXmlStreamReader& xml)
     // Reads to the end so that damage after what we used still counts.
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
-        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) return false;
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+            return false;
     }
     return !xml.hasError();
 }
@@ -143,7 +157,8 @@ bool Finished(QXmlStreamReader& xml)
 // "_x000D_" and the like stand for characters XML cannot carry.
 QString DecodeEscapes(const QString& s)
 {
-    if (!s.contains(QLatin1String("_x"))) return s;
+    if (!s.contains(QLatin1String("_x")))
+        return s;
     QString out;
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -171,8 +186,10 @@ QString ReadStringItem(QXmlStreamReader& xml)
             s += xml.readElementText();
         } else if (xml.name() == u"r") {
             while (xml.readNextStartElement()) {
-                if (xml.name() == u"t") s += xml.readElementText();
-                else xml.skipCurrentElement();
+                if (xml.name() == u"t")
+                    s += xml.readElementText();
+                else
+                    xml.skipCurrentElement();
             }
         } else {
             xml.skipCurrentElement();
@@ -183,31 +200,35 @@ QString ReadStringItem(QXmlStreamReader& xml)
 
 struct Relationship {
     QString type;
-    QString target;  // resolved to an entry name
+    QString target; // resolved to an entry name
 };
 
 QString ResolveTarget(const QString& baseDir, const QString& target)
 {
     QString t = target;
-    if (t.startsWith(u'/')) t = t.mid(1);
-    else t = baseDir + t;
+    if (t.startsWith(u'/'))
+        t = t.mid(1);
+    else
+        t = baseDir + t;
     t = QDir::cleanPath(t);
-    if (t.startsWith(QLatin1String("..")) || t.startsWith(u'/') || t.isEmpty()) return QString();
+    if (t.startsWith(QLatin1String("..")) || t.startsWith(u'/') || t.isEmpty())
+        return QString();
     return t;
 }
 
 bool ParseRelationships(const QByteArray& data, const QString& baseDir, QHash<QString, Relationship>* out)
 {
     QXmlStreamReader xml(data);
-    if (!EnterRoot(xml)) return false;
+    if (!EnterRoot(xml))
+        return false;
     while (xml.readNextStartElement()) {
         if (xml.name() == u"Relationship") {
             const auto a = xml.attributes();
             if (a.value(QLatin1String("TargetMode")) != u"External") {
                 const QString target = ResolveTarget(baseDir, a.value(QLatin1String("Target")).toString());
                 if (!target.isEmpty())
-                    out->insert(a.value(QLatin1String("Id")).toString(),
-                                {a.value(QLatin1String("Type")).toString(), target});
+                    out->insert(
+                        a.value(QLatin1String("Id")).toString(), { a.value(QLatin1String("Type")).toString(), target });
             }
         }
         xml.skipCurrentElement();
@@ -240,22 +261,29 @@ bool ParseCellRef(const QString& ref, int* row, int* column)
     qsizetype i = 0;
     int c = 0;
     while (i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z') {
-        if (i >= 3) return false;
+        if (i >= 3)
+            return false;
         c = c * 26 + (ref[i].unicode() - u'A' + 1);
         ++i;
     }
-    if (i == 0 || c > WorkbookLimits::MaxColumn) return false;
+    if (i == 0 || c > WorkbookLimits::MaxColumn)
+        return false;
     const qsizetype digitsStart = i;
     qint64 r = 0;
     while (i < ref.size() && ref[i] >= u'0' && ref[i] <= u'9') {
-        if (i - digitsStart >= 7) return false;
+        if (i - digitsStart >= 7)
+            return false;
         r = r * 10 + (ref[i].unicode() - u'0');
         ++i;
     }
-    if (i == digitsStart || i != ref.size() || ref[digitsStart] == u'0') return false;
-    if (r < 1 || r > WorkbookLimits::MaxRow) return false;
-    if (row) *row = int(r);
-    if (column) *column = c;
+    if (i == digitsStart || i != ref.size() || ref[digitsStart] == u'0')
+        return false;
+    if (r < 1 || r > WorkbookLimits::MaxRow)
+        return false;
+    if (row)
+        *row = int(r);
+    if (column)
+        *column = c;
     return true;
 }
 
@@ -278,12 +306,13 @@ bool WorkbookSheet::isError(const QString& ref) const
 class WorkbookSheetBuilder {
 public:
     // Reads <sheetData>; returns None or the reason it gave up.
-    static WorkbookError Parse(const QByteArray& data, const QStringList& strings, const QString& sheetName,
-                               WorkbookSheet* sheet)
+    static WorkbookError Parse(
+        const QByteArray& data, const QStringList& strings, const QString& sheetName, WorkbookSheet* sheet)
     {
         sheet->m_name = sheetName;
         QXmlStreamReader xml(data);
-        if (!EnterRoot(xml) || xml.name() != u"worksheet") return WorkbookError::Corrupt;
+        if (!EnterRoot(xml) || xml.name() != u"worksheet")
+            return WorkbookError::Corrupt;
         while (xml.readNextStartElement()) {
             if (xml.name() != u"sheetData") {
                 xml.skipCurrentElement();
@@ -300,9 +329,11 @@ public:
                 if (!rowAttr.isEmpty()) {
                     bool ok = false;
                     row = rowAttr.toInt(&ok);
-                    if (!ok) return WorkbookError::Corrupt;
+                    if (!ok)
+                        return WorkbookError::Corrupt;
                 }
-                if (row < 1 || row > WorkbookLimits::MaxRow) return WorkbookError::Corrupt;
+                if (row < 1 || row > WorkbookLimits::MaxRow)
+                    return WorkbookError::Corrupt;
                 lastRow = row;
                 int lastColumn = 0;
                 while (xml.readNextStartElement()) {
@@ -313,8 +344,10 @@ public:
                     int cellRow = row, column = lastColumn + 1;
                     const auto a = xml.attributes();
                     const QString ref = a.value(QLatin1String("r")).toString();
-                    if (!ref.isEmpty() && !ParseCellRef(ref, &cellRow, &column)) return WorkbookError::Corrupt;
-                    if (column > WorkbookLimits::MaxColumn) return WorkbookError::Corrupt;
+                    if (!ref.isEmpty() && !ParseCellRef(ref, &cellRow, &column))
+                        return WorkbookError::Corrupt;
+                    if (column > WorkbookLimits::MaxColumn)
+                        return WorkbookError::Corrupt;
                     lastColumn = column;
                     const QString type = a.value(QLatin1String("t")).toString();
 
@@ -328,17 +361,19 @@ public:
                             inlineText = ReadStringItem(xml);
                             hasInline = true;
                         } else {
-                            xml.skipCurrentElement();  // <f>: the cached <v> is what counts
+                            xml.skipCurrentElement(); // <f>: the cached <v> is what counts
                         }
                     }
-                    if (xml.hasError()) return WorkbookError::Corrupt;
+                    if (xml.hasError())
+                        return WorkbookError::Corrupt;
 
                     QString text;
                     bool error = false;
                     if (type == u"s") {
                         bool ok = false;
                         const int index = v.trimmed().toInt(&ok);
-                        if (!ok || index < 0 || index >= strings.size()) return WorkbookError::Corrupt;
+                        if (!ok || index < 0 || index >= strings.size())
+                            return WorkbookError::Corrupt;
                         text = strings[index];
                     } else if (type == u"inlineStr") {
                         text = hasInline ? inlineText : DecodeEscapes(v);
@@ -346,9 +381,12 @@ public:
                         text = DecodeEscapes(v);
                     } else if (type == u"b") {
                         const QString b = v.trimmed();
-                        if (b == u"1") text = QStringLiteral("True");
-                        else if (b == u"0") text = QStringLiteral("False");
-                        else if (!b.isEmpty()) return WorkbookError::Corrupt;
+                        if (b == u"1")
+                            text = QStringLiteral("True");
+                        else if (b == u"0")
+                            text = QStringLiteral("False");
+                        else if (!b.isEmpty())
+                            return WorkbookError::Corrupt;
                     } else if (type == u"e") {
                         text = v;
                         error = true;
@@ -356,21 +394,25 @@ public:
                         if (!v.trimmed().isEmpty()) {
                             bool ok = false;
                             const double d = v.toDouble(&ok);
-                            if (!ok || !qIsFinite(d)) return WorkbookError::Corrupt;
+                            if (!ok || !qIsFinite(d))
+                                return WorkbookError::Corrupt;
                             text = NumberToText(d);
                         }
                     } else {
-                        text = v;  // "d": an ISO date text
+                        text = v; // "d": an ISO date text
                     }
 
                     const quint64 k = WorkbookSheet::key(cellRow, column);
-                    if (error) sheet->m_errors.insert(k);
-                    else sheet->m_errors.remove(k);
+                    if (error)
+                        sheet->m_errors.insert(k);
+                    else
+                        sheet->m_errors.remove(k);
                     if (text.isEmpty()) {
                         sheet->m_cells.remove(k);
                     } else {
                         sheet->m_cells.insert(k, text);
-                        if (sheet->m_cells.size() > WorkbookLimits::MaxCells) return WorkbookError::TooLarge;
+                        if (sheet->m_cells.size() > WorkbookLimits::MaxCells)
+                            return WorkbookError::TooLarge;
                     }
                 }
             }
@@ -384,11 +426,13 @@ namespace {
 WorkbookError ParseSharedStrings(const QByteArray& data, QStringList* out)
 {
     QXmlStreamReader xml(data);
-    if (!EnterRoot(xml) || xml.name() != u"sst") return WorkbookError::Corrupt;
+    if (!EnterRoot(xml) || xml.name() != u"sst")
+        return WorkbookError::Corrupt;
     while (xml.readNextStartElement()) {
         if (xml.name() == u"si") {
             out->append(ReadStringItem(xml));
-            if (out->size() > WorkbookLimits::MaxSharedStrings) return WorkbookError::TooLarge;
+            if (out->size() > WorkbookLimits::MaxSharedStrings)
+                return WorkbookError::TooLarge;
         } else {
             xml.skipCurrentElement();
         }
@@ -400,7 +444,8 @@ WorkbookError ParseSharedStrings(const QByteArray& data, QStringList* out)
 WorkbookError FindSheetId(const QByteArray& data, const QString& name, QString* id)
 {
     QXmlStreamReader xml(data);
-    if (!EnterRoot(xml) || xml.name() != u"workbook") return WorkbookError::Corrupt;
+    if (!EnterRoot(xml) || xml.name() != u"workbook")
+        return WorkbookError::Corrupt;
     QString exact, folded;
     while (xml.readNextStartElement()) {
         if (xml.name() != u"sheets") {
@@ -412,16 +457,20 @@ WorkbookError FindSheetId(const QByteArray& data, const QString& name, QString* 
                 const auto attrs = xml.attributes();
                 QString rid;
                 for (const auto& a : attrs) {
-                    if (a.name() == u"id" && !a.namespaceUri().isEmpty()) rid = a.value().toString();
+                    if (a.name() == u"id" && !a.namespaceUri().isEmpty())
+                        rid = a.value().toString();
                 }
                 const QString sheetName = attrs.value(QLatin1String("name")).toString();
-                if (sheetName == name && exact.isEmpty()) exact = rid;
-                else if (sheetName.compare(name, Qt::CaseInsensitive) == 0 && folded.isEmpty()) folded = rid;
+                if (sheetName == name && exact.isEmpty())
+                    exact = rid;
+                else if (sheetName.compare(name, Qt::CaseInsensitive) == 0 && folded.isEmpty())
+                    folded = rid;
             }
             xml.skipCurrentElement();
         }
     }
-    if (!Finished(xml)) return WorkbookError::Corrupt;
+    if (!Finished(xml))
+        return WorkbookError::Corrupt;
     *id = exact.isEmpty() ? folded : exact;
     return WorkbookError::None;
 }
@@ -431,7 +480,8 @@ WorkbookError FindSheetId(const QByteArray& data, const QString& name, QString* 
 WorkbookReadResult ReadWorkbookSheet(const QString& path, const QString& sheetName)
 {
     Archive zip;
-    if (const auto e = zip.open(path); e != WorkbookError::None) return Failure(e, path, sheetName);
+    if (const auto e = zip.open(path); e != WorkbookError::None)
+        return Failure(e, path, sheetName);
 
     // The package's root relationships name the workbook's entry.
     QString workbookPart = QStringLiteral("xl/workbook.xml");
@@ -440,7 +490,8 @@ WorkbookReadResult ReadWorkbookSheet(const QString& path, const QString& sheetNa
         if (const auto e = zip.read(QStringLiteral("_rels/.rels"), &data); e != WorkbookError::None)
             return Failure(e, path, sheetName);
         QHash<QString, Relationship> rels;
-        if (!ParseRelationships(data, QString(), &rels)) return Failure(WorkbookError::Corrupt, path, sheetName);
+        if (!ParseRelationships(data, QString(), &rels))
+            return Failure(WorkbookError::Corrupt, path, sheetName);
         for (const auto& rel : std::as_const(rels)) {
             if (IsType(rel, QLatin1String("officeDocument"))) {
                 workbookPart = rel.target;
@@ -452,7 +503,8 @@ WorkbookReadResult ReadWorkbookSheet(const QString& path, const QString& sheetNa
         return Failure(WorkbookError::NotWorkbook, path, sheetName);
 
     QByteArray data;
-    if (const auto e = zip.read(workbookPart, &data); e != WorkbookError::None) return Failure(e, path, sheetName);
+    if (const auto e = zip.read(workbookPart, &data); e != WorkbookError::None)
+        return Failure(e, path, sheetName);
     QString sheetId;
     if (const auto e = FindSheetId(data, sheetName, &sheetId); e != WorkbookError::None)
         return Failure(e, path, sheetName);
@@ -460,17 +512,20 @@ WorkbookReadResult ReadWorkbookSheet(const QString& path, const QString& sheetNa
     if (const auto e = zip.read(RelsOf(workbookPart), &data); e != WorkbookError::None)
         return Failure(e, path, sheetName);
     QHash<QString, Relationship> rels;
-    if (!ParseRelationships(data, DirOf(workbookPart), &rels)) return Failure(WorkbookError::Corrupt, path, sheetName);
+    if (!ParseRelationships(data, DirOf(workbookPart), &rels))
+        return Failure(WorkbookError::Corrupt, path, sheetName);
 
     // A chart sheet of that name is not an answer sheet.
     const auto sheetRel = rels.constFind(sheetId);
     if (sheetId.isEmpty() || sheetRel == rels.cend() || !IsType(*sheetRel, QLatin1String("worksheet")))
         return Failure(WorkbookError::SheetMissing, path, sheetName);
-    if (!zip.has(sheetRel->target)) return Failure(WorkbookError::Corrupt, path, sheetName);
+    if (!zip.has(sheetRel->target))
+        return Failure(WorkbookError::Corrupt, path, sheetName);
 
     QStringList strings;
     for (const auto& rel : std::as_const(rels)) {
-        if (!IsType(rel, QLatin1String("sharedStrings"))) continue;
+        if (!IsType(rel, QLatin1String("sharedStrings")))
+            continue;
         if (const auto e = zip.read(rel.target, &data); e != WorkbookError::None)
             return Failure(e == WorkbookError::NotWorkbook ? WorkbookError::Corrupt : e, path, sheetName);
         if (const auto e = ParseSharedStrings(data, &strings); e != WorkbookError::None)
@@ -489,8 +544,7 @@ WorkbookReadResult ReadWorkbookSheet(const QString& path, const QString& sheetNa
 
 bool IsAcceptedAnswer(const QString& trimmed)
 {
-    return trimmed.isEmpty()
-        || (trimmed.size() == 1 && trimmed[0] >= u'0' && trimmed[0] <= u'4');
+    return trimmed.isEmpty() || (trimmed.size() == 1 && trimmed[0] >= u'0' && trimmed[0] <= u'4');
 }
 
 TemplateAnswers TemplateAnswersFromSheet(const WorkbookSheet& sheet)
@@ -500,8 +554,8 @@ TemplateAnswers TemplateAnswersFromSheet(const WorkbookSheet& sheet)
     const QString markerCell = QLatin1String(MarkerCell);
     if (sheet.isError(markerCell)) {
         out.error = WorkbookError::ErrorCell;
-        out.message = QStringLiteral("خانه %1 به جای نشانه قالب، مقدار خطا (%2) دارد.")
-                          .arg(markerCell, sheet.cell(markerCell));
+        out.message
+            = QStringLiteral("خانه %1 به جای نشانه قالب، مقدار خطا (%2) دارد.").arg(markerCell, sheet.cell(markerCell));
         return out;
     }
     if (sheet.cell(markerCell) != QLatin1String(Marker)) {
@@ -516,18 +570,22 @@ TemplateAnswers TemplateAnswersFromSheet(const WorkbookSheet& sheet)
         const int row = FirstAnswerRow + item - 1;
         if (sheet.isError(row, AnswerColumn)) {
             out.error = WorkbookError::ErrorCell;
-            out.badItems = {item};
+            out.badItems = { item };
             out.message = QStringLiteral("پاسخ سوال %1 (خانه C%2) مقدار خطا (%3) دارد. هیچ پاسخی وارد نشد.")
-                              .arg(item).arg(row).arg(sheet.cell(row, AnswerColumn));
+                              .arg(item)
+                              .arg(row)
+                              .arg(sheet.cell(row, AnswerColumn));
             return out;
         }
         const QString text = sheet.cell(row, AnswerColumn).trimmed();
-        if (!IsAcceptedAnswer(text)) out.badItems.append(item);
+        if (!IsAcceptedAnswer(text))
+            out.badItems.append(item);
         answers.append(text);
     }
     if (!out.badItems.isEmpty()) {
         QStringList numbers;
-        for (int item : std::as_const(out.badItems)) numbers.append(QString::number(item));
+        for (int item : std::as_const(out.badItems))
+            numbers.append(QString::number(item));
         out.error = WorkbookError::BadAnswers;
         out.message = QStringLiteral("پاسخ این سوال‌ها پذیرفته نیست: %1\n"
                                      "هر پاسخ باید خالی یا یکی از عددهای 0 تا 4 باشد. هیچ پاسخی وارد نشد.")

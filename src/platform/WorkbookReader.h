@@ -11,24 +11,24 @@
 
 enum class WorkbookError {
     None,
-    FileUnreadable,  // missing, a folder, or no read permission
-    Corrupt,         // truncated or damaged zip, or XML that does not parse
-    NotWorkbook,     // some other file, or a zip without a workbook in it
-    TooLarge,        // an entry or the number of cells is beyond any real template
-    SheetMissing,    // no worksheet of the asked name
-    ErrorCell,       // a cell that must be read holds an error value (#DIV/0! ...)
-    MarkerMissing,   // the template's marker is not in Z3
-    BadAnswers,      // an answer cell holds something other than "", "0".."4"
+    FileUnreadable, // missing, a folder, or no read permission
+    Corrupt, // truncated or damaged zip, or XML that does not parse
+    NotWorkbook, // some other file, or a zip without a workbook in it
+    TooLarge, // an entry or the number of cells is beyond any real template
+    SheetMissing, // no worksheet of the asked name
+    ErrorCell, // a cell that must be read holds an error value (#DIV/0! ...)
+    MarkerMissing, // the template's marker is not in Z3
+    BadAnswers, // an answer cell holds something other than "", "0".."4"
 };
 
 // Limits against hostile files; a real template is a few kilobytes.
 namespace WorkbookLimits {
 inline constexpr qint64 MaxFileBytes = 100LL * 1024 * 1024;
-inline constexpr qint64 MaxEntryBytes = 50LL * 1024 * 1024;  // each XML entry, uncompressed
+inline constexpr qint64 MaxEntryBytes = 50LL * 1024 * 1024; // each XML entry, uncompressed
 inline constexpr int MaxCells = 1000000;
 inline constexpr int MaxSharedStrings = 1000000;
 inline constexpr int MaxRow = 1048576;
-inline constexpr int MaxColumn = 16384;  // XFD
+inline constexpr int MaxColumn = 16384; // XFD
 }
 
 // "C2" -> row 2, column 3. False for anything outside A1..XFD1048576, lower
@@ -59,7 +59,7 @@ private:
 struct WorkbookReadResult {
     bool ok = false;
     WorkbookError error = WorkbookError::None;
-    QString message;  // Persian, for the user; empty when ok
+    QString message; // Persian, for the user; empty when ok
     WorkbookSheet sheet;
 };
 
@@ -72,7 +72,7 @@ WorkbookReadResult ReadWorkbookSheet(const QString& path, const QString& sheetNa
 namespace AnswerTemplate {
 inline constexpr int ItemCount = 90;
 inline constexpr int FirstAnswerRow = 2;
-inline constexpr int AnswerColumn = 3;  // C
+inline constexpr int AnswerColumn = 3; // C
 inline constexpr const char* Marker = "Ashvel";
 inline constexpr const char* MarkerCell = "Z3";
 }
@@ -83,9 +83,9 @@ bool IsAcceptedAnswer(const QString& trimmed);
 struct TemplateAnswers {
     bool ok = false;
     WorkbookError error = WorkbookError::None;
-    QString message;      // Persian, for the user; empty when ok
-    QStringList answers;  // on success the 90 trimmed texts, item 1 first
-    QList<int> badItems;  // the item numbers refused (BadAnswers) or the one holding an error value (ErrorCell)
+    QString message; // Persian, for the user; empty when ok
+    QStringList answers; // on success the 90 trimmed texts, item 1 first
+    QList<int> badItems; // the item numbers refused (BadAnswers) or the one holding an error value (ErrorCell)
 };
 
 // Checks the marker (exactly "Ashvel", case and blanks included) and the 90

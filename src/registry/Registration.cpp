@@ -8,14 +8,15 @@
 
 namespace Registration {
 namespace {
-QString fa(const char16_t* s) { return QString::fromUtf16(s); }
+    QString fa(const char16_t* s) { return QString::fromUtf16(s); }
 
-bool allDigits(const QString& s)
-{
-    for (QChar c : s)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
+    bool allDigits(const QString& s)
+    {
+        for (QChar c : s)
+            if (c < u'0' || c > u'9')
+                return false;
+        return true;
+    }
 }
 
 QString TakenCodeNotice() { return fa(u"فردديگري با اين کد ثبت شده"); }
@@ -29,19 +30,21 @@ std::optional<Problem> firstProblem(const Details& d)
         QString text;
         const char16_t* notice;
     } checks[] = {
-        {Field::Code, d.code.trimmed(), u"کد آزمودني را وارد کنيد"},
-        {Field::FirstName, d.firstName, u"نام آزمودني را وارد کنيد"},
-        {Field::FamilyName, d.familyName, u"نام خانوادگي آزمودني را وارد کنيد"},
-        {Field::Sex, d.sex, u"جنسيت آزمودني را مشخص کنيد"},
-        {Field::Age, d.age, u"سن آزمودني را وارد کنيد"},
-        {Field::Marital, d.marital, u"وضعيت تاهل آزمودني را مشخص کنيد"},
-        {Field::Group, d.group, u"گروه را مشخص کنيد"},
-        {Field::Education, d.education, u"ميزان تحصيلات آزمودني را وارد کنيد"},
+        { Field::Code, d.code.trimmed(), u"کد آزمودني را وارد کنيد" },
+        { Field::FirstName, d.firstName, u"نام آزمودني را وارد کنيد" },
+        { Field::FamilyName, d.familyName, u"نام خانوادگي آزمودني را وارد کنيد" },
+        { Field::Sex, d.sex, u"جنسيت آزمودني را مشخص کنيد" },
+        { Field::Age, d.age, u"سن آزمودني را وارد کنيد" },
+        { Field::Marital, d.marital, u"وضعيت تاهل آزمودني را مشخص کنيد" },
+        { Field::Group, d.group, u"گروه را مشخص کنيد" },
+        { Field::Education, d.education, u"ميزان تحصيلات آزمودني را وارد کنيد" },
     };
     for (const auto& c : checks) {
-        if (c.text.isEmpty()) return Problem{c.field, fa(c.notice)};
+        if (c.text.isEmpty())
+            return Problem { c.field, fa(c.notice) };
         // The norm group is chosen by the age's value: only digits are kept.
-        if (c.field == Field::Age && !allDigits(c.text)) return Problem{Field::Age, NotANumberNotice()};
+        if (c.field == Field::Age && !allDigits(c.text))
+            return Problem { Field::Age, NotANumberNotice() };
     }
     return std::nullopt;
 }
@@ -53,14 +56,17 @@ QString ProposeCode(const QString& lastCode, const std::function<bool(const QStr
     QString previous;
     for (qint64 i = 0; i < tries; ++i) {
         const QString text = NumberToText(value);
-        if (text == previous) break; // too large for +1 to make a new code
-        if (!taken(text)) return text;
+        if (text == previous)
+            break; // too large for +1 to make a new code
+        if (!taken(text))
+            return text;
         previous = text;
         value += 1;
     }
     for (qint64 n = 1; n <= tries; ++n) {
         const QString text = QString::number(n);
-        if (!taken(text)) return text;
+        if (!taken(text))
+            return text;
     }
     return QString::number(tries + 1);
 }
@@ -68,7 +74,8 @@ QString ProposeCode(const QString& lastCode, const std::function<bool(const QStr
 bool Commit(RecordView* ide, RecordView* answer, const QString& code, QString* error)
 {
     QHash<QString, QString> typed;
-    for (const QString& f : ide->fieldNames()) typed.insert(f, ide->value(f));
+    for (const QString& f : ide->fieldNames())
+        typed.insert(f, ide->value(f));
 
     QString why;
     bool ok = false;
@@ -79,22 +86,29 @@ bool Commit(RecordView* ide, RecordView* answer, const QString& code, QString* e
         } else {
             answer->AddNew();
             answer->setValue(QStringLiteral("Code"), code);
-            if (!ide->CommitRecord()) why = ide->lastError();
-            else if (!answer->CommitRecord()) why = answer->lastError();
-            else ok = t.commit(&why);
+            if (!ide->CommitRecord())
+                why = ide->lastError();
+            else if (!answer->CommitRecord())
+                why = answer->lastError();
+            else
+                ok = t.commit(&why);
         }
     } // a transaction that was not committed rolls back here
-    if (ok) return true;
+    if (ok)
+        return true;
 
-    if (why.isEmpty()) why = QStringLiteral("unknown error");
-    if (error) *error = why;
+    if (why.isEmpty())
+        why = QStringLiteral("unknown error");
+    if (error)
+        *error = why;
     // The views may believe a row was written: read them again and put the typed
     // row back as the pending one.
     answer->Refresh();
     ide->Refresh();
     ide->AddNew();
     for (auto it = typed.cbegin(); it != typed.cend(); ++it)
-        if (!it.value().isEmpty()) ide->setValue(it.key(), it.value());
+        if (!it.value().isEmpty())
+            ide->setValue(it.key(), it.value());
     return false;
 }
 

@@ -34,7 +34,7 @@ struct Problem {
 std::optional<Problem> firstProblem(const Details& details);
 
 QString TakenCodeNotice(); // "فردديگري با اين کد ثبت شده"
-QString SavedNotice();     // "ذخيره شد"
+QString SavedNotice(); // "ذخيره شد"
 QString NotANumberNotice(); // "شما بايد عدد وارد كنيد"
 
 // The first whole number above the last code's value whose text no subject holds.

@@ -68,7 +68,8 @@ QLabel* skinLabel(QWidget* parent, const QString& name, const QString& text, QWi
     // the end of the caption, next to its box.
     l->setLayoutDirection(Qt::LeftToRight);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (buddy) l->setBuddy(buddy);
+    if (buddy)
+        l->setBuddy(buddy);
     return l;
 }
 
@@ -90,13 +91,14 @@ std::function<void(FrmkLID*)> FrmkLID::printAllSubjects;
 
 FrmkLID* FrmkLID::instance() { return g_instance.data(); }
 
-FrmkLID::FrmkLID(QWidget* parent) : QWidget(parent)
+FrmkLID::FrmkLID(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("FrmkLID"));
     setWindowTitle(QStringLiteral(u"کليد گذاري"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+        | Qt::WindowCloseButtonHint);
     setFixedSize(Tw(9960), Tw(6090));
     g_instance = this;
 
@@ -132,7 +134,7 @@ void FrmkLID::buildIdentityPanel()
     Combo2 = new QComboBox(Frame5);
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setFont(nazanin(10));
-    Combo2->addItems({MaleText(), FemaleText()});
+    Combo2->addItems({ MaleText(), FemaleText() });
     Combo2->setCurrentIndex(-1);
     Combo2->setToolTip(QStringLiteral(u"جنسيت را انتخاب كنيد"));
     Text6 = box(Frame5, QStringLiteral("Text6"));
@@ -164,17 +166,13 @@ void FrmkLID::buildIdentityPanel()
             right += c.boxWidth + gap;
         }
     };
-    line({{"SkinLabel1", u":کد آزمودني", Text15, 72, 50},
-          {"SkinLabel2", u" :نام", Text3_3, 30, 84},
-          {"SkinLabel3", u" :نام خانوادگي", Text12, 80, 94},
-          {"SkinLabel4", u" :جنس", Combo2, 34, 64},
-          {"SkinLabel5", u" :سن", Text6, 28, 44}},
-         24);
-    line({{"SkinLabel6", u" :وضعيت تاهل", Text11, 72, 80},
-          {"SkinLabel7", u" :ميزان تحصيلات", Text7, 90, 90},
-          {"SkinLabel8", u" :تاريخ", Text8, 40, 84},
-          {"SkinLabel9", u" :ساعت", Text9, 40, 62}},
-         62);
+    line({ { "SkinLabel1", u":کد آزمودني", Text15, 72, 50 }, { "SkinLabel2", u" :نام", Text3_3, 30, 84 },
+             { "SkinLabel3", u" :نام خانوادگي", Text12, 80, 94 }, { "SkinLabel4", u" :جنس", Combo2, 34, 64 },
+             { "SkinLabel5", u" :سن", Text6, 28, 44 } },
+        24);
+    line({ { "SkinLabel6", u" :وضعيت تاهل", Text11, 72, 80 }, { "SkinLabel7", u" :ميزان تحصيلات", Text7, 90, 90 },
+             { "SkinLabel8", u" :تاريخ", Text8, 40, 84 }, { "SkinLabel9", u" :ساعت", Text9, 40, 62 } },
+        62);
 
     Cmdsave = button(Frame5, QStringLiteral("Cmdsave"), QStringLiteral(u"ذخيره تغييرات"));
     placeRtl(Cmdsave, (Frame5->width() - 120) / 2, 100, 120, 32);
@@ -182,7 +180,8 @@ void FrmkLID::buildIdentityPanel()
     // The list shows the subject's sex; a text not in the list leaves it as it was.
     connect(Text10, &QLineEdit::textChanged, this, [this](const QString& text) {
         const int i = Combo2->findText(text);
-        if (i >= 0) Combo2->setCurrentIndex(i);
+        if (i >= 0)
+            Combo2->setCurrentIndex(i);
     });
     connect(Combo2, &QComboBox::activated, this, [this] { Text10->setText(Combo2->currentText()); });
     connect(Cmdsave, &QPushButton::clicked, this, &FrmkLID::Cmdsave_Click);
@@ -209,7 +208,7 @@ void FrmkLID::buildButtonRow()
     Command4 = button(Frame1, QStringLiteral("Command4"), QStringLiteral(u" خروج"));
     const int width = 96, gap = 7, top = 22, height = 36;
     int right = 12;
-    for (QPushButton* b : {Command1, prof2, Cmdzooj, Command3, Command2, Command4}) {
+    for (QPushButton* b : { Command1, prof2, Cmdzooj, Command3, Command2, Command4 }) {
         placeRtl(b, right, top, width, height);
         right += width + gap;
     }
@@ -231,7 +230,8 @@ void FrmkLID::buildButtonRow()
     connect(prof2, &QPushButton::clicked, this, &FrmkLID::prof2_Click);
     connect(prof, &QPushButton::clicked, this, &FrmkLID::prof_Click);
     connect(Command3, &QPushButton::clicked, this, [this] {
-        if (printAllSubjects) printAllSubjects(this);
+        if (printAllSubjects)
+            printAllSubjects(this);
     });
     connect(Command2, &QPushButton::clicked, this, [this] {
         Frame2->show();
@@ -252,9 +252,16 @@ void FrmkLID::buildResultsPanel()
         const char* caption;
     };
     const Result first[] = {
-        {&SOM, "SOM", "SOM"},     {&OC, "OC", "O_C"},       {&txtINT, "txtINT", "INT"}, {&DEP, "DEP", "DEP"},
-        {&ANX1, "ANX1", "ANX"},   {&HOS1, "HOS1", "HOS"},   {&PHOB1, "PHOB1", "PHOB"}, {&PAR1, "PAR1", "PAR"},
-        {&PYS, "PYS", "PSY"},     {&Txtoth, "Txtoth", "Other"},
+        { &SOM, "SOM", "SOM" },
+        { &OC, "OC", "O_C" },
+        { &txtINT, "txtINT", "INT" },
+        { &DEP, "DEP", "DEP" },
+        { &ANX1, "ANX1", "ANX" },
+        { &HOS1, "HOS1", "HOS" },
+        { &PHOB1, "PHOB1", "PHOB" },
+        { &PAR1, "PAR1", "PAR" },
+        { &PYS, "PYS", "PSY" },
+        { &Txtoth, "Txtoth", "Other" },
     };
     int right = 12, index = 1;
     const int cell = 58, gap = 3;
@@ -262,7 +269,7 @@ void FrmkLID::buildResultsPanel()
         *r.box = box(Frame3, QString::fromLatin1(r.name));
         (*r.box)->setReadOnly(*r.box != SOM);
         QLabel* l = skinLabel(Frame3, QStringLiteral("SkinLabel1%1").arg(index++, 2, 10, QLatin1Char('0')),
-                              QString::fromLatin1(r.caption), *r.box);
+            QString::fromLatin1(r.caption), *r.box);
         l->setAlignment(Qt::AlignCenter);
         placeRtl(l, right, 20, cell, 22);
         placeRtl(*r.box, right, 44, cell, 26);
@@ -282,10 +289,10 @@ void FrmkLID::buildResultsPanel()
         int labelWidth;
     };
     const Second second[] = {
-        {TxtR[0], "SkinLabel21", u":تعداد سوالات بدون پاسخ", 150},
-        {TextPSDI, "SkinLabel22", u"PSDI", 40},
-        {TextPST, "SkinLabel23", u"PST", 34},
-        {TextGSI, "SkinLabel24", u"GSI", 34},
+        { TxtR[0], "SkinLabel21", u":تعداد سوالات بدون پاسخ", 150 },
+        { TextPSDI, "SkinLabel22", u"PSDI", 40 },
+        { TextPST, "SkinLabel23", u"PST", 34 },
+        { TextGSI, "SkinLabel24", u"GSI", 34 },
     };
     right = 12;
     for (const Second& s : second) {
@@ -297,7 +304,8 @@ void FrmkLID::buildResultsPanel()
         right += 58 + 18;
     }
 
-    for (int i = 0; i <= 12; ++i) TxtT[size_t(i)] = hiddenBox(Frame3, QStringLiteral("TxtT_%1").arg(i));
+    for (int i = 0; i <= 12; ++i)
+        TxtT[size_t(i)] = hiddenBox(Frame3, QStringLiteral("TxtT_%1").arg(i));
     for (int i = 1; i <= 9; ++i) {
         TxtR[size_t(i)] = hiddenBox(Frame3, QStringLiteral("TxtR_%1").arg(i));
         TxtS[size_t(i)] = hiddenBox(Frame3, QStringLiteral("TxtS_%1").arg(i));
@@ -342,7 +350,8 @@ void FrmkLID::buildHelpPanel()
         u"آزمودنيها کليک کنيد",
     };
     QString text;
-    for (const char16_t* l : lines) text += QString::fromUtf16(l) + u'\n';
+    for (const char16_t* l : lines)
+        text += QString::fromUtf16(l) + u'\n';
     Text21->setPlainText(text);
     QTextOption option = Text21->document()->defaultTextOption();
     option.setAlignment(Qt::AlignRight);
@@ -357,7 +366,7 @@ bool FrmkLID::load()
     move(Tw(2340), Tw(765));
     SkinNumber = Skin::ApplySavedSkin(this);
 
-    for (RecordView* v : {Adodc1, Adodc2, Adodc3, Adodc5, Adodc6, Adodc7, Adodc9, Adodc10}) {
+    for (RecordView* v : { Adodc1, Adodc2, Adodc3, Adodc5, Adodc6, Adodc7, Adodc9, Adodc10 }) {
         if (!v->Refresh()) {
             Dialogs::message(this, v->lastError(), QStringLiteral(u"پيام"), QMessageBox::Critical);
             return false;
@@ -365,19 +374,41 @@ bool FrmkLID::load()
     }
     Binding::bind(Text13, Adodc1, QStringLiteral("Name"));
     Binding::bind(Text16, Adodc1, QStringLiteral("Adress"));
-    for (int i = 1; i <= 90; ++i) Binding::bind(Txt3[size_t(i)], Adodc2, QString::number(i));
+    for (int i = 1; i <= 90; ++i)
+        Binding::bind(Txt3[size_t(i)], Adodc2, QString::number(i));
     const std::pair<QLineEdit*, const char*> identity[] = {
-        {Text15, "Code"}, {Text3_3, "FName"}, {Text12, "LName"}, {Text6, "Sen"},    {Text10, "Jens"},
-        {Text11, "Taahol"}, {Text7, "Tahsil"}, {Text8, "Date"}, {Text9, "Time"}, {Text14, "Group"},
+        { Text15, "Code" },
+        { Text3_3, "FName" },
+        { Text12, "LName" },
+        { Text6, "Sen" },
+        { Text10, "Jens" },
+        { Text11, "Taahol" },
+        { Text7, "Tahsil" },
+        { Text8, "Date" },
+        { Text9, "Time" },
+        { Text14, "Group" },
     };
-    for (const auto& [b, field] : identity) Binding::bind(b, Adodc3, QString::fromLatin1(field));
+    for (const auto& [b, field] : identity)
+        Binding::bind(b, Adodc3, QString::fromLatin1(field));
     const std::pair<QLineEdit*, const char*> results[] = {
-        {SOM, "SOM"}, {OC, "OC"},     {txtINT, "INT"}, {DEP, "DEP"},         {ANX1, "ANX"},         {HOS1, "HOS"},
-        {PHOB1, "PHOB"}, {PAR1, "PAR"}, {PYS, "PYS"}, {TextGSI, "GSI"}, {TextPST, "PST"}, {TextPSDI, "PSDI"},
+        { SOM, "SOM" },
+        { OC, "OC" },
+        { txtINT, "INT" },
+        { DEP, "DEP" },
+        { ANX1, "ANX" },
+        { HOS1, "HOS" },
+        { PHOB1, "PHOB" },
+        { PAR1, "PAR" },
+        { PYS, "PYS" },
+        { TextGSI, "GSI" },
+        { TextPST, "PST" },
+        { TextPSDI, "PSDI" },
     };
-    for (const auto& [b, field] : results) Binding::bind(b, Adodc5, QString::fromLatin1(field));
+    for (const auto& [b, field] : results)
+        Binding::bind(b, Adodc5, QString::fromLatin1(field));
     Binding::bind(TxtT[0], Adodc7, QStringLiteral("Other"));
-    for (const NormLookup& l : NormLookups()) Binding::bind(TxtT[size_t(l.txtT)], Adodc7, l.field);
+    for (const NormLookup& l : NormLookups())
+        Binding::bind(TxtT[size_t(l.txtT)], Adodc7, l.field);
     Binding::bind(TxtR[0], Adodc7, QStringLiteral("Bedoon"));
     for (int slot = 1; slot <= 9; ++slot) {
         const QString field = ScoringKeyOf(SlotScale(slot)).code;
@@ -395,7 +426,7 @@ bool FrmkLID::load()
 
 void FrmkLID::showSubject(const QString& code)
 {
-    for (RecordView* v : {Adodc3, Adodc2, Adodc7, Adodc9, Adodc10, Adodc5}) {
+    for (RecordView* v : { Adodc3, Adodc2, Adodc7, Adodc9, Adodc10, Adodc5 }) {
         v->Refresh();
         v->Filter(QStringLiteral("Code"), code);
     }
@@ -411,7 +442,8 @@ void FrmkLID::showRawResults(const ScoringOutcome& outcome)
 bool FrmkLID::askCode(const QString& title, QString* code)
 {
     const CodePrompt asked = AskSubjectCode(this, kPrompt, title, Adodc3, code, true);
-    if (asked == CodePrompt::Empty) return false;
+    if (asked == CodePrompt::Empty)
+        return false;
     if (asked == CodePrompt::NotRegistered) {
         Frame3->hide();
         Frame5->hide();
@@ -426,7 +458,8 @@ bool FrmkLID::askCode(const QString& title, QString* code)
 void FrmkLID::Command1_Click()
 {
     QString code;
-    if (!askCode(QStringLiteral(u" کد آزمودني ") + kTitleEnd, &code)) return;
+    if (!askCode(QStringLiteral(u" کد آزمودني ") + kTitleEnd, &code))
+        return;
 
     ScoringOutcome outcome;
     QString error;
@@ -442,17 +475,22 @@ void FrmkLID::Command1_Click()
     Text5->setText(code);
 
     const QString unanswered = UnansweredItemsMessage(outcome.raw.unanswered);
-    if (!unanswered.isEmpty()) Dialogs::message(this, unanswered, QStringLiteral(u"پيام"), QMessageBox::Warning);
-    if (outcome.raw.pstZero) AutoCloseMessage(this, PstZeroNotice());
-    if (!outcome.normNotice.isEmpty()) Dialogs::message(this, outcome.normNotice, QStringLiteral(u"پيام"), QMessageBox::Warning);
+    if (!unanswered.isEmpty())
+        Dialogs::message(this, unanswered, QStringLiteral(u"پيام"), QMessageBox::Warning);
+    if (outcome.raw.pstZero)
+        AutoCloseMessage(this, PstZeroNotice());
+    if (!outcome.normNotice.isEmpty())
+        Dialogs::message(this, outcome.normNotice, QStringLiteral(u"پيام"), QMessageBox::Warning);
     AutoCloseMessage(this, ScoringStoredNotice());
 }
 
 bool FrmkLID::pairSubject(int subject, PairSubject* data)
 {
-    const QString title = (subject == 1 ? QStringLiteral(u" کد آزمودني اول") : QStringLiteral(u" کد آزمودني دوم")) + kTitleEnd;
+    const QString title
+        = (subject == 1 ? QStringLiteral(u" کد آزمودني اول") : QStringLiteral(u" کد آزمودني دوم")) + kTitleEnd;
     QString code;
-    if (!askCode(title, &code)) return false;
+    if (!askCode(title, &code))
+        return false;
     Text5->clear();
 
     ScoringOutcome outcome;
@@ -469,56 +507,67 @@ bool FrmkLID::pairSubject(int subject, PairSubject* data)
     (subject == 1 ? Lblaz1 : Lblaz2)->setText(code);
 
     const QString unanswered = UnansweredItemsMessage(outcome.raw.unanswered);
-    if (!unanswered.isEmpty()) Dialogs::message(this, unanswered, QStringLiteral(u"پيام"), QMessageBox::Warning);
-    if (outcome.raw.pstZero) AutoCloseMessage(this, PstZeroNotice());
+    if (!unanswered.isEmpty())
+        Dialogs::message(this, unanswered, QStringLiteral(u"پيام"), QMessageBox::Warning);
+    if (outcome.raw.pstZero)
+        AutoCloseMessage(this, PstZeroNotice());
 
     Txtid1->setText(buildIdentityLine(PairIdentityCodeLabel(subject)));
-    *data = {code, Txtid1->text(), outcome.identity, outcome.raw};
-    if (const auto& hook = PairProfile::hooks().subjectScored) hook(this, subject, *data);
+    *data = { code, Txtid1->text(), outcome.identity, outcome.raw };
+    if (const auto& hook = PairProfile::hooks().subjectScored)
+        hook(this, subject, *data);
     return true;
 }
 
 void FrmkLID::Cmdzooj_Click()
 {
     PairHandOver pair;
-    if (!pairSubject(1, &pair.first)) return;
-    if (!pairSubject(2, &pair.second)) return;
-    if (const auto& hook = PairProfile::hooks().show) hook(this, pair);
+    if (!pairSubject(1, &pair.first))
+        return;
+    if (!pairSubject(2, &pair.second))
+        return;
+    if (const auto& hook = PairProfile::hooks().show)
+        hook(this, pair);
 }
 
 void FrmkLID::Cmdsave_Click()
 {
     if (!Adodc3->CommitRecord())
         Dialogs::message(this, QStringLiteral(u"تغييرات ذخيره نشد.") + u'\n' + Adodc3->lastError(),
-                         QStringLiteral(u"پيام"), QMessageBox::Critical);
+            QStringLiteral(u"پيام"), QMessageBox::Critical);
 }
 
 QString FrmkLID::buildIdentityLine(const QString& codeLabel) const
 {
-    const SubjectIdentity s{Text15->text(), Text3_3->text(), Text12->text(), Text6->text(),
-                            Text10->text(), Text11->text(), Text7->text()};
+    const SubjectIdentity s { Text15->text(), Text3_3->text(), Text12->text(), Text6->text(), Text10->text(),
+        Text11->text(), Text7->text() };
     return IdentityLine(s, codeLabel);
 }
 
 void FrmkLID::prof2_Click()
 {
-    if (Text5->text().isEmpty()) return;
+    if (Text5->text().isEmpty())
+        return;
     Txtid1->setText(buildIdentityLine(IdentityCodeLabel()));
-    if (openRawProfile) openRawProfile(this);
+    if (openRawProfile)
+        openRawProfile(this);
 }
 
 void FrmkLID::prof_Click()
 {
-    if (Text5->text().isEmpty()) return;
+    if (Text5->text().isEmpty())
+        return;
     Txtid1->setText(buildIdentityLine(IdentityCodeLabel()));
-    if (openNormProfile) openNormProfile(this);
+    if (openNormProfile)
+        openNormProfile(this);
 }
 
 void FrmkLID::closeEvent(QCloseEvent* event)
 {
     // The unload: never cancelled; the hidden main window comes back.
     event->accept();
-    if (Frm1* main = Shell::mainWindow()) main->show();
+    if (Frm1* main = Shell::mainWindow())
+        main->show();
 }
 
 void FrmkLID::keyPressEvent(QKeyEvent* event)

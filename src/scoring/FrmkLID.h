@@ -33,31 +33,31 @@ public:
 
     // Button handlers.
     void Command1_Click(); // "انتخاب آزمودني": the scoring run
-    void Cmdzooj_Click();  // "پروفايل زوجي": the pair scoring
-    void Cmdsave_Click();  // "ذخيره تغييرات"
-    void prof2_Click();    // "مشاهده پروفايل "
-    void prof_Click();     // "پروفايل 2"
+    void Cmdzooj_Click(); // "پروفايل زوجي": the pair scoring
+    void Cmdsave_Click(); // "ذخيره تغييرات"
+    void prof2_Click(); // "مشاهده پروفايل "
+    void prof_Click(); // "پروفايل 2"
 
     // The identity line of the subject the boxes show, with the given first label.
     QString buildIdentityLine(const QString& codeLabel) const;
 
     // The profile windows and the list print fill these in; unset, the buttons stop
     // after their own part.
-    static std::function<void(FrmkLID*)> openRawProfile;  // FrmNemudar1
+    static std::function<void(FrmkLID*)> openRawProfile; // FrmNemudar1
     static std::function<void(FrmkLID*)> openNormProfile; // FrmNemudar
     static std::function<void(FrmkLID*)> printAllSubjects; // "پرينت کلي"
 
     QString SkinNumber;
 
     // Data views.
-    RecordView* Adodc1 = nullptr;  // Theme.skn Theme: clinic name and address
-    RecordView* Adodc2 = nullptr;  // Answer: the 90 answer boxes
-    RecordView* Adodc3 = nullptr;  // IDE: lookup and the identity boxes
-    RecordView* Adodc4 = nullptr;  // Answer: nothing bound
-    RecordView* Adodc5 = nullptr;  // IDE: the result boxes
-    RecordView* Adodc6 = nullptr;  // IDE: every subject, for the list print
-    RecordView* Adodc7 = nullptr;  // TIDE: norm values and the blank count
-    RecordView* Adodc9 = nullptr;  // RIDE: answered percentages
+    RecordView* Adodc1 = nullptr; // Theme.skn Theme: clinic name and address
+    RecordView* Adodc2 = nullptr; // Answer: the 90 answer boxes
+    RecordView* Adodc3 = nullptr; // IDE: lookup and the identity boxes
+    RecordView* Adodc4 = nullptr; // Answer: nothing bound
+    RecordView* Adodc5 = nullptr; // IDE: the result boxes
+    RecordView* Adodc6 = nullptr; // IDE: every subject, for the list print
+    RecordView* Adodc7 = nullptr; // TIDE: norm values and the blank count
+    RecordView* Adodc9 = nullptr; // RIDE: answered percentages
     RecordView* Adodc10 = nullptr; // SUMIDE: the nine sums
     // Adodc8 (the norm table) has no view: the norm lookup reads the group's table
     // afresh at every scoring (ScoringRun).
@@ -65,19 +65,19 @@ public:
     QGroupBox* Frame5 = nullptr; // identity panel
     QGroupBox* Frame1 = nullptr; // button row
     QGroupBox* Frame3 = nullptr; // results panel
-    QFrame* Frame2 = nullptr;    // help panel
+    QFrame* Frame2 = nullptr; // help panel
 
     // Identity panel.
     QLineEdit* Text15 = nullptr; // Code
     QLineEdit* Text3_3 = nullptr; // FName (element 3 of Text3)
     QLineEdit* Text12 = nullptr; // LName
-    QLineEdit* Text6 = nullptr;  // Sen
+    QLineEdit* Text6 = nullptr; // Sen
     QLineEdit* Text10 = nullptr; // Jens (hidden; Combo2 shows it)
     QComboBox* Combo2 = nullptr;
     QLineEdit* Text11 = nullptr; // Taahol
-    QLineEdit* Text7 = nullptr;  // Tahsil
-    QLineEdit* Text8 = nullptr;  // Date
-    QLineEdit* Text9 = nullptr;  // Time
+    QLineEdit* Text7 = nullptr; // Tahsil
+    QLineEdit* Text8 = nullptr; // Date
+    QLineEdit* Text9 = nullptr; // Time
     QLineEdit* Text14 = nullptr; // Group (hidden)
     QLineEdit* Text13 = nullptr; // clinic name (hidden)
     QLineEdit* Text16 = nullptr; // clinic address (hidden)
@@ -97,16 +97,16 @@ public:
     QLineEdit* TextGSI = nullptr;
     QLineEdit* TextPST = nullptr;
     QLineEdit* TextPSDI = nullptr;
-    std::array<QLineEdit*, 13> TxtT{}; // TIDE: 0 Other, 1..9 PYS..SOM, 10 GSI, 11 PST, 12 PSDI (hidden)
-    std::array<QLineEdit*, 10> TxtR{}; // 0 TIDE.Bedoon, 1..9 RIDE (hidden)
-    std::array<QLineEdit*, 10> TxtS{}; // 1..9 SUMIDE (hidden)
-    std::array<QLineEdit*, 91> Txt3{}; // 1..90 Answer (hidden)
+    std::array<QLineEdit*, 13> TxtT {}; // TIDE: 0 Other, 1..9 PYS..SOM, 10 GSI, 11 PST, 12 PSDI (hidden)
+    std::array<QLineEdit*, 10> TxtR {}; // 0 TIDE.Bedoon, 1..9 RIDE (hidden)
+    std::array<QLineEdit*, 10> TxtS {}; // 1..9 SUMIDE (hidden)
+    std::array<QLineEdit*, 91> Txt3 {}; // 1..90 Answer (hidden)
 
     // Work boxes.
-    QLineEdit* Text4 = nullptr;  // total of the answers
-    QLineEdit* Text2 = nullptr;  // answered zeros
-    QLineEdit* Text5 = nullptr;  // code of the last successful scoring run
-    QLineEdit* TextN = nullptr;  // norm key of the last binned score
+    QLineEdit* Text4 = nullptr; // total of the answers
+    QLineEdit* Text2 = nullptr; // answered zeros
+    QLineEdit* Text5 = nullptr; // code of the last successful scoring run
+    QLineEdit* TextN = nullptr; // norm key of the last binned score
     QLineEdit* TextN1 = nullptr; // the score being binned
     QLineEdit* TextN2 = nullptr; // norm value of the last lookup
     QLineEdit* Txtid1 = nullptr; // identity line

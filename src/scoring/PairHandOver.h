@@ -9,10 +9,10 @@ class FrmkLID;
 
 // What the pair scoring hands to the pair profile window.
 struct PairSubject {
-    QString code;         // as typed: the caption of Lblaz1 or Lblaz2
+    QString code; // as typed: the caption of Lblaz1 or Lblaz2
     QString identityLine; // with "كد آزمودني اول: " or "كد آزمودني دوم: " in front
     SubjectIdentity identity;
-    RawResults raw;       // as stored in the subject's IDE row
+    RawResults raw; // as stored in the subject's IDE row
 };
 
 struct PairHandOver {

@@ -13,46 +13,65 @@ namespace {
 struct IdeResult {
     const char* field;
     Scale scale; // Other stands for the three indices below when index is set
-    int index;   // 0: a mean; 1 GSI, 2 PST, 3 PSDI
+    int index; // 0: a mean; 1 GSI, 2 PST, 3 PSDI
 };
 const IdeResult kIdeResults[] = {
-    {"SOM", Scale::SOM, 0}, {"OC", Scale::OC, 0},     {"INT", Scale::INT, 0},   {"DEP", Scale::DEP, 0},
-    {"ANX", Scale::ANX, 0}, {"HOS", Scale::HOS, 0},   {"PHOB", Scale::PHOB, 0}, {"PAR", Scale::PAR, 0},
-    {"PYS", Scale::PYS, 0}, {"GSI", Scale::Other, 1}, {"PST", Scale::Other, 2}, {"PSDI", Scale::Other, 3},
-    {"Other", Scale::Other, 0},
+    { "SOM", Scale::SOM, 0 },
+    { "OC", Scale::OC, 0 },
+    { "INT", Scale::INT, 0 },
+    { "DEP", Scale::DEP, 0 },
+    { "ANX", Scale::ANX, 0 },
+    { "HOS", Scale::HOS, 0 },
+    { "PHOB", Scale::PHOB, 0 },
+    { "PAR", Scale::PAR, 0 },
+    { "PYS", Scale::PYS, 0 },
+    { "GSI", Scale::Other, 1 },
+    { "PST", Scale::Other, 2 },
+    { "PSDI", Scale::Other, 3 },
+    { "Other", Scale::Other, 0 },
 };
 
 QString IdeResultText(const RawResults& r, const IdeResult& f)
 {
     switch (f.index) {
-    case 1: return r.gsi;
-    case 2: return r.pst;
-    case 3: return r.psdi;
-    default: return r.mean(f.scale);
+    case 1:
+        return r.gsi;
+    case 2:
+        return r.pst;
+    case 3:
+        return r.psdi;
+    default:
+        return r.mean(f.scale);
     }
 }
 
 // The score text each TxtT slot is looked up from.
 QString ScoreTextFor(const RawResults& r, int txtT)
 {
-    if (txtT >= 1 && txtT <= 9) return r.mean(SlotScale(txtT));
-    if (txtT == 10) return r.gsi;
-    if (txtT == 11) return r.pst;
+    if (txtT >= 1 && txtT <= 9)
+        return r.mean(SlotScale(txtT));
+    if (txtT == 10)
+        return r.gsi;
+    if (txtT == 11)
+        return r.pst;
     return r.psdi;
 }
 
 QString StoreFailure(const QString& detail)
 {
     QString text = QStringLiteral(u"نتايج آزمودني ذخيره نشد؛ اطلاعات قبلي او بدون تغيير ماند.");
-    if (!detail.isEmpty()) text += QStringLiteral("\n") + detail;
+    if (!detail.isEmpty())
+        text += QStringLiteral("\n") + detail;
     return text;
 }
 } // namespace
 
 QString UnansweredItemsMessage(const QList<int>& items)
 {
-    if (items.isEmpty()) return {};
-    return QStringLiteral(u"شما به سوالات زير پاسخ نداده ايد ") + QStringLiteral("\r\n\r\n") + UnansweredItemsText(items);
+    if (items.isEmpty())
+        return {};
+    return QStringLiteral(u"شما به سوالات زير پاسخ نداده ايد ") + QStringLiteral("\r\n\r\n")
+        + UnansweredItemsText(items);
 }
 
 QString PstZeroNotice() { return QStringLiteral(u"آزمودني به تمام سوالات پاسخ هيچ داده است، نتيجه معتبر نيست"); }
@@ -76,7 +95,8 @@ NormRows ReadNormTable(NormTable table)
     NormRows rows;
     QString dbError;
     QSqlDatabase db = Database::connection(&dbError);
-    if (!db.isValid()) return rows;
+    if (!db.isValid())
+        return rows;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid")
@@ -87,11 +107,13 @@ NormRows ReadNormTable(NormTable table)
     const QSqlRecord rec = q.record();
     const int rawColumn = rec.indexOf(QStringLiteral("RAW"));
     const int countColumn = rec.indexOf(QStringLiteral("RAW2"));
-    if (rawColumn < 0 || countColumn < 0) return rows;
-    std::array<int, 13> column{};
+    if (rawColumn < 0 || countColumn < 0)
+        return rows;
+    std::array<int, 13> column {};
     for (const NormLookup& l : NormLookups()) {
         column[size_t(l.txtT)] = rec.indexOf(l.normColumn);
-        if (column[size_t(l.txtT)] < 0) return rows;
+        if (column[size_t(l.txtT)] < 0)
+            return rows;
     }
     while (q.next()) {
         rows.raw << q.value(rawColumn).toString();
@@ -105,8 +127,7 @@ NormRows ReadNormTable(NormTable table)
 }
 
 NormStatus LookUpNormValues(const QString& sexText, const QString& ageText, const RawResults& raw,
-                            std::array<QString, 13>* values, std::optional<NormTable>* group, QString* notice,
-                            NormTableCache* cache)
+    std::array<QString, 13>* values, std::optional<NormTable>* group, QString* notice, NormTableCache* cache)
 {
     values->fill(QString());
     *group = ChooseNormGroup(sexText, ageText);
@@ -121,7 +142,8 @@ NormStatus LookUpNormValues(const QString& sexText, const QString& ageText, cons
     const NormRows* rows = nullptr;
     if (cache) {
         std::optional<NormRows>& slot = cache->tables[size_t(table)];
-        if (!slot || !slot->readable) slot = ReadNormTable(table);
+        if (!slot || !slot->readable)
+            slot = ReadNormTable(table);
         rows = &*slot;
     } else {
         fresh = ReadNormTable(table);
@@ -139,18 +161,26 @@ NormStatus LookUpNormValues(const QString& sexText, const QString& ageText, cons
     for (const NormLookup& l : NormLookups()) {
         const size_t slot = size_t(l.txtT);
         std::optional<QString> key;
-        if (l.binned) key = NormKeyForScoreText(table, ScoreTextFor(raw, l.txtT));
-        else key = raw.pst;
-        if (!key) continue;
+        if (l.binned)
+            key = NormKeyForScoreText(table, ScoreTextFor(raw, l.txtT));
+        else
+            key = raw.pst;
+        if (!key)
+            continue;
         const QList<QString>& keys = l.binned ? rows->raw : rows->count;
         const qsizetype at = keys.indexOf(*key);
-        if (at >= 0) (*values)[slot] = rows->values[slot][at];
+        if (at >= 0)
+            (*values)[slot] = rows->values[slot][at];
     }
-    if (notice) notice->clear();
+    if (notice)
+        notice->clear();
     return NormStatus::LookedUp;
 }
 
-ScoringRun::ScoringRun(QObject* parent) : QObject(parent) {}
+ScoringRun::ScoringRun(QObject* parent)
+    : QObject(parent)
+{
+}
 
 ScoringRun::~ScoringRun()
 {
@@ -161,7 +191,8 @@ ScoringRun::~ScoringRun()
 QSqlQuery* ScoringRun::statement(const QString& sql, QString* error)
 {
     QSqlDatabase db = Database::connection(error);
-    if (!db.isValid()) return nullptr;
+    if (!db.isValid())
+        return nullptr;
     // A connection opened anew (another folder, a closed file) needs fresh statements.
     if (m_driver.isNull() || db.driver() != m_driver.data()) {
         qDeleteAll(m_statements);
@@ -170,11 +201,13 @@ QSqlQuery* ScoringRun::statement(const QString& sql, QString* error)
         m_norms = nullptr;
         m_driver = db.driver();
     }
-    if (QSqlQuery* q = m_statements.value(sql)) return q;
+    if (QSqlQuery* q = m_statements.value(sql))
+        return q;
     auto* q = new QSqlQuery(db);
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
-        if (error) *error = q->lastError().text();
+        if (error)
+            *error = q->lastError().text();
         delete q;
         return nullptr;
     }
@@ -189,28 +222,33 @@ const QString kFirstRow = QStringLiteral("SELECT rowid%1 FROM %2 WHERE \"Code\" 
 QString FieldList(const QStringList& fields)
 {
     QString s;
-    for (const QString& f : fields) s += u',' + Database::quoted(f);
+    for (const QString& f : fields)
+        s += u',' + Database::quoted(f);
     return s;
 }
 
 QString UpdateSql(DbFile file, const QString& table, const QStringList& fields)
 {
     QStringList sets;
-    for (const QString& f : fields) sets << Database::quoted(f) + QStringLiteral(" = ?");
-    return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(Database::qualifiedTable(file, table), sets.join(u','));
+    for (const QString& f : fields)
+        sets << Database::quoted(f) + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+        .arg(Database::qualifiedTable(file, table), sets.join(u','));
 }
 
 QStringList AnswerFields()
 {
     QStringList f;
-    for (int i = 1; i <= 90; ++i) f << QString::number(i);
+    for (int i = 1; i <= 90; ++i)
+        f << QString::number(i);
     return f;
 }
 
 QStringList SlotFields()
 {
     QStringList f;
-    for (int slot = 1; slot <= 9; ++slot) f << ScoringKeyOf(SlotScale(slot)).code;
+    for (int slot = 1; slot <= 9; ++slot)
+        f << ScoringKeyOf(SlotScale(slot)).code;
     return f;
 }
 } // namespace
@@ -222,48 +260,58 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
     QString err;
     std::optional<Transaction> t;
     auto fail = [&](const QString& detail) {
-        if (error) *error = StoreFailure(detail);
-        if (t) t->rollback();
+        if (error)
+            *error = StoreFailure(detail);
+        if (t)
+            t->rollback();
         return false;
     };
     auto run = [&](QSqlQuery* q, const QVariantList& binds) {
-        if (!q) return false;
-        for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds[i]);
-        if (q->exec()) return true;
+        if (!q)
+            return false;
+        for (int i = 0; i < binds.size(); ++i)
+            q->bindValue(i, binds[i]);
+        if (q->exec())
+            return true;
         err = q->lastError().text();
         return false;
     };
 
-    static const QStringList identityFields = {"Code", "FName", "LName", "Sen", "Jens", "Taahol", "Tahsil"};
-    QSqlQuery* ide = statement(kFirstRow.arg(FieldList(identityFields), Database::qualifiedTable(DbFile::Main, "IDE")), &err);
-    if (!run(ide, {code})) return fail(err);
+    static const QStringList identityFields = { "Code", "FName", "LName", "Sen", "Jens", "Taahol", "Tahsil" };
+    QSqlQuery* ide
+        = statement(kFirstRow.arg(FieldList(identityFields), Database::qualifiedTable(DbFile::Main, "IDE")), &err);
+    if (!run(ide, { code }))
+        return fail(err);
     if (code.isEmpty() || !ide->next()) {
         ide->finish();
-        if (error) *error = QStringLiteral(u"فردي با اين مشخصات وجود ندارد");
+        if (error)
+            *error = QStringLiteral(u"فردي با اين مشخصات وجود ندارد");
         return false;
     }
     out->registered = true;
     const qint64 ideRow = ide->value(0).toLongLong();
-    out->identity = {ide->value(1).toString(), ide->value(2).toString(), ide->value(3).toString(),
-                     ide->value(4).toString(), ide->value(5).toString(), ide->value(6).toString(),
-                     ide->value(7).toString()};
+    out->identity = { ide->value(1).toString(), ide->value(2).toString(), ide->value(3).toString(),
+        ide->value(4).toString(), ide->value(5).toString(), ide->value(6).toString(), ide->value(7).toString() };
     ide->finish();
     const QString storedCode = out->identity.code;
 
     t.emplace();
-    if (!t->isActive()) return fail(t->error());
+    if (!t->isActive())
+        return fail(t->error());
 
     // Missing result rows get the subject's code as IDE holds it (the typed text), so
     // the rows just made are the ones selected.
     const struct {
         DbFile file;
         const char* table;
-    } tables[] = {{DbFile::Main, "Answer"}, {DbFile::ThemeB, "TIDE"}, {DbFile::ThemeB, "RIDE"}, {DbFile::ThemeB, "SUMIDE"}};
-    std::array<qint64, 4> rowids{};
+    } tables[] = { { DbFile::Main, "Answer" }, { DbFile::ThemeB, "TIDE" }, { DbFile::ThemeB, "RIDE" },
+        { DbFile::ThemeB, "SUMIDE" } };
+    std::array<qint64, 4> rowids {};
     for (size_t k = 0; k < 4; ++k) {
         const QString table = Database::qualifiedTable(tables[k].file, QString::fromLatin1(tables[k].table));
         QSqlQuery* find = statement(kFirstRow.arg(QString(), table), &err);
-        if (!run(find, {code})) return fail(err);
+        if (!run(find, { code }))
+            return fail(err);
         if (find->next()) {
             rowids[k] = find->value(0).toLongLong();
             find->finish();
@@ -271,18 +319,22 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
         }
         find->finish();
         QSqlQuery* add = statement(QStringLiteral("INSERT INTO %1 (\"Code\") VALUES (?)").arg(table), &err);
-        if (!run(add, {storedCode})) return fail(err);
+        if (!run(add, { storedCode }))
+            return fail(err);
         rowids[k] = add->lastInsertId().toLongLong();
         out->createdRows << QString::fromLatin1(tables[k].table);
     }
 
     static const QStringList answerFields = AnswerFields();
-    QSqlQuery* answers = statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                       .arg(FieldList(answerFields).mid(1), Database::qualifiedTable(DbFile::Main, "Answer")),
-                                   &err);
-    if (!run(answers, {rowids[0]}) || !answers->next()) return fail(err);
+    QSqlQuery* answers
+        = statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                        .arg(FieldList(answerFields).mid(1), Database::qualifiedTable(DbFile::Main, "Answer")),
+            &err);
+    if (!run(answers, { rowids[0] }) || !answers->next())
+        return fail(err);
     out->answers.reserve(90);
-    for (int i = 0; i < 90; ++i) out->answers << answers->value(i).toString();
+    for (int i = 0; i < 90; ++i)
+        out->answers << answers->value(i).toString();
     answers->finish();
     out->raw = ScoreAnswers(out->answers);
 
@@ -294,8 +346,10 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
     }
     ideValues << ideRow;
     QSqlQuery* setIde = statement(UpdateSql(DbFile::Main, "IDE", ideFields), &err);
-    if (!run(setIde, ideValues)) return fail(err);
-    if (setIde->numRowsAffected() != 1) return fail(QStringLiteral("IDE"));
+    if (!run(setIde, ideValues))
+        return fail(err);
+    if (setIde->numRowsAffected() != 1)
+        return fail(QStringLiteral("IDE"));
 
     if (mode == ScoringMode::Full) {
         // The tables are read again whenever the file was changed from outside.
@@ -312,8 +366,8 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
             m_norms = new NormTableCache;
             m_norms->dataVersion = version;
         }
-        out->norm = LookUpNormValues(out->identity.sex, out->identity.age, out->raw, &out->normValues,
-                                     &out->normGroup, &out->normNotice, m_norms);
+        out->norm = LookUpNormValues(out->identity.sex, out->identity.age, out->raw, &out->normValues, &out->normGroup,
+            &out->normNotice, m_norms);
         out->answeredPercent = AnsweredPercent(out->answers);
 
         QStringList tideFields;
@@ -325,7 +379,8 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
         tideFields << QStringLiteral("Bedoon");
         tideValues << out->raw.blankCount << rowids[1];
         QSqlQuery* setTide = statement(UpdateSql(DbFile::ThemeB, "TIDE", tideFields), &err);
-        if (!run(setTide, tideValues)) return fail(err);
+        if (!run(setTide, tideValues))
+            return fail(err);
 
         static const QStringList slotFields = SlotFields();
         QVariantList percents, sums;
@@ -335,12 +390,16 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
         }
         percents << rowids[2];
         sums << rowids[3];
-        if (!run(statement(UpdateSql(DbFile::ThemeB, "RIDE", slotFields), &err), percents)) return fail(err);
-        if (!run(statement(UpdateSql(DbFile::ThemeB, "SUMIDE", slotFields), &err), sums)) return fail(err);
+        if (!run(statement(UpdateSql(DbFile::ThemeB, "RIDE", slotFields), &err), percents))
+            return fail(err);
+        if (!run(statement(UpdateSql(DbFile::ThemeB, "SUMIDE", slotFields), &err), sums))
+            return fail(err);
     }
 
-    if (!t->commit(&err)) return fail(err);
-    if (error) error->clear();
+    if (!t->commit(&err))
+        return fail(err);
+    if (error)
+        error->clear();
     return true;
 }
 

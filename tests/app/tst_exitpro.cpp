@@ -23,7 +23,8 @@ QString fa(const char16_t* s) { return QString::fromUtf16(s); }
 exitpro* openConfirmation()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<exitpro*>(w); e && e->isVisible()) return e;
+        if (auto* e = qobject_cast<exitpro*>(w); e && e->isVisible())
+            return e;
     return nullptr;
 }
 
@@ -31,12 +32,15 @@ exitpro* openConfirmation()
 exitpro* leaveMain(QPointer<Frm1>* old = nullptr)
 {
     Frm1* w = Shell::showMain();
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     QPointer<Frm1> guard(w);
     w->Command1->click(); // a panel open when leaving
     QTest::mouseClick(w->Command6, Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return guard.isNull() && openConfirmation(); })) return nullptr;
-    if (old) *old = guard;
+    if (!QTest::qWaitFor([&] { return guard.isNull() && openConfirmation(); }))
+        return nullptr;
+    if (old)
+        *old = guard;
     return openConfirmation();
 }
 }
@@ -73,8 +77,10 @@ void TestExitpro::cleanup()
     // Deleting a window deletes its own top-level children (list popups) too.
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<exitpro*>(w) || qobject_cast<Frm1*>(w)) windows << w;
-    for (const QPointer<QWidget>& w : windows) delete w.data();
+        if (qobject_cast<exitpro*>(w) || qobject_cast<Frm1*>(w))
+            windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
 }
 
 void TestExitpro::escapeConfirms_data()
@@ -94,7 +100,8 @@ void TestExitpro::escapeConfirms()
     QCOMPARE(e->pos(), QPoint(Tw(5000), Tw(1500)));
     QVERIFY(!e->Check1->isChecked());
     QCOMPARE(e->Label1->text(), fa(u"آيا براي خروج از برنامه اطمينان داريد"));
-    if (backup) QTest::mouseClick(e->Check1, Qt::LeftButton);
+    if (backup)
+        QTest::mouseClick(e->Check1, Qt::LeftButton);
     QCOMPARE(e->Check1->isChecked(), backup);
     QTest::keyClick(e, Qt::Key_Escape);
     // Esc confirms, it never cancels: the program ends (through the backup hook when ticked).
@@ -167,10 +174,12 @@ void TestExitpro::backupOfferBlinks()
     QCOMPARE(e.Check1->text(), fa(u"تهيه نسخه پشتيبان"));
     QVERIFY(e.Timer2->isActive() && e.tmCaptionAnimate->isActive());
     QSet<QString> seen;
-    (void)QTest::qWaitFor([&] {
-        seen << e.Check1->text();
-        return seen.size() >= 3;
-    }, 3000);
+    (void)QTest::qWaitFor(
+        [&] {
+            seen << e.Check1->text();
+            return seen.size() >= 3;
+        },
+        3000);
     QVERIFY(seen.contains(fa(u" تهيه نسخه پشتيبان")));
     QVERIFY(seen.contains(fa(u"پشتيبان گيري")));
     // Ticking changes nothing until confirm.
@@ -193,9 +202,11 @@ void TestExitpro::aboutScrollsAndAssembles()
     QStringList taken;
     for (int tick = 0; tick < 4000 && taken.size() < 12; ++tick) {
         QString before[4];
-        for (int i = 0; i < 4; ++i) before[i] = a.Label[i]->text();
+        for (int i = 0; i < 4; ++i)
+            before[i] = a.Label[i]->text();
         int tops[4];
-        for (int i = 0; i < 4; ++i) tops[i] = a.labelTop(i);
+        for (int i = 0; i < 4; ++i)
+            tops[i] = a.labelTop(i);
         a.scrollTick();
         int moved = 0;
         for (int i = 0; i < 4; ++i)
@@ -207,14 +218,15 @@ void TestExitpro::aboutScrollsAndAssembles()
         QVERIFY(moved <= 1);
     }
     QCOMPARE(taken.value(0), a.CreditLines[4]); // the fifth line to appear is line 5
-    QCOMPARE(taken.value(3), QString());         // line 8
-    QCOMPARE(taken.value(4), QString());         // line 9
-    QCOMPARE(taken.value(5), a.CreditLines[0]);  // then line 1 again
+    QCOMPARE(taken.value(3), QString()); // line 8
+    QCOMPARE(taken.value(4), QString()); // line 9
+    QCOMPARE(taken.value(5), a.CreditLines[0]); // then line 1 again
     QCOMPARE(taken.value(6), a.CreditLines[1]);
 
     // The sentence closes up, then each dot becomes a blank, then it stays.
     QVERIFY(a.Text1->text() != About::CreditSentence());
-    for (int i = 0; i < 1000; ++i) a.sentenceTick();
+    for (int i = 0; i < 1000; ++i)
+        a.sentenceTick();
     QCOMPARE(a.Text1->text(), About::CreditSentence());
     a.sentenceTick();
     QCOMPARE(a.Text1->text(), About::CreditSentence());
@@ -236,8 +248,8 @@ void TestExitpro::aboutColoursKeepStep()
     b.colourTick();
     const QColor next = b.Label[0]->palette().color(QPalette::WindowText);
     // The steps run 0, 2, 4, ... across openings: black, green, maroon, then olive.
-    const QList<QColor> ladder = {QColor(0, 0, 0), QColor(0, 0x80, 0), QColor(0x80, 0, 0), QColor(0x80, 0x80, 0),
-                                  QColor(0x80, 0x80, 0x80), QColor(0, 0xFF, 0), QColor(0xFF, 0, 0), QColor(0xFF, 0xFF, 0)};
+    const QList<QColor> ladder = { QColor(0, 0, 0), QColor(0, 0x80, 0), QColor(0x80, 0, 0), QColor(0x80, 0x80, 0),
+        QColor(0x80, 0x80, 0x80), QColor(0, 0xFF, 0), QColor(0xFF, 0, 0), QColor(0xFF, 0xFF, 0) };
     const int at = ladder.indexOf(first[0]);
     QVERIFY(at >= 0);
     QCOMPARE(first[1], ladder[(at + 1) % 8]);
@@ -249,7 +261,7 @@ void TestExitpro::escapeClosesInfoWindows()
 {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    Frm1 main({QUrl(), [] { return false; }});
+    Frm1 main({ QUrl(), [] { return false; } });
     QVERIFY(main.load());
     main.show();
     int closed = 0;
@@ -285,7 +297,8 @@ void TestExitpro::screenshots()
     saveScreenshot(&e, "exitpro");
     About a;
     a.Timer3->stop();
-    for (int i = 0; i < 1000; ++i) a.sentenceTick();
+    for (int i = 0; i < 1000; ++i)
+        a.sentenceTick();
     a.show();
     QVERIFY(QTest::qWaitForWindowExposed(&a));
     saveScreenshot(&a, "About");

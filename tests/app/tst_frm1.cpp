@@ -20,7 +20,9 @@
 // A loopback HTTP server that answers every GET with one body (or never answers).
 class VersionServer : public QTcpServer {
 public:
-    explicit VersionServer(QByteArray body, bool silent = false) : m_body(std::move(body)), m_silent(silent)
+    explicit VersionServer(QByteArray body, bool silent = false)
+        : m_body(std::move(body))
+        , m_silent(silent)
     {
         listen(QHostAddress::LocalHost);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -28,9 +30,10 @@ public:
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     const QByteArray req = s->readAll();
                     paths << QString::fromLatin1(req.split(' ').value(1));
-                    if (m_silent) return;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                             QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+                    if (m_silent)
+                        return;
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
+                        + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
                     s->disconnectFromHost();
                 });
             }
@@ -63,7 +66,7 @@ void TestFrm1::showsMenuRightToLeft()
 {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    Frm1 w({QUrl(), [] { return false; }});
+    Frm1 w({ QUrl(), [] { return false; } });
     QVERIFY(w.load());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -72,10 +75,10 @@ void TestFrm1::showsMenuRightToLeft()
     QCOMPARE(w.findChild<QLabel*>("SkinLabel9")->text(), QStringLiteral("Ashvel 3.5"));
     QCOMPARE(w.findChild<QLineEdit*>("Text3")->text(), QStringLiteral("2"));
     QVERIFY(!w.styleSheet().isEmpty()); // skin 1 from skin/skin.txt
-    const QStringList captions = {"ثبت نام آزمودني", "اجراي تست", "کليد گذاري", "نمايش کد آزمودني", "معرفي پرسشنامه",
-                                  "پاسخنامه", "فايل آزمودني", "تنظيمات", "درباره ما", "بروز رساني", "خروج"};
-    const QStringList names = {"Command1", "Command2", "Command3", "Command4", "Command11", "Command13",
-                               "Command5", "Command9", "Command12", "Command17", "Command6"};
+    const QStringList captions = { "ثبت نام آزمودني", "اجراي تست", "کليد گذاري", "نمايش کد آزمودني", "معرفي پرسشنامه",
+        "پاسخنامه", "فايل آزمودني", "تنظيمات", "درباره ما", "بروز رساني", "خروج" };
+    const QStringList names = { "Command1", "Command2", "Command3", "Command4", "Command11", "Command13", "Command5",
+        "Command9", "Command12", "Command17", "Command6" };
     int lastTop = -1;
     for (int i = 0; i < names.size(); ++i) {
         auto* b = w.findChild<QPushButton*>(names[i]);
@@ -93,12 +96,12 @@ void TestFrm1::entriesNeedRows()
 {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    Frm1 w({QUrl(), [] { return false; }});
+    Frm1 w({ QUrl(), [] { return false; } });
     QVERIFY(w.load());
     w.show();
     // With no subject the three entries do nothing at all: no prompt, no notice, panels as they were.
     w.Frame8->show();
-    for (const char* name : {"Command2", "Command3", "Command4"}) {
+    for (const char* name : { "Command2", "Command3", "Command4" }) {
         QTest::mouseClick(w.findChild<QPushButton*>(name), Qt::LeftButton);
         QVERIFY(dialogs.shown.isEmpty());
         QVERIFY(w.Frame8->isVisible());
@@ -116,7 +119,7 @@ void TestFrm1::hintLine()
 {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    Frm1 w({QUrl(), [] { return false; }});
+    Frm1 w({ QUrl(), [] { return false; } });
     QVERIFY(w.load());
     w.show();
     auto* hint = w.findChild<QLabel*>("SkinLabel2");
@@ -138,7 +141,7 @@ void TestFrm1::webLinks()
 {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    Frm1 w({QUrl(), [] { return false; }});
+    Frm1 w({ QUrl(), [] { return false; } });
     QVERIFY(w.load());
     w.show();
     QTest::mouseClick(w.CmdHelp, Qt::LeftButton);
@@ -174,7 +177,7 @@ void TestFrm1::updateCheck()
     TestFolder folder;
     ScriptedDialogs dialogs;
     VersionServer server(body, silent);
-    Frm1 w({server.base(), [] { return true; }});
+    Frm1 w({ server.base(), [] { return true; } });
     QVERIFY(w.load());
     w.show();
     QVERIFY(w.Timer3->isActive());
@@ -201,7 +204,7 @@ void TestFrm1::updateCheckSkippedWithoutConnection()
     TestFolder folder;
     ScriptedDialogs dialogs;
     VersionServer server("99");
-    Frm1 w({server.base(), [] { return false; }});
+    Frm1 w({ server.base(), [] { return false; } });
     QVERIFY(w.load());
     QSignalSpy done(&w, &Frm1::updateCheckDone);
     w.CheckForUpdate();
@@ -220,7 +223,7 @@ void TestFrm1::contactBlockAndLogo()
     logo.fill(Qt::red);
     // The picture's format is taken from its content, whatever its name says.
     QVERIFY(logo.save(folder.file("Ashvel.jpg"), "BMP"));
-    Frm1 w({QUrl(), [] { return false; }});
+    Frm1 w({ QUrl(), [] { return false; } });
     QVERIFY(w.load());
     QCOMPARE(w.Txtmosh->toPlainText(), QStringLiteral("a@b\n \n021\n"));
     QCOMPARE(w.Text31->text(), QStringLiteral("N"));
@@ -228,7 +231,7 @@ void TestFrm1::contactBlockAndLogo()
     QCOMPARE(w.logo().size(), QSize(40, 20));
 
     QFile::remove(folder.file("Ashvel.jpg"));
-    Frm1 again({QUrl(), [] { return false; }});
+    Frm1 again({ QUrl(), [] { return false; } });
     QVERIFY(again.load());
     QVERIFY(again.logo().isNull());
 }
@@ -238,7 +241,7 @@ void TestFrm1::missingDatabaseIsNamed()
     TestFolder folder;
     ScriptedDialogs dialogs;
     QFile::remove(folder.file("Theme.skn"));
-    Frm1 w({QUrl(), [] { return false; }});
+    Frm1 w({ QUrl(), [] { return false; } });
     QVERIFY(!w.load());
     QCOMPARE(dialogs.shown.size(), 1);
     QVERIFY(dialogs.shown[0].text.contains("Theme.skn"));

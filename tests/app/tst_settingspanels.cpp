@@ -16,10 +16,13 @@ namespace {
 QString fa(const char16_t* s) { return QString::fromUtf16(s); }
 
 struct Main {
-    explicit Main(bool showIt = true) : w({QUrl(), [] { return false; }})
+    explicit Main(bool showIt = true)
+        : w({ QUrl(), [] { return false; } })
     {
-        if (!w.load()) qFatal("load failed");
-        if (showIt) w.show();
+        if (!w.load())
+            qFatal("load failed");
+        if (showIt)
+            w.show();
     }
     Frm1 w;
     template <class T> T* get(const char* name) { return w.findChild<T*>(QString::fromLatin1(name)); }
@@ -88,7 +91,7 @@ void TestSettingsPanels::clinicDetailsSurviveRestart()
         QCOMPARE(m.w.Txtmosh->toPlainText(), QStringLiteral("info@clinic.test\n021-555\n"));
     }
     QCOMPARE(folder.query("Theme.skn", "SELECT Name, Adress, T1, T6 FROM Theme"),
-             QStringList{fa(u"کلينيک آرامش") + "|" + fa(u"تهران، خيابان اول") + "|info@clinic.test|021-555"});
+        QStringList { fa(u"کلينيک آرامش") + "|" + fa(u"تهران، خيابان اول") + "|info@clinic.test|021-555" });
     Main again;
     QCOMPARE(again.w.Text31->text(), fa(u"کلينيک آرامش"));
     QCOMPARE(again.w.Text30->text(), fa(u"تهران، خيابان اول"));
@@ -114,13 +117,13 @@ void TestSettingsPanels::clinicCancelRestoresStored()
     // The logo flag stores the flag only, never the cancelled edit.
     m.click("Command9");
     QTest::mouseClick(m.w.Check1, Qt::LeftButton);
-    QCOMPARE(folder.query("Theme.skn", "SELECT Name, T2, Check1 FROM Theme"), QStringList{"Stored|tg|1"});
+    QCOMPARE(folder.query("Theme.skn", "SELECT Name, T2, Check1 FROM Theme"), QStringList { "Stored|tg|1" });
     // Typed, then left through the menu: dropped as well.
     m.click("Command67");
     m.retype("Text31", "Typed again");
     m.click("Command9");
     QTest::mouseClick(m.w.Check1, Qt::LeftButton);
-    QCOMPARE(folder.query("Theme.skn", "SELECT Name, Check1 FROM Theme"), QStringList{"Stored|0"});
+    QCOMPARE(folder.query("Theme.skn", "SELECT Name, Check1 FROM Theme"), QStringList { "Stored|0" });
     QVERIFY(dialogs.texts("message").isEmpty());
 }
 
@@ -128,10 +131,10 @@ void TestSettingsPanels::contactBlock_data()
 {
     QTest::addColumn<QStringList>("fields"); // T1..T6
     QTest::addColumn<QString>("block");
-    QTest::newRow("T1 and T6") << QStringList{"a", "", "", "", "", "f"} << "a\nf\n";
+    QTest::newRow("T1 and T6") << QStringList { "a", "", "", "", "", "f" } << "a\nf\n";
     QTest::newRow("none") << QStringList(6, QString()) << "";
-    QTest::newRow("all in order") << QStringList{"1", "2", "3", "4", "5", "6"} << "1\n2\n3\n4\n5\n6\n";
-    QTest::newRow("a blank is a line") << QStringList{"", "", " ", "", "", ""} << " \n";
+    QTest::newRow("all in order") << QStringList { "1", "2", "3", "4", "5", "6" } << "1\n2\n3\n4\n5\n6\n";
+    QTest::newRow("a blank is a line") << QStringList { "", "", " ", "", "", "" } << " \n";
 }
 
 void TestSettingsPanels::contactBlock()
@@ -143,8 +146,9 @@ void TestSettingsPanels::contactBlock()
     Main m;
     m.click("Command9");
     m.click("Command67");
-    const char* boxes[] = {"Text24", "Text29", "Text2", "Text14", "Text27", "Text28"};
-    for (int i = 0; i < 6; ++i) m.get<QLineEdit>(boxes[i])->setText(fields[i]);
+    const char* boxes[] = { "Text24", "Text29", "Text2", "Text14", "Text27", "Text28" };
+    for (int i = 0; i < 6; ++i)
+        m.get<QLineEdit>(boxes[i])->setText(fields[i]);
     // Not rebuilt until the save.
     const QString before = m.w.Txtmosh->toPlainText();
     QCOMPARE(before, QString());
@@ -202,12 +206,16 @@ void TestSettingsPanels::logoNotAPictureKeepsLogo()
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("this is not a picture");
     text.close();
-    const QByteArray before = [&] { QFile f(folder.file("Ashvel.jpg")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(folder.file("Ashvel.jpg"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     Main m;
     m.click("Command9");
     dialogs.files.enqueue(text.fileName());
     m.click("Command65");
-    QCOMPARE(dialogs.texts("message"), QStringList{fa(u"فايل انتخاب شده تصوير نيست؛ آرم تغيير نکرد.")});
+    QCOMPARE(dialogs.texts("message"), QStringList { fa(u"فايل انتخاب شده تصوير نيست؛ آرم تغيير نکرد.") });
     QCOMPARE(m.w.logo().size(), QSize(10, 10));
     QVERIFY(!m.w.Picture2->pixmap().isNull());
     QFile f(folder.file("Ashvel.jpg"));
@@ -238,7 +246,7 @@ void TestSettingsPanels::logoFlag()
         QCOMPARE(m.get<QLabel>("Label1")->buddy(), m.w.Check1);
         QTest::mouseClick(m.w.Check1, Qt::LeftButton);
         QCOMPARE(m.w.Check1->text(), fa(u"آرم را نمايش دهد"));
-        QCOMPARE(folder.query("Theme.skn", "SELECT Check1 FROM Theme"), QStringList{"1"});
+        QCOMPARE(folder.query("Theme.skn", "SELECT Check1 FROM Theme"), QStringList { "1" });
     }
     Main again;
     QVERIFY(again.w.Check1->isChecked());
@@ -246,7 +254,7 @@ void TestSettingsPanels::logoFlag()
     again.click("Command9");
     QTest::mouseClick(again.w.Check1, Qt::LeftButton);
     QCOMPARE(again.w.Check1->text(), fa(u"آرم را نمايش ندهد"));
-    QCOMPARE(folder.query("Theme.skn", "SELECT Check1 FROM Theme"), QStringList{"0"});
+    QCOMPARE(folder.query("Theme.skn", "SELECT Check1 FROM Theme"), QStringList { "0" });
 }
 
 void TestSettingsPanels::themeSteps()
@@ -312,7 +320,7 @@ void TestSettingsPanels::themeTyping()
     dialogs.clear();
     QTest::keyClicks(box, "a");
     QCOMPARE(box->text(), QStringLiteral("7"));
-    QCOMPARE(dialogs.texts(), QStringList{fa(u"شما بايد عدد وارد كنيد")});
+    QCOMPARE(dialogs.texts(), QStringList { fa(u"شما بايد عدد وارد كنيد") });
 }
 
 void TestSettingsPanels::themeOpensOnNumberInUse()
@@ -343,12 +351,24 @@ void TestSettingsPanels::itemNumbers_data()
     QTest::addColumn<QString>("typed"); // the whole text at once
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("item"); // "" when no row is selected
-    QTest::newRow("5") << "5" << "5" << "5";
-    QTest::newRow("9") << "9" << "9" << "9";
-    QTest::newRow("90") << "90" << "90" << "90";
-    QTest::newRow("05") << "05" << "1" << "1";
-    QTest::newRow("95") << "95" << "90" << "90";
-    QTest::newRow("100") << "100" << "100" << "";
+    QTest::newRow("5") << "5"
+                       << "5"
+                       << "5";
+    QTest::newRow("9") << "9"
+                       << "9"
+                       << "9";
+    QTest::newRow("90") << "90"
+                        << "90"
+                        << "90";
+    QTest::newRow("05") << "05"
+                        << "1"
+                        << "1";
+    QTest::newRow("95") << "95"
+                        << "90"
+                        << "90";
+    QTest::newRow("100") << "100"
+                         << "100"
+                         << "";
 }
 
 void TestSettingsPanels::itemNumbers()
@@ -402,7 +422,7 @@ void TestSettingsPanels::itemTextSaved()
     m.click("Command16");
     QCOMPARE(dialogs.lastText("notice"), fa(u"تغييرات با موفقيت ذخيره شد"));
     QVERIFY(m.w.Frame1->isVisible());
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '12'"), QStringList{fa(u"احساس خستگي")});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '12'"), QStringList { fa(u"احساس خستگي") });
     // An edit cancelled is not stored.
     m.click("Command18");
     text->selectAll();
@@ -410,7 +430,7 @@ void TestSettingsPanels::itemTextSaved()
     m.click("Command15");
     QVERIFY(!m.w.Frame1->isVisible());
     QVERIFY(m.w.Frame8->isVisible());
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '13'"), QStringList{fa(u"سوال 13")});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '13'"), QStringList { fa(u"سوال 13") });
     QCOMPARE(text->toPlainText(), fa(u"سوال 13"));
 }
 
@@ -424,7 +444,7 @@ void TestSettingsPanels::itemWithoutRowSavesNothing()
     m.get<QLineEdit>("Text21")->setText("250");
     m.click("Command16");
     QVERIFY(!dialogs.texts().contains(fa(u"تغييرات با موفقيت ذخيره شد")));
-    QCOMPARE(dialogs.texts("notice"), QStringList{fa(u"سوالي با اين شماره وجود ندارد؛ چيزي ذخيره نشد")});
+    QCOMPARE(dialogs.texts("notice"), QStringList { fa(u"سوالي با اين شماره وجود ندارد؛ چيزي ذخيره نشد") });
 }
 
 void TestSettingsPanels::screenshots()
@@ -432,7 +452,7 @@ void TestSettingsPanels::screenshots()
     TestFolder folder;
     ScriptedDialogs dialogs;
     folder.exec("Theme.skn", "UPDATE Theme SET Name = ?, Adress = ?, T1 = 'info@clinic.test', T6 = '021-5555'",
-                {fa(u"کلينيک مشاوره آرامش"), fa(u"تهران، خيابان انقلاب، پلاک ۱۲")});
+        { fa(u"کلينيک مشاوره آرامش"), fa(u"تهران، خيابان انقلاب، پلاک ۱۲") });
     QImage logo(120, 90, QImage::Format_RGB32);
     logo.fill(QColor(30, 120, 200));
     QVERIFY(logo.save(folder.file("Ashvel.jpg"), "BMP"));

@@ -9,30 +9,30 @@
 
 // A registered subject: the IDE row and the empty Answer row that registration writes.
 inline void RegisterSubject(const TestFolder& folder, const QString& code, const QString& first = QStringLiteral("علي"),
-                            const QString& last = QStringLiteral("رضايي"), bool withAnswerRow = true)
+    const QString& last = QStringLiteral("رضايي"), bool withAnswerRow = true)
 {
     folder.exec(QStringLiteral("DBAshvel.mdb"),
-                QStringLiteral("INSERT INTO IDE (Code, FName, LName, Jens, Sen) VALUES (?, ?, ?, ?, ?)"),
-                {code, first, last, QStringLiteral("مرد"), QStringLiteral("30")});
+        QStringLiteral("INSERT INTO IDE (Code, FName, LName, Jens, Sen) VALUES (?, ?, ?, ?, ?)"),
+        { code, first, last, QStringLiteral("مرد"), QStringLiteral("30") });
     if (withAnswerRow)
-        folder.exec(QStringLiteral("DBAshvel.mdb"), QStringLiteral("INSERT INTO Answer (Code) VALUES (?)"), {code});
+        folder.exec(QStringLiteral("DBAshvel.mdb"), QStringLiteral("INSERT INTO Answer (Code) VALUES (?)"), { code });
 }
 
 // The 90 stored answers of a code, item 1 first; empty when the row is missing.
 inline QStringList StoredAnswers(const TestFolder& folder, const QString& code)
 {
     QStringList cols;
-    for (int i = 1; i <= 90; ++i) cols << QStringLiteral("coalesce(\"%1\", '')").arg(i);
+    for (int i = 1; i <= 90; ++i)
+        cols << QStringLiteral("coalesce(\"%1\", '')").arg(i);
     const QStringList rows = folder.query(QStringLiteral("DBAshvel.mdb"),
-                                          QStringLiteral("SELECT %1 FROM Answer WHERE Code = ?").arg(cols.join(u',')),
-                                          {code});
+        QStringLiteral("SELECT %1 FROM Answer WHERE Code = ?").arg(cols.join(u',')), { code });
     return rows.isEmpty() ? QStringList() : rows.first().split(u'|');
 }
 
 inline int AnswerRows(const TestFolder& folder, const QString& code)
 {
-    return folder.query(QStringLiteral("DBAshvel.mdb"), QStringLiteral("SELECT count(*) FROM Answer WHERE Code = ?"),
-                        {code})
+    return folder
+        .query(QStringLiteral("DBAshvel.mdb"), QStringLiteral("SELECT count(*) FROM Answer WHERE Code = ?"), { code })
         .value(0)
         .toInt();
 }
@@ -40,13 +40,13 @@ inline int AnswerRows(const TestFolder& folder, const QString& code)
 inline QStringList NoAnswers()
 {
     QStringList l;
-    for (int i = 0; i < 90; ++i) l << QString();
+    for (int i = 0; i < 90; ++i)
+        l << QString();
     return l;
 }
 
 // Runs drive on the modal window of type T as soon as it is open.
-template <class T>
-void WhenModal(std::function<void(T*)> drive)
+template <class T> void WhenModal(std::function<void(T*)> drive)
 {
     auto* timer = new QTimer;
     timer->setInterval(5);
@@ -63,11 +63,13 @@ void WhenModal(std::function<void(T*)> drive)
 // Types any text (Persian too) into a box, key by key.
 inline void TypeText(QWidget* box, const QString& text)
 {
-    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 // Types into whichever box has the focus, one key at a time, as a person would.
 inline void TypeIntoFocus(const QString& keys)
 {
-    for (QChar c : keys) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    for (QChar c : keys)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
 }

@@ -42,7 +42,8 @@ bool WriteZip(const QString& path, const char* entry, const QByteArray& data)
 {
     int code = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!z) return false;
+    if (!z)
+        return false;
     zip_source_t* src = zip_source_buffer(z, data.constData(), zip_uint64_t(data.size()), 0);
     if (!src || zip_file_add(z, entry, src, 0) < 0) {
         zip_discard(z);
@@ -68,7 +69,7 @@ void TestFrmFaile::importThroughTheMenu()
     ScriptedDialogs dialogs;
     RegisterSubject(folder, kCode);
     RegisterSubject(folder, QStringLiteral("22"), QStringLiteral("سارا"), QStringLiteral("كريمي"), false);
-    Frm1 main({QUrl(), [] { return false; }});
+    Frm1 main({ QUrl(), [] { return false; } });
     QVERIFY(main.load());
     main.show();
     bool driven = false;
@@ -141,8 +142,9 @@ void TestFrmFaile::refusedFilesStoreNothing()
     QVERIFY(w.load());
     w.show();
     Select(w, dialogs, kCode);
-    for (bool afterGoodRead : {false, true}) {
-        if (afterGoodRead) Read(w, dialogs, Fixture("filled-numbers.xlsx"));
+    for (bool afterGoodRead : { false, true }) {
+        if (afterGoodRead)
+            Read(w, dialogs, Fixture("filled-numbers.xlsx"));
         dialogs.clear();
         Read(w, dialogs, file);
         QCOMPARE(dialogs.texts("message").size(), 1);
@@ -165,7 +167,7 @@ void TestFrmFaile::refusedFilesStoreNothing()
 
 void TestFrmFaile::closingOffersTheUnsavedRead()
 {
-    for (QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
+    for (QMessageBox::StandardButton answer : { QMessageBox::Yes, QMessageBox::No }) {
         TestFolder folder;
         ScriptedDialogs dialogs;
         RegisterSubject(folder, kCode);
@@ -201,7 +203,7 @@ void TestFrmFaile::otherButtons()
     QVERIFY(w.Send_BtnExcel->isEnabled());
     // The save cannot reach the row: a clear message, never the success text.
     Read(w, dialogs, Fixture("filled-numbers.xlsx"));
-    folder.exec("DBAshvel.mdb", "DELETE FROM Answer WHERE Code = ?", {kCode});
+    folder.exec("DBAshvel.mdb", "DELETE FROM Answer WHERE Code = ?", { kCode });
     dialogs.clear();
     QTest::mouseClick(w.Save_Btn, Qt::LeftButton);
     QVERIFY(!dialogs.texts("message").contains(QStringLiteral("اطلاعات با موفقيت ذخيره شد")));

@@ -14,14 +14,16 @@ const QString kCode = QStringLiteral("12");
 QString SheetRun()
 {
     QString s;
-    for (int i = 1; i <= 90; ++i) s += QChar(u'0' + (i * 7) % 5);
+    for (int i = 1; i <= 90; ++i)
+        s += QChar(u'0' + (i * 7) % 5);
     return s;
 }
 
 QStringList Split(const QString& run)
 {
     QStringList l;
-    for (QChar c : run) l << QString(c);
+    for (QChar c : run)
+        l << QString(c);
     return l;
 }
 
@@ -37,10 +39,12 @@ struct OpenSheet {
     Frmpas2 w;
     OpenSheet()
     {
-        if (!w.load()) qFatal("load failed");
+        if (!w.load())
+            qFatal("load failed");
         w.show();
         w.activateWindow();
-        if (!QTest::qWaitForWindowActive(&w)) qFatal("not active");
+        if (!QTest::qWaitForWindowActive(&w))
+            qFatal("not active");
     }
 };
 }
@@ -61,7 +65,7 @@ void TestFrmpas2::wholeSheetThroughTheMenu()
     TestFolder folder;
     ScriptedDialogs dialogs;
     RegisterSubject(folder, kCode);
-    Frm1 main({QUrl(), [] { return false; }});
+    Frm1 main({ QUrl(), [] { return false; } });
     QVERIFY(main.load());
     main.show();
     bool driven = false;
@@ -110,12 +114,16 @@ void TestFrmpas2::lastAnswerIsNeverLost()
     w.Txt1[17]->setFocus();
     TypeIntoFocus(QStringLiteral("314"));
     QCOMPARE(QApplication::focusWidget(), w.Txt1[20]);
-    if (leave == u"close") w.close();
-    else if (leave == u"esc") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    else if (leave == u"switch") Select(w, QStringLiteral("13"));
+    if (leave == u"close")
+        w.close();
+    else if (leave == u"esc")
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else if (leave == u"switch")
+        Select(w, QStringLiteral("13"));
     const QStringList stored = StoredAnswers(folder, kCode);
-    QCOMPARE(stored.mid(16, 3), (QStringList{"3", "1", "4"}));
-    if (leave == u"close" || leave == u"esc") QVERIFY(!w.isVisible());
+    QCOMPARE(stored.mid(16, 3), (QStringList { "3", "1", "4" }));
+    if (leave == u"close" || leave == u"esc")
+        QVERIFY(!w.isVisible());
     if (leave == u"switch") {
         // The second subject gets a row of their own, empty, shown empty.
         QCOMPARE(AnswerRows(folder, QStringLiteral("13")), 1);
@@ -130,7 +138,7 @@ void TestFrmpas2::entryKeys()
     TestFolder folder;
     ScriptedDialogs dialogs;
     RegisterSubject(folder, kCode);
-    folder.exec("DBAshvel.mdb", "UPDATE Answer SET \"5\" = '2', \"6\" = '9' WHERE Code = ?", {kCode});
+    folder.exec("DBAshvel.mdb", "UPDATE Answer SET \"5\" = '2', \"6\" = '9' WHERE Code = ?", { kCode });
     OpenSheet o;
     Frmpas2& w = o.w;
     Select(w, kCode);
@@ -140,7 +148,7 @@ void TestFrmpas2::entryKeys()
     w.Txt1[5]->setFocus();
     w.Txt1[5]->deselect();
     w.Txt1[5]->end(false);
-    for (Qt::Key k : {Qt::Key_5, Qt::Key_9, Qt::Key_A, Qt::Key_Return, Qt::Key_2})
+    for (Qt::Key k : { Qt::Key_5, Qt::Key_9, Qt::Key_A, Qt::Key_Return, Qt::Key_2 })
         QTest::keyClick(w.Txt1[5], k);
     QCOMPARE(w.Txt1[5]->text(), QStringLiteral("2"));
     QCOMPARE(QApplication::focusWidget(), w.Txt1[5]);
@@ -173,8 +181,8 @@ void TestFrmpas2::selection()
     QCOMPARE(dialogs.lastText("notice"), QStringLiteral("شما بايد شماره آزمودني مورد نظر را وارد كنيد"));
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     QCOMPARE(dialogs.lastText("notice"),
-             QStringLiteral("ابتدا کدآزمودني مورد نظر را وارد نموده سپس روي انتخاب آزمودني کليک كنيد"));
-    for (const QString& code : {QStringLiteral(" 12"), QStringLiteral("12' OR '1'='1"), QStringLiteral("99")}) {
+        QStringLiteral("ابتدا کدآزمودني مورد نظر را وارد نموده سپس روي انتخاب آزمودني کليک كنيد"));
+    for (const QString& code : { QStringLiteral(" 12"), QStringLiteral("12' OR '1'='1"), QStringLiteral("99") }) {
         Select(w, code);
         QCOMPARE(dialogs.lastText("notice"), QStringLiteral("فردي با اين مشخصات وجود ندارد"));
         QVERIFY(!w.Frame1->isVisible());
@@ -199,7 +207,7 @@ void TestFrmpas2::failedCommitIsShown()
     Frmpas2& w = o.w;
     Select(w, kCode);
     w.Txt1[1]->setFocus();
-    folder.exec("DBAshvel.mdb", "DELETE FROM Answer WHERE Code = ?", {kCode});
+    folder.exec("DBAshvel.mdb", "DELETE FROM Answer WHERE Code = ?", { kCode });
     TypeIntoFocus(QStringLiteral("3"));
     QCOMPARE(dialogs.texts("message").size(), 1);
     QVERIFY(dialogs.lastText("message").contains(QStringLiteral("ذخیره نشد")));

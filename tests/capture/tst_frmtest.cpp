@@ -28,11 +28,13 @@ struct OpenTest {
     FrmTest w;
     explicit OpenTest(const QString& code)
     {
-        if (!w.load()) qFatal("load failed");
+        if (!w.load())
+            qFatal("load failed");
         w.Adodc2->Filter(QStringLiteral("Code"), code);
         w.Adodc3->Filter(QStringLiteral("Code"), code);
         w.show();
-        if (!QTest::qWaitForWindowExposed(&w)) qFatal("not exposed");
+        if (!QTest::qWaitForWindowExposed(&w))
+            qFatal("not exposed");
     }
 };
 }
@@ -55,8 +57,8 @@ void TestFrmTest::wholeTestThroughTheMenu()
     ScriptedDialogs dialogs;
     RegisterSubject(folder, kCode);
     folder.exec(QStringLiteral("DBAshvel.mdb"), QStringLiteral("UPDATE QU SET QUs = ? WHERE ID = '1'"),
-                {QStringLiteral("سردرد")});
-    Frm1 main({QUrl(), [] { return false; }});
+        { QStringLiteral("سردرد") });
+    Frm1 main({ QUrl(), [] { return false; } });
     QVERIFY(main.load());
     main.show();
     dialogs.inputs << kCode;
@@ -74,14 +76,18 @@ void TestFrmTest::wholeTestThroughTheMenu()
         QCOMPARE(t->SkinLbl5->font().family(), QStringLiteral("B Mitra"));
         QCOMPARE(t->Text1->text(), kCode);
         QCOMPARE(t->findChild<QLabel*>("Label_Text3")->buddy(), t->Text3);
-        const QStringList captions = {"هيچ", "كمي", "تا حدي", "زياد", "بهشدت"};
-        for (int k = 0; k < 5; ++k) QCOMPARE(t->Option[k]->text(), captions[k]);
+        const QStringList captions = { "هيچ", "كمي", "تا حدي", "زياد", "بهشدت" };
+        for (int k = 0; k < 5; ++k)
+            QCOMPARE(t->Option[k]->text(), captions[k]);
         for (int item = 1; item <= 90; ++item) {
             QCOMPARE(t->Frame2->title(), QString::number(item));
             const QString a = AnswerFor(item);
-            if (!a.isEmpty()) Click(t, qPrintable(QStringLiteral("Option%1").arg(a.toInt() + 1)));
-            if (item == 3) saveScreenshot(t, "FrmTest-item");
-            if (item < 90) Click(t, "CmdNext");
+            if (!a.isEmpty())
+                Click(t, qPrintable(QStringLiteral("Option%1").arg(a.toInt() + 1)));
+            if (item == 3)
+                saveScreenshot(t, "FrmTest-item");
+            if (item < 90)
+                Click(t, "CmdNext");
         }
         // The details can be corrected; save and exit stores them with the answers.
         t->Text3->selectAll();
@@ -91,11 +97,12 @@ void TestFrmTest::wholeTestThroughTheMenu()
     QTest::mouseClick(main.Command2, Qt::LeftButton);
     QVERIFY(driven);
     QStringList expected;
-    for (int i = 1; i <= 90; ++i) expected << AnswerFor(i);
+    for (int i = 1; i <= 90; ++i)
+        expected << AnswerFor(i);
     QCOMPARE(StoredAnswers(folder, kCode), expected);
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT FName FROM IDE WHERE Code = ?", {kCode}).value(0),
-             QStringLiteral("حسن"));
-    QCOMPARE(dialogs.texts("input"), QStringList{QStringLiteral(" Plese Insert Code ")});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT FName FROM IDE WHERE Code = ?", { kCode }).value(0),
+        QStringLiteral("حسن"));
+    QCOMPARE(dialogs.texts("input"), QStringList { QStringLiteral(" Plese Insert Code ") });
     QCOMPARE(dialogs.shown.first().title, QStringLiteral("Enter Code "));
 
     // Between tests it rests loaded and hidden; the next test starts on the instructions at item 1.
@@ -156,13 +163,15 @@ void TestFrmTest::navigation()
     QCOMPARE(t.Text6->text(), QStringLiteral("1"));
     QVERIFY(t.Option[3]->isChecked());
     Click(&t, "CmdNext");
-    for (QRadioButton* r : t.Option) QVERIFY(!r->isChecked());
+    for (QRadioButton* r : t.Option)
+        QVERIFY(!r->isChecked());
     // A stored text outside 0..4 shows no option and the window goes on.
-    folder.exec("DBAshvel.mdb", "UPDATE Answer SET \"3\" = '7' WHERE Code = ?", {kCode});
+    folder.exec("DBAshvel.mdb", "UPDATE Answer SET \"3\" = '7' WHERE Code = ?", { kCode });
     t.Adodc2->Refresh();
     t.Adodc2->Filter(QStringLiteral("Code"), kCode);
     Click(&t, "CmdNext");
-    for (QRadioButton* r : t.Option) QVERIFY(!r->isChecked());
+    for (QRadioButton* r : t.Option)
+        QVERIFY(!r->isChecked());
     t.close();
 }
 
@@ -194,12 +203,14 @@ void TestFrmTest::closeBoxKeepsChosenAnswers()
             QTest::keyClicks(t.Text6, QStringLiteral("60"));
             item = 60;
         }
-        if (item != 1) Click(&t, "Option5"); // "4"
+        if (item != 1)
+            Click(&t, "Option5"); // "4"
         t.close(); // the close box
         QVERIFY(!t.isVisible());
         const QStringList stored = StoredAnswers(folder, kCode);
         QCOMPARE(stored.value(0), QStringLiteral("2"));
-        if (item != 1) QCOMPARE(stored.value(item - 1), QStringLiteral("4"));
+        if (item != 1)
+            QCOMPARE(stored.value(item - 1), QStringLiteral("4"));
     }
     QVERIFY(dialogs.texts("message").isEmpty());
 }
@@ -214,7 +225,7 @@ void TestFrmTest::failedCommitIsShown()
     Click(&t, "Command1");
     Click(&t, "Option2");
     // The row disappears behind the window's back: the write cannot succeed.
-    folder.exec("DBAshvel.mdb", "DELETE FROM Answer WHERE Code = ?", {kCode});
+    folder.exec("DBAshvel.mdb", "DELETE FROM Answer WHERE Code = ?", { kCode });
     Click(&t, "CmdNext");
     QCOMPARE(dialogs.texts("message").size(), 1);
     QVERIFY(dialogs.lastText("message").contains(QStringLiteral("ذخیره نشد")));
@@ -260,15 +271,17 @@ void TestFrmTest::unregisteredCodesNeverOpenTheWindow()
     ScriptedDialogs dialogs;
     RegisterSubject(folder, kCode);
     RegisterSubject(folder, QStringLiteral("8"), QStringLiteral("x"), QStringLiteral("y"), false);
-    Frm1 main({QUrl(), [] { return false; }});
+    Frm1 main({ QUrl(), [] { return false; } });
     QVERIFY(main.load());
-    for (const QString& typed : {QString(), QStringLiteral("8"), QStringLiteral(" 7"), QStringLiteral("7' OR '1'='1")}) {
+    for (const QString& typed :
+        { QString(), QStringLiteral("8"), QStringLiteral(" 7"), QStringLiteral("7' OR '1'='1") }) {
         dialogs.clear();
         dialogs.inputs << typed;
         QTest::mouseClick(main.Command2, Qt::LeftButton);
         QCOMPARE(dialogs.texts("notice").size(), 1);
-        QCOMPARE(dialogs.lastText("notice"), typed.isEmpty() ? QStringLiteral("شما بايد شماره آزمودني مورد نظر را وارد كنيد")
-                                                             : QStringLiteral("فردي با اين مشخصات وجود ندارد"));
+        QCOMPARE(dialogs.lastText("notice"),
+            typed.isEmpty() ? QStringLiteral("شما بايد شماره آزمودني مورد نظر را وارد كنيد")
+                            : QStringLiteral("فردي با اين مشخصات وجود ندارد"));
     }
 }
 

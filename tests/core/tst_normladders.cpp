@@ -8,8 +8,7 @@
 
 namespace {
 
-const QList<NormTable> kTables = {NormTable::BMales, NormTable::EMales, NormTable::BFemales,
-                                  NormTable::EFemales};
+const QList<NormTable> kTables = { NormTable::BMales, NormTable::EMales, NormTable::BFemales, NormTable::EFemales };
 
 QString KeyOrNone(const std::optional<QString>& key) { return key ? *key : QStringLiteral("<none>"); }
 
@@ -39,8 +38,8 @@ void TstNormLadders::edges_data()
     QTest::addColumn<QString>("key");
 
     auto row = [](NormTable t, const char* score, const char* key) {
-        QTest::addRow("%s %s", qPrintable(NormTableName(t)), score) << t << QString::fromLatin1(score)
-                                                                    << QString::fromLatin1(key);
+        QTest::addRow("%s %s", qPrintable(NormTableName(t)), score)
+            << t << QString::fromLatin1(score) << QString::fromLatin1(key);
     };
     for (NormTable t : kTables) {
         row(t, "", "0.02");
@@ -61,12 +60,14 @@ void TstNormLadders::edges_data()
     }
     const NormTable bm = NormTable::BMales, em = NormTable::EMales;
     const NormTable bf = NormTable::BFemales, ef = NormTable::EFemales;
-    for (const char* s : {"0.86", "0.87", "0.88"}) row(em, s, "0.83");
+    for (const char* s : { "0.86", "0.87", "0.88" })
+        row(em, s, "0.83");
     row(em, "0.89", "0.89");
     row(em, "0.90", "0.89");
     row(em, "0.91", "0.91");
     row(ef, "0.86", "0.83");
-    for (const char* s : {"0.87", "0.88", "0.89", "0.90"}) row(ef, s, "0.87");
+    for (const char* s : { "0.87", "0.88", "0.89", "0.90" })
+        row(ef, s, "0.87");
 
     row(bm, "2.30", "2.27");
     row(bm, "2.31", "2.31");
@@ -93,7 +94,7 @@ void TstNormLadders::edges_data()
     row(bf, "4.00", "3.20");
     row(bf, "3.195", "3.20");
 
-    for (NormTable t : {em, ef}) {
+    for (NormTable t : { em, ef }) {
         row(t, "2.38", "2.35");
         row(t, "2.39", "2.39");
         row(t, "2.43", "2.39");
@@ -139,10 +140,10 @@ void TstNormLadders::keys()
     const QRegularExpression form(QStringLiteral("^[0-9]\\.[0-9][0-9]$"));
     for (int i = 0; i < keys.size(); ++i) {
         QVERIFY2(form.match(keys[i]).hasMatch(), qPrintable(keys[i]));
-        if (i > 0) QVERIFY2(KeyValue(keys[i - 1]) < KeyValue(keys[i]), qPrintable(keys[i]));
+        if (i > 0)
+            QVERIFY2(KeyValue(keys[i - 1]) < KeyValue(keys[i]), qPrintable(keys[i]));
         // A key read as a score lands on its own row, but for the one band keyed below itself.
-        const QString expected =
-            table == NormTable::BFemales && keys[i] == "2.38" ? QStringLiteral("2.35") : keys[i];
+        const QString expected = table == NormTable::BFemales && keys[i] == "2.38" ? QStringLiteral("2.35") : keys[i];
         QCOMPARE(KeyOrNone(BinRawScore(table, KeyValue(keys[i]))), expected);
     }
 }
@@ -171,10 +172,12 @@ void TstNormLadders::everyTwoDecimalScoreHasOneKey()
         QVERIFY(keys.contains(*key));
         // Keys never decrease with the score and never lie above it (past the first row).
         QVERIFY(KeyValue(*key) >= lastKey);
-        if (h >= 6) QVERIFY2(KeyValue(*key) <= h / 100.0 + 1e-9, qPrintable(QString::number(h)));
+        if (h >= 6)
+            QVERIFY2(KeyValue(*key) <= h / 100.0 + 1e-9, qPrintable(QString::number(h)));
         lastKey = KeyValue(*key);
         // Half a hundredth on: only the open intervals between bands hold no key.
-        if (!BinRawScore(table, (h + 0.5) / 100.0)) ++between;
+        if (!BinRawScore(table, (h + 0.5) / 100.0))
+            ++between;
     }
     QCOMPARE(between, gaps);
     QCOMPARE(BinRawScore(table, std::numeric_limits<double>::quiet_NaN()), std::nullopt);
@@ -201,21 +204,28 @@ void TstNormLadders::normGroup_data()
         const char* text;
         const char* band;
     };
-    const QList<Age> ages = {{"20", "E"}, {"21", "B"}, {"5", "E"}, {"0", "E"}, {"19", "E"},
-                             {"65", "B"}, {"99", "B"}, {"099", "B"}, {"100", "B"}, {"205", "B"},
-                             {" 30 ", "B"}, {"99999999999999999999", "B"}, {"", ""}, {"abc", ""},
-                             {"2x", ""}, {"-5", ""}, {"20.5", ""}, {"\u06F2\u06F5", ""}};
+    const QList<Age> ages = { { "20", "E" }, { "21", "B" }, { "5", "E" }, { "0", "E" }, { "19", "E" }, { "65", "B" },
+        { "99", "B" }, { "099", "B" }, { "100", "B" }, { "205", "B" }, { " 30 ", "B" }, { "99999999999999999999", "B" },
+        { "", "" }, { "abc", "" }, { "2x", "" }, { "-5", "" }, { "20.5", "" }, { "\u06F2\u06F5", "" } };
     for (const Age& a : ages) {
         const QString band = QString::fromLatin1(a.band);
         const QString age = QString::fromUtf8(a.text);
         QTest::addRow("male \"%s\"", a.text) << male << age << (band.isEmpty() ? "" : band + "Males");
         QTest::addRow("female \"%s\"", a.text) << female << age << (band.isEmpty() ? "" : band + "Females");
     }
-    QTest::newRow("unknown sex") << "x" << "30" << "";
-    QTest::newRow("empty sex") << "" << "30" << "";
-    QTest::newRow("sex with a blank") << male + " " << "30" << "";
-    QTest::newRow("MaleText") << MaleText() << "30" << "BMales";
-    QTest::newRow("FemaleText") << FemaleText() << "12" << "EFemales";
+    QTest::newRow("unknown sex") << "x"
+                                 << "30"
+                                 << "";
+    QTest::newRow("empty sex") << ""
+                               << "30"
+                               << "";
+    QTest::newRow("sex with a blank") << male + " "
+                                      << "30"
+                                      << "";
+    QTest::newRow("MaleText") << MaleText() << "30"
+                              << "BMales";
+    QTest::newRow("FemaleText") << FemaleText() << "12"
+                                << "EFemales";
 }
 
 void TstNormLadders::normGroup()
@@ -233,10 +243,11 @@ void TstNormLadders::lookupsCoverEveryNormSlot()
     for (const NormLookup& l : NormLookups()) {
         order << l.txtT;
         QCOMPARE(l.binned, l.keyColumn == QLatin1String("RAW"));
-        if (l.txtT <= 9) QCOMPARE(l.field, ScoringKeyOf(SlotScale(l.txtT)).code);
+        if (l.txtT <= 9)
+            QCOMPARE(l.field, ScoringKeyOf(SlotScale(l.txtT)).code);
     }
     // Binned scores first in slot order, the PST count last.
-    QCOMPARE(order, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 11}));
+    QCOMPARE(order, (QList<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 11 }));
     QCOMPARE(NormLookups().last().field, QStringLiteral("PST"));
 }
 

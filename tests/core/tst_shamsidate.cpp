@@ -59,11 +59,12 @@ void TestShamsiDate::formats()
 
 void TestShamsiDate::leapYears()
 {
-    const QList<int> expected = {1333, 1337, 1342, 1346, 1350, 1354, 1358, 1362, 1366, 1370, 1375,
-                                 1379, 1383, 1387, 1391, 1395, 1399, 1403, 1408, 1412, 1416, 1420};
+    const QList<int> expected = { 1333, 1337, 1342, 1346, 1350, 1354, 1358, 1362, 1366, 1370, 1375, 1379, 1383, 1387,
+        1391, 1395, 1399, 1403, 1408, 1412, 1416, 1420 };
     QList<int> leap;
     for (int y = 1332; y <= 1420; ++y)
-        if (IsShamsiLeapYear(y - 1332)) leap << y;
+        if (IsShamsiLeapYear(y - 1332))
+            leap << y;
     QCOMPARE(leap, expected);
 
     // Every day of a long stretch follows the day before it.

@@ -40,15 +40,17 @@ static void addSubject(const QString& code)
 void TestRecordView::suppliedContents()
 {
     TestFolder folder;
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM QU"), QStringList{"90"});
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '17'"), QStringList{QString::fromUtf16(u"سوال 17")});
-    QCOMPARE(folder.query("Theme.skn", "SELECT count(*), Check1 FROM Theme"), QStringList{"1|0"});
-    QCOMPARE(folder.query("ThemeB.skn", "SELECT count(*) FROM BMales WHERE RAW2 = '90'"), QStringList{"1"});
-    QCOMPARE(folder.query("ThemeB.skn", "SELECT count(*) FROM EMales WHERE RAW = '4.00' AND SOM = ''"), QStringList{"1"});
-    QCOMPARE(folder.query("Logo.skn", "SELECT count(*) FROM pragma_table_info('Answer')"), QStringList{"90"});
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM pragma_table_info('Answer')"), QStringList{"91"});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM QU"), QStringList { "90" });
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '17'"),
+        QStringList { QString::fromUtf16(u"سوال 17") });
+    QCOMPARE(folder.query("Theme.skn", "SELECT count(*), Check1 FROM Theme"), QStringList { "1|0" });
+    QCOMPARE(folder.query("ThemeB.skn", "SELECT count(*) FROM BMales WHERE RAW2 = '90'"), QStringList { "1" });
+    QCOMPARE(
+        folder.query("ThemeB.skn", "SELECT count(*) FROM EMales WHERE RAW = '4.00' AND SOM = ''"), QStringList { "1" });
+    QCOMPARE(folder.query("Logo.skn", "SELECT count(*) FROM pragma_table_info('Answer')"), QStringList { "90" });
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM pragma_table_info('Answer')"), QStringList { "91" });
     QVERIFY(QFile::exists(folder.file("skin/48.skn")));
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM IDE"), QStringList{"0"});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM IDE"), QStringList { "0" });
 }
 
 void TestRecordView::codesMatchExactly_data()
@@ -65,7 +67,8 @@ void TestRecordView::codesMatchExactly()
 {
     QFETCH(QString, code);
     TestFolder folder;
-    for (const QString& c : {QStringLiteral("5"), QStringLiteral("12"), code}) addSubject(c);
+    for (const QString& c : { QStringLiteral("5"), QStringLiteral("12"), code })
+        addSubject(c);
 
     RecordView ide(DbFile::Main, QStringLiteral("IDE"));
     QVERIFY(ide.Refresh());
@@ -75,7 +78,7 @@ void TestRecordView::codesMatchExactly()
     QCOMPARE(ide.value(QStringLiteral("Code")), code);
     ide.Filter(QStringLiteral("Code"), code.trimmed() + QStringLiteral("x"));
     QCOMPARE(ide.RecordCount(), 0);
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM IDE WHERE Code = ?", {code}), QStringList{"1"});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM IDE WHERE Code = ?", { code }), QStringList { "1" });
 }
 
 void TestRecordView::filterMissHasNoCurrentRow()
@@ -108,13 +111,13 @@ void TestRecordView::addNewThenRefreshDropsRow()
     QCOMPARE(answer.RecordCount(), 1);
     answer.Refresh();
     QCOMPARE(answer.RecordCount(), 0);
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM Answer"), QStringList{"0"});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM Answer"), QStringList { "0" });
 
     // A row made with the code alone holds 90 empty answers.
     answer.AddNew();
     answer.setValue(QStringLiteral("code"), QStringLiteral("1"));
     QVERIFY(answer.CommitRecord());
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT \"1\" || \"45\" || \"90\", Code FROM Answer"), QStringList{"|1"});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT \"1\" || \"45\" || \"90\", Code FROM Answer"), QStringList { "|1" });
     QCOMPARE(answer.RecordCount(), 1);
 }
 
@@ -149,7 +152,7 @@ void TestRecordView::fieldNamesIgnoreCase()
     qu.setValue(QStringLiteral("QUS"), QStringLiteral("text"));
     QCOMPARE(qu.value(QStringLiteral("qus")), QStringLiteral("text"));
     QVERIFY(qu.CommitRecord());
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '3'"), QStringList{"text"});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '3'"), QStringList { "text" });
 }
 
 void TestRecordView::failedCommitIsReported()
@@ -165,7 +168,7 @@ void TestRecordView::failedCommitIsReported()
     ide.setValue(QStringLiteral("FName"), QStringLiteral("A"));
     QVERIFY(!ide.CommitRecord());
     QVERIFY(!ide.lastError().isEmpty());
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM IDE"), QStringList{"0"});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM IDE"), QStringList { "0" });
 
     // The file refuses the write.
     folder.exec("DBAshvel.mdb", "CREATE TRIGGER refuse BEFORE INSERT ON IDE BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -194,7 +197,7 @@ void TestRecordView::transactionAcrossFilesRollsBack()
         tide.setValue(QStringLiteral("Code"), QStringLiteral("1"));
         QVERIFY(!tide.CommitRecord());
     } // not committed: rolled back
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM IDE"), QStringList{"0"});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM IDE"), QStringList { "0" });
 
     folder.exec("ThemeB.skn", "DROP TRIGGER refuse");
     ide.Refresh();
@@ -206,8 +209,8 @@ void TestRecordView::transactionAcrossFilesRollsBack()
     tide.setValue(QStringLiteral("Code"), QStringLiteral("1"));
     QVERIFY(ide.CommitRecord() && tide.CommitRecord());
     QVERIFY(t.commit());
-    QCOMPARE(folder.query("ThemeB.skn", "SELECT Code FROM TIDE"), QStringList{"1"});
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT Code FROM IDE"), QStringList{"1"});
+    QCOMPARE(folder.query("ThemeB.skn", "SELECT Code FROM TIDE"), QStringList { "1" });
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT Code FROM IDE"), QStringList { "1" });
 }
 
 void TestRecordView::boundBoxes()
@@ -228,7 +231,8 @@ void TestRecordView::boundBoxes()
     flag.setChecked(true);
     QVERIFY(theme.hasPendingChange());
     QVERIFY(theme.CommitRecord());
-    QCOMPARE(folder.query("Theme.skn", "SELECT Name, Check1 FROM Theme"), QStringList{QString::fromUtf16(u"کلينيک|1")});
+    QCOMPARE(
+        folder.query("Theme.skn", "SELECT Name, Check1 FROM Theme"), QStringList { QString::fromUtf16(u"کلينيک|1") });
 
     // A field set by the program reaches the box.
     theme.setValue(QStringLiteral("name"), QStringLiteral("B"));
@@ -275,7 +279,7 @@ void TestRecordView::layoutNeverOverwrites()
     Database::close();
     QString error;
     QVERIFY(Layout::layOutProgramFolder(folder.path(), &error));
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT Code FROM IDE"), QStringList{"kept"});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT Code FROM IDE"), QStringList { "kept" });
 }
 
 QTEST_MAIN(TestRecordView)

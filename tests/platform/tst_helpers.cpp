@@ -37,7 +37,8 @@ void TestHelpers::autoCloseClosesItself()
     t.start();
     QString title;
     QTimer::singleShot(100, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) title = box->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            title = box->windowTitle();
     });
     AutoCloseMessage(&owner, QStringLiteral("x"), 300);
     QCOMPARE(title, QString::fromUtf16(u"پيام"));
@@ -50,11 +51,13 @@ void TestHelpers::autoCloseLeavesOtherBoxes()
     // A notice closed early leaves no timer that could close the next box titled "پيام".
     QWidget owner;
     QTimer::singleShot(50, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
     });
     AutoCloseMessage(&owner, QStringLiteral("first"), 400);
 
-    QMessageBox other(QMessageBox::NoIcon, QString::fromUtf16(u"پيام"), QStringLiteral("other"), QMessageBox::Ok, &owner);
+    QMessageBox other(
+        QMessageBox::NoIcon, QString::fromUtf16(u"پيام"), QStringLiteral("other"), QMessageBox::Ok, &owner);
     bool stillOpenAfterDelay = false;
     QTimer::singleShot(900, [&] {
         stillOpenAfterDelay = other.isVisible();
@@ -75,10 +78,14 @@ void TestHelpers::numberKeyFilter_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("notices");
-    QTest::newRow("digits") << "123" << "123" << 0;
-    QTest::newRow("letters dropped") << "1a2" << "12" << 1;
-    QTest::newRow("point and minus") << "-1.5" << "15" << 2;
-    QTest::newRow("blank") << " 7" << "7" << 1;
+    QTest::newRow("digits") << "123"
+                            << "123" << 0;
+    QTest::newRow("letters dropped") << "1a2"
+                                     << "12" << 1;
+    QTest::newRow("point and minus") << "-1.5"
+                                     << "15" << 2;
+    QTest::newRow("blank") << " 7"
+                           << "7" << 1;
 }
 
 void TestHelpers::numberKeyFilter()
@@ -93,7 +100,8 @@ void TestHelpers::numberKeyFilter()
     QTest::keyClicks(&box, keys);
     QCOMPARE(box.text(), shown);
     QCOMPARE(dialogs.texts("notice").size(), notices);
-    if (notices) QCOMPARE(dialogs.lastText("notice"), QString::fromUtf16(u"شما بايد عدد وارد كنيد"));
+    if (notices)
+        QCOMPARE(dialogs.lastText("notice"), QString::fromUtf16(u"شما بايد عدد وارد كنيد"));
 
     // Backspace passes, Ctrl+V is refused like a letter, the program's own text is not filtered.
     dialogs.clear();
@@ -156,7 +164,8 @@ void TestHelpers::savedSkinApplied()
 
 void TestHelpers::secondInstanceRefused()
 {
-    if (qEnvironmentVariableIsSet("ASHVEL_HOLD_LOCK")) return;
+    if (qEnvironmentVariableIsSet("ASHVEL_HOLD_LOCK"))
+        return;
     TestFolder folder;
     // Another process of the program on the same folder holds the lock.
     QProcess holder;
@@ -179,7 +188,8 @@ int main(int argc, char** argv)
     const QString hold = qEnvironmentVariable("ASHVEL_HOLD_LOCK");
     if (!hold.isEmpty()) {
         ProgramFolder::setPath(hold);
-        if (SingleInstance::anotherIsRunning()) return 3;
+        if (SingleInstance::anotherIsRunning())
+            return 3;
         std::printf("locked\n");
         std::fflush(stdout);
         QThread::sleep(30);

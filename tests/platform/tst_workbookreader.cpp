@@ -22,7 +22,8 @@ bool WriteZip(const QString& path, const Entries& entries)
 {
     int code = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!z) return false;
+    if (!z)
+        return false;
     for (const auto& [name, data] : entries) {
         void* copy = malloc(size_t(qMax<qsizetype>(data.size(), 1)));
         memcpy(copy, data.constData(), size_t(data.size()));
@@ -39,7 +40,8 @@ QMap<QString, QByteArray> ReadZip(const QString& path)
 {
     QMap<QString, QByteArray> out;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
-    if (!z) return out;
+    if (!z)
+        return out;
     for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
         zip_stat_t st;
         zip_stat_index(z, zip_uint64_t(i), 0, &st);
@@ -56,33 +58,48 @@ QMap<QString, QByteArray> ReadZip(const QString& path)
 const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 // A hand-made workbook whose answer sheet deliberately is not sheet1.xml.
-Entries WorkbookEntries(const QByteArray& sheetData, const QByteArray& sst = QByteArray(),
-                    const QByteArray& sheetPrologue = QByteArray())
+Entries WorkbookEntries(
+    const QByteArray& sheetData, const QByteArray& sst = QByteArray(), const QByteArray& sheetPrologue = QByteArray())
 {
     const QByteArray ns(kMainNs);
     Entries p;
     p << qMakePair(QStringLiteral("[Content_Types].xml"),
-                   QByteArray("<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"));
+        QByteArray(
+            "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"));
     p << qMakePair(QStringLiteral("_rels/.rels"),
-                   QByteArray("<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
-                              "</Relationships>"));
+        QByteArray("<?xml version=\"1.0\"?><Relationships "
+                   "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                   "<Relationship Id=\"rId1\" "
+                   "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                   "Target=\"xl/workbook.xml\"/>"
+                   "</Relationships>"));
     p << qMakePair(QStringLiteral("xl/workbook.xml"),
-                   "<?xml version=\"1.0\"?><workbook xmlns=\"" + ns + "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-                   "<sheet name=\"Other\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"" + kSheet.toUtf8() + "\" sheetId=\"2\" r:id=\"rId7\"/>"
-                   "</sheets></workbook>");
+        "<?xml version=\"1.0\"?><workbook xmlns=\"" + ns
+            + "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+              "<sheet name=\"Other\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\""
+            + kSheet.toUtf8()
+            + "\" sheetId=\"2\" r:id=\"rId7\"/>"
+              "</sheets></workbook>");
     p << qMakePair(QStringLiteral("xl/_rels/workbook.xml.rels"),
-                   QByteArray("<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-                              "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"/xl/worksheets/answers.xml\"/>"
-                              "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"strings.xml\"/>"
-                              "</Relationships>"));
+        QByteArray("<?xml version=\"1.0\"?><Relationships "
+                   "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                   "<Relationship Id=\"rId1\" "
+                   "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                   "Target=\"worksheets/sheet1.xml\"/>"
+                   "<Relationship Id=\"rId7\" "
+                   "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                   "Target=\"/xl/worksheets/answers.xml\"/>"
+                   "<Relationship Id=\"rId9\" "
+                   "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+                   "Target=\"strings.xml\"/>"
+                   "</Relationships>"));
     p << qMakePair(QStringLiteral("xl/worksheets/sheet1.xml"),
-                   "<worksheet xmlns=\"" + ns + "\"><sheetData><row r=\"3\"><c r=\"Z3\" t=\"inlineStr\"><is><t>wrong sheet</t></is></c></row></sheetData></worksheet>");
+        "<worksheet xmlns=\"" + ns
+            + "\"><sheetData><row r=\"3\"><c r=\"Z3\" t=\"inlineStr\"><is><t>wrong "
+              "sheet</t></is></c></row></sheetData></worksheet>");
     p << qMakePair(QStringLiteral("xl/worksheets/answers.xml"),
-                   sheetPrologue + "<worksheet xmlns=\"" + ns + "\"><sheetData>" + sheetData + "</sheetData></worksheet>");
-    p << qMakePair(QStringLiteral("xl/strings.xml"),
-                   sst.isEmpty() ? "<sst xmlns=\"" + ns + "\"/>" : sst);
+        sheetPrologue + "<worksheet xmlns=\"" + ns + "\"><sheetData>" + sheetData + "</sheetData></worksheet>");
+    p << qMakePair(QStringLiteral("xl/strings.xml"), sst.isEmpty() ? "<sst xmlns=\"" + ns + "\"/>" : sst);
     return p;
 }
 
@@ -124,10 +141,11 @@ private:
     QTemporaryDir m_dir;
     QString Path(const QString& name) const { return m_dir.filePath(name); }
     QString MakeWorkbook(const QString& name, const QByteArray& sheetData, const QByteArray& sst = QByteArray(),
-                         const QByteArray& prologue = QByteArray())
+        const QByteArray& prologue = QByteArray())
     {
         const QString p = Path(name);
-        if (!WriteZip(p, WorkbookEntries(sheetData, sst, prologue))) return QString();
+        if (!WriteZip(p, WorkbookEntries(sheetData, sst, prologue)))
+            return QString();
         return p;
     }
 };
@@ -178,25 +196,40 @@ void TstWorkbookReader::libreOfficeCells_data()
     QTest::addColumn<QString>("ref");
     QTest::addColumn<QString>("text");
     const QString numbers = Fixture("filled-numbers.xlsx");
-    QTest::newRow("number") << numbers << "C2" << "1";
-    QTest::newRow("number 4") << numbers << "C5" << "4";
-    QTest::newRow("empty answer") << numbers << "C6" << "";
-    QTest::newRow("formula's cached value") << numbers << "C10" << "3";
-    QTest::newRow("item number") << numbers << "A91" << "90";
+    QTest::newRow("number") << numbers << "C2"
+                            << "1";
+    QTest::newRow("number 4") << numbers << "C5"
+                              << "4";
+    QTest::newRow("empty answer") << numbers << "C6"
+                                  << "";
+    QTest::newRow("formula's cached value") << numbers << "C10"
+                                            << "3";
+    QTest::newRow("item number") << numbers << "A91"
+                                 << "90";
     QTest::newRow("label in two runs") << numbers << "B2" << QStringLiteral("سوال 1");
-    QTest::newRow("marker") << numbers << "Z3" << "Ashvel";
-    QTest::newRow("beyond the data") << numbers << "C92" << "";
-    QTest::newRow("absurd reference") << numbers << "XFE3" << "";
+    QTest::newRow("marker") << numbers << "Z3"
+                            << "Ashvel";
+    QTest::newRow("beyond the data") << numbers << "C92"
+                                     << "";
+    QTest::newRow("absurd reference") << numbers << "XFE3"
+                                      << "";
     const QString text = Fixture("filled-text.xlsx");
-    QTest::newRow("text with blanks") << text << "C2" << " 3 ";
-    QTest::newRow("blank and digit in two runs") << text << "C3" << " 4";
-    QTest::newRow("text digit") << text << "C5" << "0";
-    QTest::newRow("marker in three runs") << text << "Z3" << "Ashvel";
+    QTest::newRow("text with blanks") << text << "C2"
+                                      << " 3 ";
+    QTest::newRow("blank and digit in two runs") << text << "C3"
+                                                 << " 4";
+    QTest::newRow("text digit") << text << "C5"
+                                << "0";
+    QTest::newRow("marker in three runs") << text << "Z3"
+                                          << "Ashvel";
     QTest::newRow("persian text") << text << "E1" << QStringLiteral("یک دو سه");
     const QString bad = Fixture("bad-values.xlsx");
-    QTest::newRow("fraction") << bad << "C34" << "2.5";
-    QTest::newRow("negative") << bad << "C61" << "-1";
-    QTest::newRow("text 3.0 stays text") << bad << "C89" << "3.0";
+    QTest::newRow("fraction") << bad << "C34"
+                              << "2.5";
+    QTest::newRow("negative") << bad << "C61"
+                              << "-1";
+    QTest::newRow("text 3.0 stays text") << bad << "C89"
+                                         << "3.0";
 }
 
 void TstWorkbookReader::libreOfficeCells()
@@ -216,30 +249,45 @@ void TstWorkbookReader::handMadeCells_data()
     QTest::addColumn<QString>("ref");
     QTest::addColumn<QString>("text");
     const QByteArray ns(kMainNs);
-    const QByteArray runs = "<sst xmlns=\"" + ns + "\"><si><t>plain</t></si>"
-                            "<si><r><rPr><b/></rPr><t>ها</t></r><r><t xml:space=\"preserve\"> 2</t></r>"
-                            "<rPh sb=\"0\" eb=\"1\"><t>ignored</t></rPh><phoneticPr fontId=\"1\"/></si>"
-                            "<si><t>a_x000D_b</t></si></sst>";
-    QTest::newRow("inline string") << InlineCell("C2", "3") << QByteArray() << "C2" << "3";
-    QTest::newRow("inline rich runs")
-        << QByteArray("<c r=\"C2\" t=\"inlineStr\"><is><r><t>Ash</t></r><r><rPr><i/></rPr><t>vel</t></r></is></c>")
-        << QByteArray() << "C2" << "Ashvel";
-    QTest::newRow("shared plain") << QByteArray("<c r=\"C2\" t=\"s\"><v>0</v></c>") << runs << "C2" << "plain";
-    QTest::newRow("shared runs, phonetic left out") << QByteArray("<c r=\"C2\" t=\"s\"><v>1</v></c>") << runs << "C2"
-                                                     << QStringLiteral("ها 2");
-    QTest::newRow("escaped character") << QByteArray("<c r=\"C2\" t=\"s\"><v>2</v></c>") << runs << "C2" << "a\rb";
-    QTest::newRow("3.0") << QByteArray("<c r=\"C2\"><v>3.0</v></c>") << QByteArray() << "C2" << "3";
-    QTest::newRow("typed n") << QByteArray("<c r=\"C2\" t=\"n\"><v>4</v></c>") << QByteArray() << "C2" << "4";
-    QTest::newRow("binary noise") << QByteArray("<c r=\"C2\"><v>2.0000000000000004</v></c>") << QByteArray() << "C2" << "2";
-    QTest::newRow("exponent") << QByteArray("<c r=\"C2\"><v>1E-3</v></c>") << QByteArray() << "C2" << "0.001";
-    QTest::newRow("fraction") << QByteArray("<c r=\"C2\"><v>0.1</v></c>") << QByteArray() << "C2" << "0.1";
-    QTest::newRow("true") << QByteArray("<c r=\"C2\" t=\"b\"><v>1</v></c>") << QByteArray() << "C2" << "True";
-    QTest::newRow("false") << QByteArray("<c r=\"C2\" t=\"b\"><v>0</v></c>") << QByteArray() << "C2" << "False";
-    QTest::newRow("string formula")
-        << QByteArray("<c r=\"C2\" t=\"str\"><f>\"2\"&amp;\"\"</f><v>2</v></c>") << QByteArray() << "C2" << "2";
-    QTest::newRow("formula without cached value") << QByteArray("<c r=\"C2\"><f>1+1</f></c>") << QByteArray() << "C2" << "";
+    const QByteArray runs = "<sst xmlns=\"" + ns
+        + "\"><si><t>plain</t></si>"
+          "<si><r><rPr><b/></rPr><t>ها</t></r><r><t xml:space=\"preserve\"> 2</t></r>"
+          "<rPh sb=\"0\" eb=\"1\"><t>ignored</t></rPh><phoneticPr fontId=\"1\"/></si>"
+          "<si><t>a_x000D_b</t></si></sst>";
+    QTest::newRow("inline string") << InlineCell("C2", "3") << QByteArray() << "C2"
+                                   << "3";
+    QTest::newRow("inline rich runs") << QByteArray(
+        "<c r=\"C2\" t=\"inlineStr\"><is><r><t>Ash</t></r><r><rPr><i/></rPr><t>vel</t></r></is></c>")
+                                      << QByteArray() << "C2"
+                                      << "Ashvel";
+    QTest::newRow("shared plain") << QByteArray("<c r=\"C2\" t=\"s\"><v>0</v></c>") << runs << "C2"
+                                  << "plain";
+    QTest::newRow("shared runs, phonetic left out")
+        << QByteArray("<c r=\"C2\" t=\"s\"><v>1</v></c>") << runs << "C2" << QStringLiteral("ها 2");
+    QTest::newRow("escaped character") << QByteArray("<c r=\"C2\" t=\"s\"><v>2</v></c>") << runs << "C2"
+                                       << "a\rb";
+    QTest::newRow("3.0") << QByteArray("<c r=\"C2\"><v>3.0</v></c>") << QByteArray() << "C2"
+                         << "3";
+    QTest::newRow("typed n") << QByteArray("<c r=\"C2\" t=\"n\"><v>4</v></c>") << QByteArray() << "C2"
+                             << "4";
+    QTest::newRow("binary noise") << QByteArray("<c r=\"C2\"><v>2.0000000000000004</v></c>") << QByteArray() << "C2"
+                                  << "2";
+    QTest::newRow("exponent") << QByteArray("<c r=\"C2\"><v>1E-3</v></c>") << QByteArray() << "C2"
+                              << "0.001";
+    QTest::newRow("fraction") << QByteArray("<c r=\"C2\"><v>0.1</v></c>") << QByteArray() << "C2"
+                              << "0.1";
+    QTest::newRow("true") << QByteArray("<c r=\"C2\" t=\"b\"><v>1</v></c>") << QByteArray() << "C2"
+                          << "True";
+    QTest::newRow("false") << QByteArray("<c r=\"C2\" t=\"b\"><v>0</v></c>") << QByteArray() << "C2"
+                           << "False";
+    QTest::newRow("string formula") << QByteArray("<c r=\"C2\" t=\"str\"><f>\"2\"&amp;\"\"</f><v>2</v></c>")
+                                    << QByteArray() << "C2"
+                                    << "2";
+    QTest::newRow("formula without cached value") << QByteArray("<c r=\"C2\"><f>1+1</f></c>") << QByteArray() << "C2"
+                                                  << "";
     QTest::newRow("cells without references")
-        << QByteArray("<c><v>7</v></c><c><v>8</v></c><c><v>9</v></c>") << QByteArray() << "C2" << "9";
+        << QByteArray("<c><v>7</v></c><c><v>8</v></c><c><v>9</v></c>") << QByteArray() << "C2"
+        << "9";
 }
 
 void TstWorkbookReader::handMadeCells()
@@ -262,7 +310,8 @@ void TstWorkbookReader::templateAnswersFromFixtures()
     QCOMPARE(numbers.answers.size(), 90);
     for (int item = 1; item <= 90; ++item) {
         const QString expected = item == 9 ? QStringLiteral("3")
-                               : item % 5 == 0 ? QString() : QString::number(item % 5);
+            : item % 5 == 0                ? QString()
+                                           : QString::number(item % 5);
         QCOMPARE(numbers.answers[item - 1], expected);
     }
 
@@ -291,13 +340,14 @@ void TstWorkbookReader::failures_data()
     cut.close();
     // The central directory intact but an entry's data overwritten.
     QByteArray damaged = whole;
-    for (qsizetype i = 200; i < 1200; ++i) damaged[i] = char(i * 7);
+    for (qsizetype i = 200; i < 1200; ++i)
+        damaged[i] = char(i * 7);
     QFile bent(Path(QStringLiteral("damaged.xlsx")));
     QVERIFY(bent.open(QIODevice::WriteOnly));
     bent.write(damaged);
     bent.close();
-    QVERIFY(WriteZip(Path(QStringLiteral("plain.xlsx")),
-                     {qMakePair(QStringLiteral("readme.txt"), QByteArray("not a workbook"))}));
+    QVERIFY(WriteZip(
+        Path(QStringLiteral("plain.xlsx")), { qMakePair(QStringLiteral("readme.txt"), QByteArray("not a workbook")) }));
     QFile csv(Path(QStringLiteral("answers.xlsx")));
     QVERIFY(csv.open(QIODevice::WriteOnly));
     csv.write("1,2,3\n");
@@ -305,25 +355,31 @@ void TstWorkbookReader::failures_data()
 
     QTest::newRow("missing") << Path(QStringLiteral("nothing.xlsx")) << WorkbookError::FileUnreadable
                              << QStringLiteral("فایل «nothing.xlsx» پیدا نشد یا خواندنی نیست.");
-    QTest::newRow("folder") << m_dir.path() << WorkbookError::FileUnreadable
-                            << QStringLiteral("فایل «%1» پیدا نشد یا خواندنی نیست.").arg(QFileInfo(m_dir.path()).fileName());
-    QTest::newRow("truncated") << Path(QStringLiteral("cut.xlsx")) << WorkbookError::Corrupt
-                               << QStringLiteral("فایل «cut.xlsx» ناقص یا خراب است و خوانده نمی‌شود.");
-    QTest::newRow("damaged data") << Path(QStringLiteral("damaged.xlsx")) << WorkbookError::Corrupt
-                                  << QStringLiteral("فایل «damaged.xlsx» ناقص یا خراب است و خوانده نمی‌شود.");
+    QTest::newRow("folder")
+        << m_dir.path() << WorkbookError::FileUnreadable
+        << QStringLiteral("فایل «%1» پیدا نشد یا خواندنی نیست.").arg(QFileInfo(m_dir.path()).fileName());
+    QTest::newRow("truncated")
+        << Path(QStringLiteral("cut.xlsx")) << WorkbookError::Corrupt
+        << QStringLiteral("فایل «cut.xlsx» ناقص یا خراب است و خوانده نمی‌شود.");
+    QTest::newRow("damaged data")
+        << Path(QStringLiteral("damaged.xlsx")) << WorkbookError::Corrupt
+        << QStringLiteral("فایل «damaged.xlsx» ناقص یا خراب است و خوانده نمی‌شود.");
     QTest::newRow("zip, not a workbook") << Path(QStringLiteral("plain.xlsx")) << WorkbookError::NotWorkbook
                                          << QStringLiteral("فایل «plain.xlsx» فایل اکسل با قالب xlsx نیست.");
     QTest::newRow("text named xlsx") << Path(QStringLiteral("answers.xlsx")) << WorkbookError::NotWorkbook
                                      << QStringLiteral("فایل «answers.xlsx» فایل اکسل با قالب xlsx نیست.");
     QTest::newRow("no answer sheet") << Fixture("no-sheet.xlsx") << WorkbookError::SheetMissing
                                      << QStringLiteral("برگه «Ashvel» در فایل «no-sheet.xlsx» پیدا نشد.");
-    QTest::newRow("marker a row too low") << Fixture("no-marker.xlsx") << WorkbookError::MarkerMissing
-                                          << QStringLiteral("این فایل قالب پاسخنامه نیست: نشانه «Ashvel» در خانه Z3 پیدا نشد.");
+    QTest::newRow("marker a row too low")
+        << Fixture("no-marker.xlsx") << WorkbookError::MarkerMissing
+        << QStringLiteral("این فایل قالب پاسخنامه نیست: نشانه «Ashvel» در خانه Z3 پیدا نشد.");
     QTest::newRow("error value in C50") << Fixture("error-cell.xlsx") << WorkbookError::ErrorCell
-                                        << QStringLiteral("پاسخ سوال 49 (خانه C50) مقدار خطا (#DIV/0!) دارد. هیچ پاسخی وارد نشد.");
-    QTest::newRow("refused answers") << Fixture("bad-values.xlsx") << WorkbookError::BadAnswers
-                                     << QStringLiteral("پاسخ این سوال‌ها پذیرفته نیست: 5، 17، 33، 60، 88\n"
-                                                       "هر پاسخ باید خالی یا یکی از عددهای 0 تا 4 باشد. هیچ پاسخی وارد نشد.");
+                                        << QStringLiteral(
+                                               "پاسخ سوال 49 (خانه C50) مقدار خطا (#DIV/0!) دارد. هیچ پاسخی وارد نشد.");
+    QTest::newRow("refused answers")
+        << Fixture("bad-values.xlsx") << WorkbookError::BadAnswers
+        << QStringLiteral("پاسخ این سوال‌ها پذیرفته نیست: 5، 17، 33، 60، 88\n"
+                          "هر پاسخ باید خالی یا یکی از عددهای 0 تا 4 باشد. هیچ پاسخی وارد نشد.");
 }
 
 void TstWorkbookReader::failures()
@@ -373,7 +429,7 @@ void TstWorkbookReader::acceptance_data()
     QTest::newRow("empty") << QByteArray() << true << "";
     QTest::newRow("empty text") << text("") << true << "";
     QTest::newRow("blanks only") << text("   ") << true << "";
-    for (const char* d : {"0", "1", "2", "3", "4"}) {
+    for (const char* d : { "0", "1", "2", "3", "4" }) {
         QTest::addRow("text %s", d) << text(d) << true << QString::fromLatin1(d);
         QTest::addRow("number %s", d) << number(d) << true << QString::fromLatin1(d);
     }
@@ -398,8 +454,7 @@ void TstWorkbookReader::acceptance()
     QFETCH(QByteArray, c2);
     QFETCH(bool, ok);
     QFETCH(QString, stored);
-    const QString path = MakeWorkbook(QStringLiteral("accept.xlsx"),
-                                      "<row r=\"2\">" + c2 + "</row>" + MarkerRow());
+    const QString path = MakeWorkbook(QStringLiteral("accept.xlsx"), "<row r=\"2\">" + c2 + "</row>" + MarkerRow());
     const TemplateAnswers t = ReadTemplateAnswers(path, kSheet);
     QCOMPARE(t.ok, ok);
     if (ok) {
@@ -407,7 +462,7 @@ void TstWorkbookReader::acceptance()
         QCOMPARE(t.answers[0], stored);
     } else {
         QCOMPARE(t.error, WorkbookError::BadAnswers);
-        QCOMPARE(t.badItems, QList<int>{1});
+        QCOMPARE(t.badItems, QList<int> { 1 });
         QVERIFY(t.answers.isEmpty());
     }
 }
@@ -419,12 +474,13 @@ void TstWorkbookReader::refusalNamesEveryItemAndKeepsNothing()
         const QByteArray ref = "C" + QByteArray::number(item + 1);
         const QByteArray value = item == 1 || item == 45 || item == 90 ? "9" : "2";
         rows += "<row r=\"" + QByteArray::number(item + 1) + "\"><c r=\"" + ref + "\"><v>" + value + "</v></c>";
-        if (item == 2) rows += InlineCell("Z3", "Ashvel");
+        if (item == 2)
+            rows += InlineCell("Z3", "Ashvel");
         rows += "</row>";
     }
     const TemplateAnswers t = ReadTemplateAnswers(MakeWorkbook(QStringLiteral("edges.xlsx"), rows), kSheet);
     QCOMPARE(t.error, WorkbookError::BadAnswers);
-    QCOMPARE(t.badItems, (QList<int>{1, 45, 90}));
+    QCOMPARE(t.badItems, (QList<int> { 1, 45, 90 }));
     QVERIFY(t.answers.isEmpty());
     QVERIFY(t.message.contains(QStringLiteral("1، 45، 90")));
 }
@@ -434,23 +490,29 @@ void TstWorkbookReader::hostileXml_data()
     QTest::addColumn<QByteArray>("prologue");
     QTest::addColumn<QByteArray>("rows");
     QTest::addColumn<WorkbookError>("error");
-    QTest::newRow("billion laughs")
-        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\">"
-                      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>")
-        << QByteArray("<row r=\"2\"><c r=\"C2\" t=\"inlineStr\"><is><t>&c;</t></is></c></row>") << WorkbookError::Corrupt;
-    QTest::newRow("external entity")
-        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>")
-        << QByteArray("<row r=\"2\"><c r=\"C2\" t=\"inlineStr\"><is><t>&x;</t></is></c></row>") << WorkbookError::Corrupt;
+    QTest::newRow("billion laughs") << QByteArray(
+        "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>")
+                                    << QByteArray(
+                                           "<row r=\"2\"><c r=\"C2\" t=\"inlineStr\"><is><t>&c;</t></is></c></row>")
+                                    << WorkbookError::Corrupt;
+    QTest::newRow("external entity") << QByteArray(
+        "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>")
+                                     << QByteArray(
+                                            "<row r=\"2\"><c r=\"C2\" t=\"inlineStr\"><is><t>&x;</t></is></c></row>")
+                                     << WorkbookError::Corrupt;
     QTest::newRow("undeclared entity") << QByteArray()
-        << QByteArray("<row r=\"2\"><c r=\"C2\" t=\"inlineStr\"><is><t>&x;</t></is></c></row>") << WorkbookError::Corrupt;
-    QTest::newRow("absurd cell reference") << QByteArray()
-        << QByteArray("<row r=\"2\"><c r=\"C99999999\"><v>1</v></c></row>") << WorkbookError::Corrupt;
-    QTest::newRow("absurd row number") << QByteArray()
-        << QByteArray("<row r=\"4294967298\"><c><v>1</v></c></row>") << WorkbookError::Corrupt;
-    QTest::newRow("shared string out of range") << QByteArray()
-        << QByteArray("<row r=\"2\"><c r=\"C2\" t=\"s\"><v>5</v></c></row>") << WorkbookError::Corrupt;
-    QTest::newRow("not a number") << QByteArray()
-        << QByteArray("<row r=\"2\"><c r=\"C2\"><v>inf</v></c></row>") << WorkbookError::Corrupt;
+                                       << QByteArray(
+                                              "<row r=\"2\"><c r=\"C2\" t=\"inlineStr\"><is><t>&x;</t></is></c></row>")
+                                       << WorkbookError::Corrupt;
+    QTest::newRow("absurd cell reference")
+        << QByteArray() << QByteArray("<row r=\"2\"><c r=\"C99999999\"><v>1</v></c></row>") << WorkbookError::Corrupt;
+    QTest::newRow("absurd row number") << QByteArray() << QByteArray("<row r=\"4294967298\"><c><v>1</v></c></row>")
+                                       << WorkbookError::Corrupt;
+    QTest::newRow("shared string out of range")
+        << QByteArray() << QByteArray("<row r=\"2\"><c r=\"C2\" t=\"s\"><v>5</v></c></row>") << WorkbookError::Corrupt;
+    QTest::newRow("not a number") << QByteArray() << QByteArray("<row r=\"2\"><c r=\"C2\"><v>inf</v></c></row>")
+                                  << WorkbookError::Corrupt;
     QTest::newRow("unclosed") << QByteArray() << QByteArray("<row r=\"2\"><c r=\"C2\">") << WorkbookError::Corrupt;
 }
 
@@ -474,7 +536,9 @@ void TstWorkbookReader::zipBomb()
     QVERIFY(QFileInfo(path).size() < 1024 * 1024);
     const WorkbookReadResult r = ReadWorkbookSheet(path, kSheet);
     QCOMPARE(r.error, WorkbookError::TooLarge);
-    QCOMPARE(r.message, QStringLiteral("فایل «bomb.xlsx» بیش از اندازه بزرگ است و خوانده نمی‌شود."));
+    QCOMPARE(r.message,
+        QStringLiteral(
+            "فایل «bomb.xlsx» بیش از اندازه بزرگ است و خوانده نمی‌شود."));
 }
 
 void TstWorkbookReader::blankTemplate()

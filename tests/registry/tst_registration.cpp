@@ -19,10 +19,11 @@ QString fa(const char16_t* s) { return QString::fromUtf16(s); }
 struct Panel {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    Frm1 w{{QUrl(), [] { return false; }}};
+    Frm1 w { { QUrl(), [] { return false; } } };
     Panel()
     {
-        if (!w.load()) qFatal("load failed");
+        if (!w.load())
+            qFatal("load failed");
         w.show();
     }
     template <class T> T* get(const char* name) { return w.findChild<T*>(QString::fromLatin1(name)); }
@@ -32,8 +33,10 @@ struct Panel {
         auto* e = get<QLineEdit>(box);
         e->setFocus();
         e->selectAll();
-        if (text.isEmpty()) QTest::keyClick(e, Qt::Key_Backspace);
-        else typeText(e, text);
+        if (text.isEmpty())
+            QTest::keyClick(e, Qt::Key_Backspace);
+        else
+            typeText(e, text);
     }
     void choose(const char* list, const QString& text)
     {
@@ -56,8 +59,8 @@ struct Panel {
     int answerRows() const { return folder.query("DBAshvel.mdb", "SELECT count(*) FROM Answer").value(0).toInt(); }
     void addSubject(const QString& code)
     {
-        folder.exec("DBAshvel.mdb", "INSERT INTO IDE (Code) VALUES (?)", {code});
-        folder.exec("DBAshvel.mdb", "INSERT INTO Answer (Code) VALUES (?)", {code});
+        folder.exec("DBAshvel.mdb", "INSERT INTO IDE (Code) VALUES (?)", { code });
+        folder.exec("DBAshvel.mdb", "INSERT INTO Answer (Code) VALUES (?)", { code });
     }
 };
 }
@@ -84,25 +87,26 @@ private slots:
 void TestRegistration::checks_data()
 {
     QTest::addColumn<QStringList>("details"); // code, first, family, sex, age, marital, group, education
-    QTest::addColumn<int>("field");           // -1: no problem
+    QTest::addColumn<int>("field"); // -1: no problem
     QTest::addColumn<QString>("notice");
-    const QStringList full = {"7", "a", "b", fa(u"زن"), "30", fa(u"مجرد"), "A", "c"};
+    const QStringList full = { "7", "a", "b", fa(u"زن"), "30", fa(u"مجرد"), "A", "c" };
     QTest::newRow("all given") << full << -1 << QString();
-    QTest::newRow("names of blanks pass") << QStringList{"7", " ", " ", fa(u"زن"), "3", fa(u"مجرد"), "A", " "} << -1 << QString();
+    QTest::newRow("names of blanks pass")
+        << QStringList { "7", " ", " ", fa(u"زن"), "3", fa(u"مجرد"), "A", " " } << -1 << QString();
     const struct {
         const char* name;
         int index;
         Field field;
         const char16_t* notice;
     } missing[] = {
-        {"code", 0, Field::Code, u"کد آزمودني را وارد کنيد"},
-        {"first name", 1, Field::FirstName, u"نام آزمودني را وارد کنيد"},
-        {"family name", 2, Field::FamilyName, u"نام خانوادگي آزمودني را وارد کنيد"},
-        {"sex", 3, Field::Sex, u"جنسيت آزمودني را مشخص کنيد"},
-        {"age", 4, Field::Age, u"سن آزمودني را وارد کنيد"},
-        {"marital", 5, Field::Marital, u"وضعيت تاهل آزمودني را مشخص کنيد"},
-        {"group", 6, Field::Group, u"گروه را مشخص کنيد"},
-        {"education", 7, Field::Education, u"ميزان تحصيلات آزمودني را وارد کنيد"},
+        { "code", 0, Field::Code, u"کد آزمودني را وارد کنيد" },
+        { "first name", 1, Field::FirstName, u"نام آزمودني را وارد کنيد" },
+        { "family name", 2, Field::FamilyName, u"نام خانوادگي آزمودني را وارد کنيد" },
+        { "sex", 3, Field::Sex, u"جنسيت آزمودني را مشخص کنيد" },
+        { "age", 4, Field::Age, u"سن آزمودني را وارد کنيد" },
+        { "marital", 5, Field::Marital, u"وضعيت تاهل آزمودني را مشخص کنيد" },
+        { "group", 6, Field::Group, u"گروه را مشخص کنيد" },
+        { "education", 7, Field::Education, u"ميزان تحصيلات آزمودني را وارد کنيد" },
     };
     for (const auto& m : missing) {
         QStringList d = full;
@@ -128,8 +132,8 @@ void TestRegistration::checks()
     QFETCH(QStringList, details);
     QFETCH(int, field);
     QFETCH(QString, notice);
-    const Registration::Details d{details[0], details[1], details[2], details[3],
-                                  details[4], details[5], details[6], details[7]};
+    const Registration::Details d { details[0], details[1], details[2], details[3], details[4], details[5], details[6],
+        details[7] };
     const auto p = Registration::firstProblem(d);
     if (field < 0) {
         QVERIFY(!p);
@@ -145,19 +149,20 @@ void TestRegistration::proposal_data()
     QTest::addColumn<QString>("last");
     QTest::addColumn<QStringList>("taken");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("1..5") << "5" << QStringList{"1", "2", "3", "4", "5"} << "6";
-    QTest::newRow("6 7 5") << "5" << QStringList{"6", "7", "5"} << "8";
-    QTest::newRow("12a") << "12a" << QStringList{"12a"} << "13";
-    QTest::newRow("12a, 13 taken") << "12a" << QStringList{"13", "12a"} << "14";
-    QTest::newRow("letter first") << "x1" << QStringList{"x1"} << "1";
-    QTest::newRow("letter first, 1 taken") << "x1" << QStringList{"1", "2", "x1"} << "3";
-    QTest::newRow("leading zero") << "007" << QStringList{"007"} << "8";
-    QTest::newRow("quote") << "4'" << QStringList{"4'"} << "5";
+    QTest::newRow("1..5") << "5" << QStringList { "1", "2", "3", "4", "5" } << "6";
+    QTest::newRow("6 7 5") << "5" << QStringList { "6", "7", "5" } << "8";
+    QTest::newRow("12a") << "12a" << QStringList { "12a" } << "13";
+    QTest::newRow("12a, 13 taken") << "12a" << QStringList { "13", "12a" } << "14";
+    QTest::newRow("letter first") << "x1" << QStringList { "x1" } << "1";
+    QTest::newRow("letter first, 1 taken") << "x1" << QStringList { "1", "2", "x1" } << "3";
+    QTest::newRow("leading zero") << "007" << QStringList { "007" } << "8";
+    QTest::newRow("quote") << "4'" << QStringList { "4'" } << "5";
     // Too large for +1 to change the value: the search starts again from 1 and ends.
-    QTest::newRow("1E+16") << "1E+16" << QStringList{"1E+16"} << "1";
-    QTest::newRow("1E+16, low codes taken") << "1E+16" << QStringList{"1", "2", "1E+16"} << "3";
-    QTest::newRow("16 digits") << "1234567890123456" << QStringList{"1", "1234567890123456", "1.23456789012346E+15"} << "2";
-    QTest::newRow("1e308") << "1e308" << QStringList{"1e308"} << "1E+308";
+    QTest::newRow("1E+16") << "1E+16" << QStringList { "1E+16" } << "1";
+    QTest::newRow("1E+16, low codes taken") << "1E+16" << QStringList { "1", "2", "1E+16" } << "3";
+    QTest::newRow("16 digits") << "1234567890123456" << QStringList { "1", "1234567890123456", "1.23456789012346E+15" }
+                               << "2";
+    QTest::newRow("1e308") << "1e308" << QStringList { "1e308" } << "1E+308";
 }
 
 void TestRegistration::proposal()
@@ -205,17 +210,20 @@ void TestRegistration::registersThroughPanel()
     QCOMPARE(p.dialogs.lastText("notice"), fa(u"ذخيره شد"));
     QVERIFY(!p.w.Frame10->isVisible());
     QVERIFY(p.w.Command1->isEnabled());
-    const QStringList ide = p.folder.query(
-        "DBAshvel.mdb", "SELECT Code, FName, LName, Jens, Sen, Taahol, Tahsil, \"Group\", \"Date\", Time FROM IDE WHERE Code = ?",
-        {"25"});
-    const QStringList expected = {"25", fa(u"علي"), fa(u"رضايي"), fa(u"مرد"), "34", fa(u"مجرد"), fa(u"ليسانس"), "C", date, time};
-    QCOMPARE(ide, QStringList{expected.join(u'|')});
+    const QStringList ide = p.folder.query("DBAshvel.mdb",
+        "SELECT Code, FName, LName, Jens, Sen, Taahol, Tahsil, \"Group\", \"Date\", Time FROM IDE WHERE Code = ?",
+        { "25" });
+    const QStringList expected
+        = { "25", fa(u"علي"), fa(u"رضايي"), fa(u"مرد"), "34", fa(u"مجرد"), fa(u"ليسانس"), "C", date, time };
+    QCOMPARE(ide, QStringList { expected.join(u'|') });
     QStringList cols;
-    for (int i = 1; i <= 90; ++i) cols << QStringLiteral("coalesce(\"%1\", '')").arg(i);
-    const QStringList answer =
-        p.folder.query("DBAshvel.mdb", "SELECT " + cols.join(" || ") + ", count(*) FROM Answer WHERE Code = ?", {"25"});
-    QCOMPARE(answer, QStringList{"|1"});
-    QCOMPARE(p.folder.query("DBAshvel.mdb", "SELECT count(*) FROM Answer WHERE Code = ?", {"25"}), QStringList{"1"});
+    for (int i = 1; i <= 90; ++i)
+        cols << QStringLiteral("coalesce(\"%1\", '')").arg(i);
+    const QStringList answer = p.folder.query(
+        "DBAshvel.mdb", "SELECT " + cols.join(" || ") + ", count(*) FROM Answer WHERE Code = ?", { "25" });
+    QCOMPARE(answer, QStringList { "|1" });
+    QCOMPARE(
+        p.folder.query("DBAshvel.mdb", "SELECT count(*) FROM Answer WHERE Code = ?", { "25" }), QStringList { "1" });
     // The next opening proposes the next code.
     p.open();
     QCOMPARE(p.get<QLineEdit>("Text11")->text(), QStringLiteral("26"));
@@ -245,12 +253,15 @@ void TestRegistration::panelNotices()
     Panel p;
     p.open();
     p.fillAll("9");
-    if (emptied.startsWith("age:")) p.get<QLineEdit>("Text5")->setText(emptied.mid(4)); // pasted, not typed
-    else if (auto* c = p.get<QComboBox>(emptied.toLatin1())) c->setCurrentIndex(-1);
-    else p.get<QLineEdit>(emptied.toLatin1())->clear();
+    if (emptied.startsWith("age:"))
+        p.get<QLineEdit>("Text5")->setText(emptied.mid(4)); // pasted, not typed
+    else if (auto* c = p.get<QComboBox>(emptied.toLatin1()))
+        c->setCurrentIndex(-1);
+    else
+        p.get<QLineEdit>(emptied.toLatin1())->clear();
     p.dialogs.clear();
     p.save();
-    QCOMPARE(p.dialogs.texts(), QStringList{notice});
+    QCOMPARE(p.dialogs.texts(), QStringList { notice });
     QCOMPARE(p.w.focusWidget()->objectName(), focus);
     QVERIFY(p.w.Frame10->isVisible());
     QCOMPARE(p.ideRows(), 0);
@@ -274,7 +285,7 @@ void TestRegistration::takenCodeComesAfterDetails()
     p.type("Text7", "x");
     p.dialogs.clear();
     p.save();
-    QCOMPARE(p.dialogs.texts(), QStringList{fa(u"فردديگري با اين کد ثبت شده")});
+    QCOMPARE(p.dialogs.texts(), QStringList { fa(u"فردديگري با اين کد ثبت شده") });
     QCOMPARE(p.get<QLineEdit>("Text11")->text(), QStringLiteral("5"));
     QVERIFY(p.w.Frame10->isVisible());
     QCOMPARE(p.get<QLineEdit>("Text6")->text(), fa(u"علي"));
@@ -307,8 +318,8 @@ void TestRegistration::oddCodesStoredExactly()
     p.fillAll(code);
     p.save();
     QCOMPARE(p.dialogs.lastText(), fa(u"ذخيره شد"));
-    QCOMPARE(p.folder.query("DBAshvel.mdb", "SELECT Code FROM IDE WHERE Code = ?", {code}), QStringList{code});
-    QCOMPARE(p.folder.query("DBAshvel.mdb", "SELECT Code FROM Answer WHERE Code = ?", {code}), QStringList{code});
+    QCOMPARE(p.folder.query("DBAshvel.mdb", "SELECT Code FROM IDE WHERE Code = ?", { code }), QStringList { code });
+    QCOMPARE(p.folder.query("DBAshvel.mdb", "SELECT Code FROM Answer WHERE Code = ?", { code }), QStringList { code });
     // Found again exactly: the same code is taken, a near one is not.
     p.open();
     p.fillAll(code);
@@ -328,8 +339,9 @@ void TestRegistration::proposalInPanel()
         QCOMPARE(p.get<QLineEdit>("Text11")->text(), QStringLiteral("1")); // IDE empty
     }
     Panel p;
-    for (const char* c : {"6", "7", "5"}) p.addSubject(c);
-    Frm1 w({QUrl(), [] { return false; }});
+    for (const char* c : { "6", "7", "5" })
+        p.addSubject(c);
+    Frm1 w({ QUrl(), [] { return false; } });
     QVERIFY(w.load());
     w.show();
     QTest::mouseClick(w.Command1, Qt::LeftButton);
@@ -375,20 +387,20 @@ void TestRegistration::listsKeepTheirChoice()
     p.dialogs.clear();
     QTest::keyClicks(p.get<QLineEdit>("Text5"), "x");
     QCOMPARE(p.get<QLineEdit>("Text5")->text(), QStringLiteral("7"));
-    QCOMPARE(p.dialogs.texts(), QStringList{fa(u"شما بايد عدد وارد كنيد")});
+    QCOMPARE(p.dialogs.texts(), QStringList { fa(u"شما بايد عدد وارد كنيد") });
     QTest::keyClicks(p.get<QLineEdit>("Text5"), "12");
     QCOMPARE(p.get<QLineEdit>("Text5")->text(), QStringLiteral("71"));
     p.save();
     QCOMPARE(p.folder.query("DBAshvel.mdb", "SELECT Jens, Taahol, \"Group\", Sen FROM IDE WHERE Code = '2'"),
-             QStringList{fa(u"زن") + "|" + fa(u"بيوه") + "|C|71"});
+        QStringList { fa(u"زن") + "|" + fa(u"بيوه") + "|C|71" });
 }
 
 void TestRegistration::failedCommitWritesNothing()
 {
     Panel p;
     // The IDE row goes in, the Answer row is refused: neither may stay.
-    p.folder.exec("DBAshvel.mdb",
-                  "CREATE TRIGGER refuse BEFORE INSERT ON Answer BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    p.folder.exec(
+        "DBAshvel.mdb", "CREATE TRIGGER refuse BEFORE INSERT ON Answer BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     p.open();
     p.fillAll("44");
     p.save();
@@ -406,7 +418,8 @@ void TestRegistration::failedCommitWritesNothing()
     p.folder.exec("DBAshvel.mdb", "DROP TRIGGER refuse");
     p.save();
     QCOMPARE(p.dialogs.lastText(), fa(u"ذخيره شد"));
-    QCOMPARE(p.folder.query("DBAshvel.mdb", "SELECT Code, FName, Sen FROM IDE"), QStringList{"44|" + fa(u"علي") + "|34"});
+    QCOMPARE(
+        p.folder.query("DBAshvel.mdb", "SELECT Code, FName, Sen FROM IDE"), QStringList { "44|" + fa(u"علي") + "|34" });
     QCOMPARE(p.answerRows(), 1);
 }
 

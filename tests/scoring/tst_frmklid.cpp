@@ -60,7 +60,8 @@ void TestFrmkLID::opensWithButtonRowOnly()
     QVERIFY(w.Command1->x() > w.prof2->x() && w.prof2->x() > w.Cmdzooj->x() && w.Command4->x() < w.Command2->x());
     QTest::mouseClick(w.Command2, Qt::LeftButton);
     QVERIFY(w.Frame2->isVisible());
-    QVERIFY(w.Text21->toPlainText().startsWith(QStringLiteral(u"در اين قسمت از نرم افزار ابتدا روي انتخاب آزمودني \n")));
+    QVERIFY(
+        w.Text21->toPlainText().startsWith(QStringLiteral(u"در اين قسمت از نرم افزار ابتدا روي انتخاب آزمودني \n")));
     saveScreenshot(&w, "FrmkLID-help");
     QTest::mouseClick(w.findChild<QPushButton*>("Command7"), Qt::LeftButton);
     QVERIFY(!w.Frame2->isVisible());
@@ -100,10 +101,11 @@ void TestFrmkLID::scoresTypedCode()
 
     // The database file holds the results; the boxes show them.
     const Stored e = For(a);
-    QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, {"15"}), QStringList{e.ide});
-    QCOMPARE(folder.query("ThemeB.skn", kRideSql, {"15"}), QStringList{e.ride});
-    QCOMPARE(folder.query("ThemeB.skn", kSumSql, {"15"}), QStringList{e.sumide});
-    QCOMPARE(folder.query("ThemeB.skn", "SELECT SOM, Bedoon FROM TIDE WHERE Code = ?", {"15"}), QStringList{"58|2"});
+    QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, { "15" }), QStringList { e.ide });
+    QCOMPARE(folder.query("ThemeB.skn", kRideSql, { "15" }), QStringList { e.ride });
+    QCOMPARE(folder.query("ThemeB.skn", kSumSql, { "15" }), QStringList { e.sumide });
+    QCOMPARE(
+        folder.query("ThemeB.skn", "SELECT SOM, Bedoon FROM TIDE WHERE Code = ?", { "15" }), QStringList { "58|2" });
     QVERIFY(w.Frame3->isVisible() && w.Frame5->isVisible());
     QCOMPARE(Box(w, "Text5"), QStringLiteral("15"));
     QCOMPARE(Box(w, "Text15"), QStringLiteral("15"));
@@ -126,17 +128,18 @@ void TestFrmkLID::scoresTypedCode()
     FrmkLID::openRawProfile = [&](FrmkLID* s) { line = s->Txtid1->text(); };
     QTest::mouseClick(w.prof2, Qt::LeftButton);
     FrmkLID::openRawProfile = nullptr;
-    QCOMPARE(line, QStringLiteral(u"كد آزمودني: 15  -  نام و نام خانوادگي: مريم احمدي  -  سن: 31  -  جنس: زن  -  "
-                                  u"وضعيت تاهل: M  -  ميزان تحصيلات: E"));
+    QCOMPARE(line,
+        QStringLiteral(u"كد آزمودني: 15  -  نام و نام خانوادگي: مريم احمدي  -  سن: 31  -  جنس: زن  -  "
+                       u"وضعيت تاهل: M  -  ميزان تحصيلات: E"));
 
     // The demographics save stores the edited age; scoring again uses it and adds no rows.
     QTest::mouseClick(w.Cmdsave, Qt::LeftButton);
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'"), QStringList{"31"});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'"), QStringList { "31" });
     dialogs.clear();
     dialogs.inputs << "15";
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     QCOMPARE(dialogs.lastText(), kStored);
-    QCOMPARE(folder.query("ThemeB.skn", "SELECT count(*) FROM TIDE"), QStringList{"1"});
+    QCOMPARE(folder.query("ThemeB.skn", "SELECT count(*) FROM TIDE"), QStringList { "1" });
 }
 
 void TestFrmkLID::emptyAndUnknownCodes()
@@ -151,7 +154,7 @@ void TestFrmkLID::emptyAndUnknownCodes()
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     // No Answer row: one is made and every item is listed.
     QVERIFY(dialogs.texts("message").first().endsWith(" 89   90  "));
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM Answer WHERE Code = '1'"), QStringList{"1"});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM Answer WHERE Code = '1'"), QStringList { "1" });
     QCOMPARE(Box(w, "Text5"), QStringLiteral("1"));
 
     dialogs.clear();
@@ -182,8 +185,8 @@ void TestFrmkLID::failedStoreIsReported()
     QCOMPARE(dialogs.shown.last().kind, QStringLiteral("message"));
     QVERIFY(dialogs.shown.last().text.contains("blocked"));
     QCOMPARE(Box(w, "Text5"), QString());
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT SOM, PST FROM IDE WHERE Code = '2'"), QStringList{"|"});
-    QCOMPARE(folder.query("ThemeB.skn", "SELECT count(*) FROM TIDE"), QStringList{"0"});
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT SOM, PST FROM IDE WHERE Code = '2'"), QStringList { "|" });
+    QCOMPARE(folder.query("ThemeB.skn", "SELECT count(*) FROM TIDE"), QStringList { "0" });
 }
 
 void TestFrmkLID::pairScoring()
@@ -197,21 +200,23 @@ void TestFrmkLID::pairScoring()
     QList<int> scored;
     PairHandOver handed;
     int shown = 0;
-    PairProfile::setHooks({[&](FrmkLID*, int n, const PairSubject&) { scored << n; },
-                           [&](FrmkLID*, const PairHandOver& p) {
-                               handed = p;
-                               ++shown;
-                           }});
+    PairProfile::setHooks({ [&](FrmkLID*, int n, const PairSubject&) { scored << n; },
+        [&](FrmkLID*, const PairHandOver& p) {
+            handed = p;
+            ++shown;
+        } });
     FrmkLID w;
     QVERIFY(w.load());
-    dialogs.inputs << "30" << "31";
+    dialogs.inputs << "30"
+                   << "31";
     QTest::mouseClick(w.Cmdzooj, Qt::LeftButton);
     PairProfile::setHooks({});
 
     QCOMPARE(dialogs.shown[0].title, QStringLiteral(u" کد آزمودني اولرا وارد کنيد"));
-    QCOMPARE(dialogs.texts("notice"), QStringList{QStringLiteral(u"آزمودني به تمام سوالات پاسخ هيچ داده است، نتيجه معتبر نيست")});
+    QCOMPARE(dialogs.texts("notice"),
+        QStringList { QStringLiteral(u"آزمودني به تمام سوالات پاسخ هيچ داده است، نتيجه معتبر نيست") });
     QCOMPARE(dialogs.shown.last().title, QStringLiteral(u" کد آزمودني دومرا وارد کنيد"));
-    QCOMPARE(scored, (QList<int>{1, 2}));
+    QCOMPARE(scored, (QList<int> { 1, 2 }));
     QCOMPARE(shown, 1);
     QCOMPARE(w.Lblaz1->text(), QStringLiteral("30"));
     QCOMPARE(w.Lblaz2->text(), QStringLiteral("31"));
@@ -220,17 +225,18 @@ void TestFrmkLID::pairScoring()
     QVERIFY(handed.second.identityLine.startsWith(QStringLiteral(u"كد آزمودني دوم: 31  -  ")));
     QCOMPARE(w.Txtid1->text(), handed.second.identityLine);
     QCOMPARE(handed.first.raw.pst, QStringLiteral("0"));
-    QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, {"30"}), QStringList{For(a).ide});
-    QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, {"31"}), QStringList{For(b).ide});
+    QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, { "30" }), QStringList { For(a).ide });
+    QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, { "31" }), QStringList { For(b).ide });
     // No norm values, percentages or sums on this road.
-    QCOMPARE(folder.query("ThemeB.skn", kRideSql, {"31"}), QStringList{"||||||||"});
+    QCOMPARE(folder.query("ThemeB.skn", kRideSql, { "31" }), QStringList { "||||||||" });
     QCOMPARE(Box(w, "Text15"), QStringLiteral("31"));
 
     // A second code that is not registered: the first subject is stored, nothing shown.
     dialogs.clear();
     shown = 0;
-    PairProfile::setHooks({nullptr, [&](FrmkLID*, const PairHandOver&) { ++shown; }});
-    dialogs.inputs << "31" << "99";
+    PairProfile::setHooks({ nullptr, [&](FrmkLID*, const PairHandOver&) { ++shown; } });
+    dialogs.inputs << "31"
+                   << "99";
     QTest::mouseClick(w.Cmdzooj, Qt::LeftButton);
     PairProfile::setHooks({});
     QCOMPARE(shown, 0);
@@ -246,10 +252,15 @@ void TestFrmkLID::identityLine_data()
     QTest::addColumn<QString>("education");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("line");
-    QTest::newRow("single") << "A" << "E" << IdentityCodeLabel()
-                            << QStringLiteral(u"كد آزمودني: 7  -  نام و نام خانوادگي: A B  -  سن: 30  -  جنس: مرد  -  وضعيت تاهل: M  -  ميزان تحصيلات: E");
-    QTest::newRow("empty first name and education") << "" << "" << PairIdentityCodeLabel(2)
-                            << QStringLiteral(u"كد آزمودني دوم: 7  -  نام و نام خانوادگي:  B  -  سن: 30  -  جنس: مرد  -  وضعيت تاهل: M  -  ميزان تحصيلات: ");
+    QTest::newRow("single") << "A"
+                            << "E" << IdentityCodeLabel()
+                            << QStringLiteral(u"كد آزمودني: 7  -  نام و نام خانوادگي: A B  -  سن: 30  -  جنس: مرد  -  "
+                                              u"وضعيت تاهل: M  -  ميزان تحصيلات: E");
+    QTest::newRow("empty first name and education")
+        << ""
+        << "" << PairIdentityCodeLabel(2)
+        << QStringLiteral(u"كد آزمودني دوم: 7  -  نام و نام خانوادگي:  B  -  سن: 30  -  جنس: مرد  -  وضعيت تاهل: M  -  "
+                          u"ميزان تحصيلات: ");
 }
 
 void TestFrmkLID::identityLine()
@@ -258,7 +269,7 @@ void TestFrmkLID::identityLine()
     QFETCH(QString, education);
     QFETCH(QString, label);
     QFETCH(QString, line);
-    QCOMPARE(IdentityLine({"7", first, "B", "30", kMale, "M", education}, label), line);
+    QCOMPARE(IdentityLine({ "7", first, "B", "30", kMale, "M", education }, label), line);
 }
 
 void TestFrmkLID::openedFromMainWindowAndEscapeReturns()

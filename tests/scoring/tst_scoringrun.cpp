@@ -16,7 +16,7 @@ const QString kFemale = QStringLiteral(u"زن");
 
 QString One(const TestFolder& f, const QString& file, const char* sql, const QString& code)
 {
-    const QStringList rows = f.query(file, QString::fromLatin1(sql), {code});
+    const QStringList rows = f.query(file, QString::fromLatin1(sql), { code });
     return rows.size() == 1 ? rows.first() : QStringLiteral("<%1 rows>").arg(rows.size());
 }
 
@@ -31,7 +31,7 @@ void CheckStored(const TestFolder& f, const QString& code, const QStringList& an
 
 int Count(const TestFolder& f, const QString& file, const QString& table, const QString& code)
 {
-    return f.query(file, QStringLiteral("SELECT count(*) FROM %1 WHERE Code = ?").arg(table), {code}).first().toInt();
+    return f.query(file, QStringLiteral("SELECT count(*) FROM %1 WHERE Code = ?").arg(table), { code }).first().toInt();
 }
 }
 
@@ -55,17 +55,24 @@ private slots:
 void TestScoringRun::examples_data()
 {
     QTest::addColumn<QStringList>("answers");
-    QTest::addColumn<QString>("ide");    // SOM|OC|INT|DEP|ANX|HOS|PHOB|PAR|PYS|GSI|PST|PSDI|Other
+    QTest::addColumn<QString>("ide"); // SOM|OC|INT|DEP|ANX|HOS|PHOB|PAR|PYS|GSI|PST|PSDI|Other
     QTest::addColumn<QString>("bedoon");
     QStringList a = Filled("2");
-    for (int i = 81; i <= 90; ++i) a[i - 1].clear();
-    QTest::newRow("1-80 twos") << a << "2.|2.|2.|2.|1.8|1.67|1.71|1.67|1.|1.77|90|1.77|1.71" << "10";
-    QTest::newRow("all ones") << Filled("1") << "1.|1.|1.|1.|1.|1.|1.|1.|1.|1.|90|1|1." << "0";
-    QTest::newRow("all empty") << Filled("") << "0|0|0|0|0|0|0|0|0|0.|90|0|0" << "90";
-    QTest::newRow("all zeros") << Filled("0") << "0|0|0|0|0|0|0|0|0|0.|0|0|0" << "0";
+    for (int i = 81; i <= 90; ++i)
+        a[i - 1].clear();
+    QTest::newRow("1-80 twos") << a << "2.|2.|2.|2.|1.8|1.67|1.71|1.67|1.|1.77|90|1.77|1.71"
+                               << "10";
+    QTest::newRow("all ones") << Filled("1") << "1.|1.|1.|1.|1.|1.|1.|1.|1.|1.|90|1|1."
+                              << "0";
+    QTest::newRow("all empty") << Filled("") << "0|0|0|0|0|0|0|0|0|0.|90|0|0"
+                               << "90";
+    QTest::newRow("all zeros") << Filled("0") << "0|0|0|0|0|0|0|0|0|0.|0|0|0"
+                               << "0";
     QStringList ten = Filled("");
-    for (int i = 1; i <= 10; ++i) ten[i - 1] = "1";
-    QTest::newRow("ten ones") << ten << ".17|.3|.11|.08|.1|0|0|.17|.1|0.11|90|0.11|0" << "80";
+    for (int i = 1; i <= 10; ++i)
+        ten[i - 1] = "1";
+    QTest::newRow("ten ones") << ten << ".17|.3|.11|.08|.1|0|0|.17|.1|0.11|90|0.11|0"
+                              << "80";
 }
 
 void TestScoringRun::examples()
@@ -87,16 +94,17 @@ void TestScoringRun::randomAnswerSets()
 {
     TestFolder folder;
     std::mt19937 rng(20240501);
-    const QStringList texts = {"", "0", "1", "2", "3", "4"};
+    const QStringList texts = { "", "0", "1", "2", "3", "4" };
     QList<QStringList> sets;
     QList<Subject> subjects;
     for (int s = 0; s < 300; ++s) {
         // Some sets lean to blanks or zeros, so PST 0 and many unanswered items occur.
-        std::discrete_distribution<int> pick({double(s % 7 == 0 ? 8 : 1), double(s % 5 == 0 ? 12 : 2), 2, 2, 2, 2});
+        std::discrete_distribution<int> pick({ double(s % 7 == 0 ? 8 : 1), double(s % 5 == 0 ? 12 : 2), 2, 2, 2, 2 });
         QStringList a;
-        for (int i = 0; i < 90; ++i) a << texts[pick(rng)];
+        for (int i = 0; i < 90; ++i)
+            a << texts[pick(rng)];
         sets << a;
-        subjects << Subject{QString::number(s + 1), s % 2 ? kMale : kFemale, QString::number(10 + s % 60), a};
+        subjects << Subject { QString::number(s + 1), s % 2 ? kMale : kFemale, QString::number(10 + s % 60), a };
     }
     RegisterMany(folder, subjects);
     ScoringRun run;
@@ -106,7 +114,8 @@ void TestScoringRun::randomAnswerSets()
         QVERIFY2(run.ScoreSubject(QString::number(s + 1), &out, &error), qPrintable(error));
         QCOMPARE(out.norm, NormStatus::LookedUp);
     }
-    for (int s = 0; s < sets.size(); ++s) CheckStored(folder, QString::number(s + 1), sets[s]);
+    for (int s = 0; s < sets.size(); ++s)
+        CheckStored(folder, QString::number(s + 1), sets[s]);
 }
 
 void TestScoringRun::rescoringOverwritesAndCreatesMissingRows()
@@ -117,7 +126,7 @@ void TestScoringRun::rescoringOverwritesAndCreatesMissingRows()
     ScoringOutcome out;
     QString error;
     QVERIFY2(run.ScoreSubject("12", &out, &error), qPrintable(error));
-    QCOMPARE(out.createdRows, QStringList({"Answer", "TIDE", "RIDE", "SUMIDE"}));
+    QCOMPARE(out.createdRows, QStringList({ "Answer", "TIDE", "RIDE", "SUMIDE" }));
     QCOMPARE(out.raw.unanswered.size(), 90);
     CheckStored(folder, "12", Filled(""));
 
@@ -126,11 +135,13 @@ void TestScoringRun::rescoringOverwritesAndCreatesMissingRows()
     QString sets, binds;
     folder.exec("DBAshvel.mdb", "UPDATE Answer SET \"1\" = '3'");
     for (int i = 1; i <= 90; ++i)
-        folder.exec("DBAshvel.mdb", QStringLiteral("UPDATE Answer SET \"%1\" = ? WHERE Code = '12'").arg(i), {a[i - 1]});
+        folder.exec(
+            "DBAshvel.mdb", QStringLiteral("UPDATE Answer SET \"%1\" = ? WHERE Code = '12'").arg(i), { a[i - 1] });
     QVERIFY2(run.ScoreSubject("12", &out, &error), qPrintable(error));
     QVERIFY(out.createdRows.isEmpty());
     CheckStored(folder, "12", a);
-    for (const char* t : {"TIDE", "RIDE", "SUMIDE"}) QCOMPARE(Count(folder, "ThemeB.skn", t, "12"), 1);
+    for (const char* t : { "TIDE", "RIDE", "SUMIDE" })
+        QCOMPARE(Count(folder, "ThemeB.skn", t, "12"), 1);
     QCOMPARE(Count(folder, "DBAshvel.mdb", "Answer", "12"), 1);
     QCOMPARE(Count(folder, "DBAshvel.mdb", "IDE", "12"), 1);
 
@@ -178,7 +189,7 @@ void TestScoringRun::failedRowCreationLeavesNothing()
     QCOMPARE(Count(folder, "DBAshvel.mdb", "Answer", "9"), 0);
     QCOMPARE(Count(folder, "ThemeB.skn", "TIDE", "9"), 0);
     QCOMPARE(Count(folder, "ThemeB.skn", "RIDE", "9"), 0);
-    QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, {"9"}).first(), QStringLiteral("||||||||||||"));
+    QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, { "9" }).first(), QStringLiteral("||||||||||||"));
 
     // The same run recovers once the file accepts rows again.
     folder.exec("ThemeB.skn", "DROP TRIGGER block");
@@ -195,7 +206,8 @@ void TestScoringRun::notRegistered()
     ScoringOutcome out;
     QString error;
     // Exact match only: blanks and quotes are part of the code looked for.
-    for (const QString& code : {QStringLiteral(" 1"), QStringLiteral("1 "), QStringLiteral("1' OR '1'='1"), QStringLiteral("2")}) {
+    for (const QString& code :
+        { QStringLiteral(" 1"), QStringLiteral("1 "), QStringLiteral("1' OR '1'='1"), QStringLiteral("2") }) {
         QVERIFY(!run.ScoreSubject(code, &out, &error));
         QVERIFY(!out.registered);
         QCOMPARE(error, QStringLiteral(u"فردي با اين مشخصات وجود ندارد"));
@@ -211,15 +223,25 @@ void TestScoringRun::normGroupChoice_data()
     QTest::addColumn<QString>("sex");
     QTest::addColumn<QString>("age");
     QTest::addColumn<QString>("table"); // "" for none
-    QTest::newRow("male 20") << kMale << "20" << "EMales";
-    QTest::newRow("male 21") << kMale << "21" << "BMales";
-    QTest::newRow("male 099") << kMale << "099" << "BMales";
-    QTest::newRow("male 200") << kMale << "200" << "BMales";
-    QTest::newRow("female 5") << kFemale << "5" << "EFemales";
-    QTest::newRow("female 65") << kFemale << "65" << "BFemales";
-    QTest::newRow("female empty age") << kFemale << "" << "";
-    QTest::newRow("age 2x") << kMale << "2x" << "";
-    QTest::newRow("unknown sex") << "x" << "30" << "";
+    QTest::newRow("male 20") << kMale << "20"
+                             << "EMales";
+    QTest::newRow("male 21") << kMale << "21"
+                             << "BMales";
+    QTest::newRow("male 099") << kMale << "099"
+                              << "BMales";
+    QTest::newRow("male 200") << kMale << "200"
+                              << "BMales";
+    QTest::newRow("female 5") << kFemale << "5"
+                              << "EFemales";
+    QTest::newRow("female 65") << kFemale << "65"
+                               << "BFemales";
+    QTest::newRow("female empty age") << kFemale << ""
+                                      << "";
+    QTest::newRow("age 2x") << kMale << "2x"
+                            << "";
+    QTest::newRow("unknown sex") << "x"
+                                 << "30"
+                                 << "";
 }
 
 void TestScoringRun::normGroupChoice()
@@ -229,7 +251,7 @@ void TestScoringRun::normGroupChoice()
     QFETCH(QString, table);
     TestFolder folder;
     // Each table answers the PST count 90 with its own name.
-    for (const char* t : {"EMales", "BMales", "EFemales", "BFemales"})
+    for (const char* t : { "EMales", "BMales", "EFemales", "BFemales" })
         folder.exec("ThemeB.skn", QStringLiteral("UPDATE %1 SET PST = 'P%1' WHERE RAW2 = '90'").arg(t));
     const QStringList a = Filled("1");
     Register(folder, "3", sex, age, &a);
@@ -285,7 +307,8 @@ void TestScoringRun::noGroupStoresEmptyNormsButEverythingElse()
     QStringList a = Filled("1");
     a[0].clear();
     a[1].clear();
-    for (int i : {1, 4, 12, 27, 40, 42, 48, 49, 52, 53, 56, 58}) a[i - 1] = "1";
+    for (int i : { 1, 4, 12, 27, 40, 42, 48, 49, 52, 53, 56, 58 })
+        a[i - 1] = "1";
     Register(folder, "8", kFemale, "33", &a);
     ScoringRun run;
     ScoringOutcome out;
@@ -293,15 +316,15 @@ void TestScoringRun::noGroupStoresEmptyNormsButEverythingElse()
     QVERIFY(run.ScoreSubject("8", &out, &error));
     QCOMPARE(One(folder, "ThemeB.skn", "SELECT SOM FROM TIDE WHERE Code = ?", "8"), QStringLiteral("50"));
 
-    for (const char* sex : {"x", ""}) {
-        folder.exec("DBAshvel.mdb", "UPDATE IDE SET Jens = ? WHERE Code = '8'", {QString::fromLatin1(sex)});
+    for (const char* sex : { "x", "" }) {
+        folder.exec("DBAshvel.mdb", "UPDATE IDE SET Jens = ? WHERE Code = '8'", { QString::fromLatin1(sex) });
         QVERIFY(run.ScoreSubject("8", &out, &error));
         QCOMPARE(out.norm, NormStatus::NoGroup);
         QVERIFY(!out.normNotice.isEmpty());
         CheckStored(folder, "8", a); // norm values empty, blank count, percentages and sums in full
     }
     // A norm table that cannot be read: empty values, the rest stored.
-    folder.exec("DBAshvel.mdb", "UPDATE IDE SET Jens = ? WHERE Code = '8'", {kFemale});
+    folder.exec("DBAshvel.mdb", "UPDATE IDE SET Jens = ? WHERE Code = '8'", { kFemale });
     folder.exec("ThemeB.skn", "ALTER TABLE BFemales RENAME COLUMN SOM TO SOMX");
     Database::close();
     QVERIFY2(run.ScoreSubject("8", &out, &error), qPrintable(error));
@@ -324,7 +347,7 @@ void TestScoringRun::pairScoringStoresRawResultsOnly()
     QCOMPARE(One(folder, "DBAshvel.mdb", kIdeSql, "21"), For(a).ide);
     QCOMPARE(One(folder, "ThemeB.skn", kTideSql, "21"), QStringLiteral("||||||||||||"));
     QCOMPARE(One(folder, "ThemeB.skn", kSumSql, "21"), QStringLiteral("||||||||"));
-    QCOMPARE(out.createdRows, QStringList({"TIDE", "RIDE", "SUMIDE"}));
+    QCOMPARE(out.createdRows, QStringList({ "TIDE", "RIDE", "SUMIDE" }));
 }
 
 QTEST_MAIN(TestScoringRun)

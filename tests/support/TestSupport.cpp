@@ -18,7 +18,8 @@
 TestFolder::TestFolder()
 {
     QString error;
-    if (!Layout::layOutProgramFolder(m_dir.path(), &error)) qFatal("layout failed: %s", qPrintable(error));
+    if (!Layout::layOutProgramFolder(m_dir.path(), &error))
+        qFatal("layout failed: %s", qPrintable(error));
     Database::close();
     ProgramFolder::setPath(m_dir.path());
     static bool fonts = false;
@@ -35,10 +36,7 @@ TestFolder::~TestFolder()
     ProgramFolder::setPath(QString());
 }
 
-QString TestFolder::file(const QString& name) const
-{
-    return QDir(m_dir.path()).filePath(name);
-}
+QString TestFolder::file(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
 
 QStringList TestFolder::query(const QString& dbFile, const QString& sql, const QVariantList& binds) const
 {
@@ -47,14 +45,18 @@ QStringList TestFolder::query(const QString& dbFile, const QString& sql, const Q
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file(dbFile));
-        if (!db.open()) qFatal("cannot open %s", qPrintable(dbFile));
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(dbFile));
         QSqlQuery q(db);
         q.prepare(sql);
-        for (const QVariant& b : binds) q.addBindValue(b);
-        if (!q.exec()) qFatal("query failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        for (const QVariant& b : binds)
+            q.addBindValue(b);
+        if (!q.exec())
+            qFatal("query failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
         while (q.next()) {
             QStringList cols;
-            for (int i = 0; i < q.record().count(); ++i) cols << q.value(i).toString();
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << q.value(i).toString();
             out << cols.join(u'|');
         }
     }
@@ -67,21 +69,16 @@ void TestFolder::exec(const QString& dbFile, const QString& sql, const QVariantL
     query(dbFile, sql, binds);
 }
 
-ScriptedDialogs::ScriptedDialogs()
-{
-    Dialogs::setSeam(this);
-}
+ScriptedDialogs::ScriptedDialogs() { Dialogs::setSeam(this); }
 
-ScriptedDialogs::~ScriptedDialogs()
-{
-    Dialogs::setSeam(nullptr);
-}
+ScriptedDialogs::~ScriptedDialogs() { Dialogs::setSeam(nullptr); }
 
 QStringList ScriptedDialogs::texts(const QString& kind) const
 {
     QStringList out;
     for (const Shown& s : shown)
-        if (kind.isEmpty() || s.kind == kind) out << s.text;
+        if (kind.isEmpty() || s.kind == kind)
+            out << s.text;
     return out;
 }
 
@@ -92,54 +89,59 @@ QString ScriptedDialogs::lastText(const QString& kind) const
 }
 
 QMessageBox::StandardButton ScriptedDialogs::message(QWidget*, const QString& text, const QString& title,
-                                                     QMessageBox::Icon, QMessageBox::StandardButtons b,
-                                                     QMessageBox::StandardButton)
+    QMessageBox::Icon, QMessageBox::StandardButtons b, QMessageBox::StandardButton)
 {
-    const Shown s{QStringLiteral("message"), title, text};
+    const Shown s { QStringLiteral("message"), title, text };
     shown << s;
-    if (whileOpen) whileOpen(s);
-    if (!buttons.isEmpty()) return buttons.dequeue();
+    if (whileOpen)
+        whileOpen(s);
+    if (!buttons.isEmpty())
+        return buttons.dequeue();
     for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
-        if (b & bit) return QMessageBox::StandardButton(bit);
+        if (b & bit)
+            return QMessageBox::StandardButton(bit);
     return QMessageBox::Ok;
 }
 
 void ScriptedDialogs::autoCloseMessage(QWidget*, const QString& text, int)
 {
-    const Shown s{QStringLiteral("notice"), QString::fromUtf16(u"پيام"), text};
+    const Shown s { QStringLiteral("notice"), QString::fromUtf16(u"پيام"), text };
     shown << s;
-    if (whileOpen) whileOpen(s);
+    if (whileOpen)
+        whileOpen(s);
 }
 
 QString ScriptedDialogs::inputText(QWidget*, const QString& prompt, const QString& title, const QString&)
 {
-    shown << Shown{QStringLiteral("input"), title, prompt};
+    shown << Shown { QStringLiteral("input"), title, prompt };
     return inputs.isEmpty() ? QString() : inputs.dequeue();
 }
 
 QString ScriptedDialogs::openFileName(QWidget*, const QString& title, const QString&, const QString&)
 {
-    shown << Shown{QStringLiteral("open"), title, QString()};
+    shown << Shown { QStringLiteral("open"), title, QString() };
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 QString ScriptedDialogs::saveFileName(QWidget*, const QString& title, const QString& suggested, const QString&)
 {
-    shown << Shown{QStringLiteral("save"), title, suggested};
+    shown << Shown { QStringLiteral("save"), title, suggested };
     return files.isEmpty() ? QString() : files.dequeue();
 }
 
 bool ScriptedDialogs::openUrl(const QUrl& url)
 {
-    shown << Shown{QStringLiteral("url"), QString(), url.toString()};
+    shown << Shown { QStringLiteral("url"), QString(), url.toString() };
     return true;
 }
 
 void typeText(QWidget* w, const QString& s)
 {
     for (QChar c : s) {
-        if (c.unicode() < 128) QTest::keyClick(w, char(c.unicode()));
-        else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (c.unicode() < 128)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 }
 

@@ -39,8 +39,8 @@ public:
     };
     QList<Shown> shown;
     QQueue<QMessageBox::StandardButton> buttons; // answers to message boxes (default: the first button)
-    QQueue<QString> inputs;                      // answers to input boxes (default: "")
-    QQueue<QString> files;                       // answers to file dialogs (default: "")
+    QQueue<QString> inputs; // answers to input boxes (default: "")
+    QQueue<QString> files; // answers to file dialogs (default: "")
     // Runs while a message or notice is "open", as a timer firing then would.
     std::function<void(const Shown&)> whileOpen;
 
@@ -48,13 +48,14 @@ public:
     QString lastText(const QString& kind = {}) const;
     void clear() { shown.clear(); }
 
-    QMessageBox::StandardButton message(QWidget* owner, const QString& text, const QString& title, QMessageBox::Icon icon,
-                                        QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton) override;
+    QMessageBox::StandardButton message(QWidget* owner, const QString& text, const QString& title,
+        QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton) override;
     void autoCloseMessage(QWidget* owner, const QString& text, int delayMs) override;
     QString inputText(QWidget* owner, const QString& prompt, const QString& title, const QString& defaultText) override;
     QString openFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter) override;
-    QString saveFileName(QWidget* owner, const QString& title, const QString& suggested, const QString& filter) override;
+    QString saveFileName(
+        QWidget* owner, const QString& title, const QString& suggested, const QString& filter) override;
     bool openUrl(const QUrl& url) override;
 };
 

@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-run}
-build=${ASHVEL_BUILD_DIR:-build}
+# The dev preset for running, the ci preset (warnings are errors) for the tests.
+preset=dev
+[ "$mode" = test ] && preset=ci
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
           libgl-dev libzip-dev libssl-dev libbenchmark-dev fonts-farsiweb fonts-noto-core)
@@ -21,15 +23,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"
 
 case "$mode" in
   run)
-    exec "$build/program/ashvel"
+    exec build/program/ashvel
     ;;
   test)
-    cd "$build"
+    cd build
     exec env QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
     ;;
   *)

@@ -11,10 +11,10 @@
 
 #include <random>
 
-#include "Database.h"
-#include "Layout.h"
-#include "ProgramFolder.h"
-#include "ScoringRun.h"
+#include "data/Database.h"
+#include "data/ProgramFolderSetup.h"
+#include "core/ProgramFolder.h"
+#include "services/ScoringRun.h"
 
 namespace {
 int kSubjects = 100000; // ASHVEL_BENCH_SUBJECTS overrides, for a quick look
@@ -63,7 +63,7 @@ struct Folder {
     explicit Folder(const QString& base, int subjects)
         : dir(base + QStringLiteral("/ashvel-bench-XXXXXX"))
     {
-        Layout::layOutProgramFolder(dir.path());
+        ProgramFolderSetup::layOutProgramFolder(dir.path());
         fill(dir.path(), subjects);
     }
     void use()

@@ -7,10 +7,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "Database.h"
-#include "Layout.h"
-#include "ProgramFolder.h"
-#include "RecordView.h"
+#include "data/Database.h"
+#include "data/ProgramFolderSetup.h"
+#include "core/ProgramFolder.h"
+#include "data/RecordView.h"
 
 namespace {
 constexpr int kSubjects = 100000;
@@ -44,7 +44,7 @@ struct Folder {
     QTemporaryDir dir;
     Folder()
     {
-        Layout::layOutProgramFolder(dir.path());
+        ProgramFolderSetup::layOutProgramFolder(dir.path());
         fill(dir.path());
         QSqlDatabase::removeDatabase(QStringLiteral("fill"));
         ProgramFolder::setPath(dir.path());

@@ -1,4 +1,4 @@
-#include "IdentityLine.h"
+#include "core/IdentityLine.h"
 
 #include <QStringList>
 

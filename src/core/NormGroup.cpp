@@ -1,6 +1,6 @@
-#include "NormGroup.h"
+#include "core/NormGroup.h"
 
-#include "NumberText.h"
+#include "core/NumberText.h"
 
 QString MaleText() { return QStringLiteral(u"\u0645\u0631\u062F"); }
 QString FemaleText() { return QStringLiteral(u"\u0632\u0646"); }

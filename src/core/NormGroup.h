@@ -1,5 +1,5 @@
 #pragma once
-#include "NormLadders.h"
+#include "core/NormLadders.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "NormLadders.h"
+#include "core/NormLadders.h"
 
 #include <QList>
 #include <array>

@@ -1,6 +1,6 @@
-#include "Scoring.h"
+#include "core/Scoring.h"
 
-#include "NumberText.h"
+#include "core/NumberText.h"
 
 #include <cmath>
 #include <cstdio>

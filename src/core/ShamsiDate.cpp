@@ -1,4 +1,4 @@
-#include "ShamsiDate.h"
+#include "core/ShamsiDate.h"
 
 #include <array>
 

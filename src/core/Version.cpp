@@ -1,5 +1,5 @@
-#include "Version.h"
-#include "NumberText.h"
+#include "core/Version.h"
+#include "core/NumberText.h"
 
 namespace Program {
 QString VersionText()

@@ -1,5 +1,5 @@
-#include "Binding.h"
-#include "NumberText.h"
+#include "data/Binding.h"
+#include "core/NumberText.h"
 
 #include <QMetaProperty>
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "RecordView.h"
+#include "data/RecordView.h"
 
 // A box bound to a field of a view: it shows the current row's field ("" when
 // there is none) and its edits go into the view's pending change. Works with any

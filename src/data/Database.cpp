@@ -1,4 +1,4 @@
-#include "Database.h"
+#include "data/Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,14 +9,6 @@
 namespace {
 const char* kConnection = "ashvel";
 QString g_openedFolder;
-
-QStringList answerFields()
-{
-    QStringList f;
-    for (int i = 1; i <= 90; ++i)
-        f << QString::number(i);
-    return f;
-}
 
 QString tr(const char16_t* s) { return QString::fromUtf16(s); }
 }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 // The four database files of the program folder. They are SQLite files under
 // their historical names; one connection reaches all four (the others are

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "Database.h"
+#include "data/Database.h"
 
 // A window's view of one table: a snapshot of the rows at its last opening, with
 // at most one filter (exact text equality), an optional sort, a current row and at

@@ -1,5 +1,5 @@
-#include "SystemServices.h"
-#include "ProgramFolder.h"
+#include "platform/SystemServices.h"
+#include "core/ProgramFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>

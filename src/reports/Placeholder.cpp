@@ -1,0 +1,1 @@
+// The report engine and the reports live here.

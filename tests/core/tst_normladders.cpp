@@ -1,6 +1,6 @@
-#include "NormGroup.h"
-#include "NormLadders.h"
-#include "Scoring.h"
+#include "core/NormGroup.h"
+#include "core/NormLadders.h"
+#include "core/Scoring.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "NumberText.h"
-#include "Version.h"
+#include "core/NumberText.h"
+#include "core/Version.h"
 
 class TestNumberText : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "Scoring.h"
+#include "core/Scoring.h"
 
 #include <QTest>
 

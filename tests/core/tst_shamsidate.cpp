@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "ShamsiDate.h"
+#include "core/ShamsiDate.h"
 
 class TestShamsiDate : public QObject {
     Q_OBJECT

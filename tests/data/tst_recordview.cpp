@@ -4,11 +4,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Binding.h"
-#include "Database.h"
-#include "Layout.h"
-#include "RecordView.h"
-#include "TestSupport.h"
+#include "data/Binding.h"
+#include "data/Database.h"
+#include "data/ProgramFolderSetup.h"
+#include "data/RecordView.h"
+#include "support/TestSupport.h"
 
 class TestRecordView : public QObject {
     Q_OBJECT
@@ -278,7 +278,7 @@ void TestRecordView::layoutNeverOverwrites()
     addSubject(QStringLiteral("kept"));
     Database::close();
     QString error;
-    QVERIFY(Layout::layOutProgramFolder(folder.path(), &error));
+    QVERIFY(ProgramFolderSetup::layOutProgramFolder(folder.path(), &error));
     QCOMPARE(folder.query("DBAshvel.mdb", "SELECT Code FROM IDE"), QStringList { "kept" });
 }
 

@@ -1,0 +1,21 @@
+// The start routine: the application in Persian, right to left, then the main window.
+#include <QApplication>
+#include <QFont>
+
+#include "ui/main/Shell.h"
+#include "platform/SystemServices.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ashvel"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    InstallFontSubstitutions();
+    QApplication::setFont(QFont(QStringLiteral("B Nazanin"), 10));
+    // The windows close and come back along their chain; the program ends when
+    // the chain says so, not when the last window happens to close.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!Shell::showMain())
+        return 1;
+    return app.exec();
+}

@@ -1,0 +1,610 @@
+#include "formats/xlsx/WorkbookReader.h"
+
+#include "core/NumberText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace {
+
+QString Shown(const QString& path) { return QFileInfo(path).fileName(); }
+
+QString MessageFor(WorkbookError error, const QString& path, const QString& sheetName)
+{
+    switch (error) {
+    case WorkbookError::FileUnreadable:
+        return QStringLiteral("فایل «%1» پیدا نشد یا خواندنی نیست.").arg(Shown(path));
+    case WorkbookError::Corrupt:
+        return QStringLiteral("فایل «%1» ناقص یا خراب است و خوانده نمی‌شود.")
+            .arg(Shown(path));
+    case WorkbookError::NotWorkbook:
+        return QStringLiteral("فایل «%1» فایل اکسل با قالب xlsx نیست.").arg(Shown(path));
+    case WorkbookError::TooLarge:
+        return QStringLiteral(
+            "فایل «%1» بیش از اندازه بزرگ است و خوانده نمی‌شود.")
+            .arg(Shown(path));
+    case WorkbookError::SheetMissing:
+        return QStringLiteral("برگه «%1» در فایل «%2» پیدا نشد.").arg(sheetName, Shown(path));
+    default:
+        return QString();
+    }
+}
+
+WorkbookReadResult Failure(WorkbookError error, const QString& path, const QString& sheetName)
+{
+    WorkbookReadResult r;
+    r.error = error;
+    r.message = MessageFor(error, path, sheetName);
+    return r;
+}
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+class Archive {
+public:
+    WorkbookError open(const QString& path)
+    {
+        QFileInfo info(path);
+        if (!info.exists() || !info.isFile())
+            return WorkbookError::FileUnreadable;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return WorkbookError::FileUnreadable;
+        if (file.size() > WorkbookLimits::MaxFileBytes)
+            return WorkbookError::TooLarge;
+        // An .xls, a CSV or a picture renamed to .xlsx is not a damaged workbook.
+        const QByteArray head = file.read(4);
+        if (head != QByteArray("PK\x03\x04", 4) && head != QByteArray("PK\x05\x06", 4))
+            return WorkbookError::NotWorkbook;
+        file.close();
+
+        int code = 0;
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+        if (!z) {
+            switch (code) {
+            case ZIP_ER_NOENT:
+            case ZIP_ER_OPEN:
+            case ZIP_ER_READ:
+                return WorkbookError::FileUnreadable;
+            case ZIP_ER_MEMORY:
+                return WorkbookError::TooLarge;
+            default:
+                return WorkbookError::Corrupt;
+            }
+        }
+        m_zip.reset(z);
+        return WorkbookError::None;
+    }
+
+    bool has(const QString& name) const { return locate(name) >= 0; }
+
+    // Reads one zip entry, never more than the cap whatever the zip's directory claims.
+    WorkbookError read(const QString& name, QByteArray* out) const
+    {
+        const zip_int64_t index = locate(name);
+        if (index < 0)
+            return WorkbookError::NotWorkbook;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip.get(), zip_uint64_t(index), 0, &st) != 0)
+            return WorkbookError::Corrupt;
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(WorkbookLimits::MaxEntryBytes))
+            return WorkbookError::TooLarge;
+        std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(m_zip.get(), zip_uint64_t(index), 0));
+        if (!f)
+            return WorkbookError::Corrupt;
+        QByteArray data;
+        char buf[65536];
+        for (;;) {
+            const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
+            if (n < 0)
+                return WorkbookError::Corrupt;
+            if (n == 0)
+                break;
+            if (data.size() + n > WorkbookLimits::MaxEntryBytes)
+                return WorkbookError::TooLarge;
+            data.append(buf, qsizetype(n));
+        }
+        *out = data;
+        return WorkbookError::None;
+    }
+
+private:
+    zip_int64_t locate(const QString& name) const
+    {
+        // Entry names are case-insensitive in the package format.
+        return zip_name_locate(m_zip.get(), name.toUtf8().constData(), ZIP_FL_NOCASE);
+    }
+    std::unique_ptr<zip_t, ZipCloser> m_zip;
+};
+
+// Moves to the root element. A document type declaration is refused outright:
+// no workbook file has one, and it is the only way to declare entities.
+bool EnterRoot(QXmlStreamReader& xml)
+{
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+            return false;
+        if (token == QXmlStreamReader::StartElement)
+            return true;
+    }
+    return false;
+}
+
+bool Finished(QXmlStreamReader& xml)
+{
+    // Reads to the end so that damage after what we used still counts.
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+            return false;
+    }
+    return !xml.hasError();
+}
+
+// "_x000D_" and the like stand for characters XML cannot carry.
+QString DecodeEscapes(const QString& s)
+{
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_') {
+            bool ok = false;
+            const uint code = s.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// The text of an <si> or <is>: plain <t>, or the <t> of every <r> run in order.
+// Phonetic runs (<rPh>) are reading aids, not in the value.
+QString ReadStringItem(QXmlStreamReader& xml)
+{
+    QString s;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"t") {
+            s += xml.readElementText();
+        } else if (xml.name() == u"r") {
+            while (xml.readNextStartElement()) {
+                if (xml.name() == u"t")
+                    s += xml.readElementText();
+                else
+                    xml.skipCurrentElement();
+            }
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    return DecodeEscapes(s);
+}
+
+struct Relationship {
+    QString type;
+    QString target; // resolved to an entry name
+};
+
+QString ResolveTarget(const QString& baseDir, const QString& target)
+{
+    QString t = target;
+    if (t.startsWith(u'/'))
+        t = t.mid(1);
+    else
+        t = baseDir + t;
+    t = QDir::cleanPath(t);
+    if (t.startsWith(QLatin1String("..")) || t.startsWith(u'/') || t.isEmpty())
+        return QString();
+    return t;
+}
+
+bool ParseRelationships(const QByteArray& data, const QString& baseDir, QHash<QString, Relationship>* out)
+{
+    QXmlStreamReader xml(data);
+    if (!EnterRoot(xml))
+        return false;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"Relationship") {
+            const auto a = xml.attributes();
+            if (a.value(QLatin1String("TargetMode")) != u"External") {
+                const QString target = ResolveTarget(baseDir, a.value(QLatin1String("Target")).toString());
+                if (!target.isEmpty())
+                    out->insert(
+                        a.value(QLatin1String("Id")).toString(), { a.value(QLatin1String("Type")).toString(), target });
+            }
+        }
+        xml.skipCurrentElement();
+    }
+    return Finished(xml);
+}
+
+QString DirOf(const QString& entry)
+{
+    const qsizetype slash = entry.lastIndexOf(u'/');
+    return slash < 0 ? QString() : entry.left(slash + 1);
+}
+
+QString RelsOf(const QString& entry)
+{
+    const qsizetype slash = entry.lastIndexOf(u'/');
+    return DirOf(entry) + QLatin1String("_rels/") + entry.mid(slash + 1) + QLatin1String(".rels");
+}
+
+bool IsType(const Relationship& rel, QLatin1String kind)
+{
+    // Transitional and strict files differ only in the namespace before the kind.
+    return rel.type.endsWith(u'/' + QString(kind));
+}
+
+} // namespace
+
+bool ParseCellRef(const QString& ref, int* row, int* column)
+{
+    qsizetype i = 0;
+    int c = 0;
+    while (i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z') {
+        if (i >= 3)
+            return false;
+        c = c * 26 + (ref[i].unicode() - u'A' + 1);
+        ++i;
+    }
+    if (i == 0 || c > WorkbookLimits::MaxColumn)
+        return false;
+    const qsizetype digitsStart = i;
+    qint64 r = 0;
+    while (i < ref.size() && ref[i] >= u'0' && ref[i] <= u'9') {
+        if (i - digitsStart >= 7)
+            return false;
+        r = r * 10 + (ref[i].unicode() - u'0');
+        ++i;
+    }
+    if (i == digitsStart || i != ref.size() || ref[digitsStart] == u'0')
+        return false;
+    if (r < 1 || r > WorkbookLimits::MaxRow)
+        return false;
+    if (row)
+        *row = int(r);
+    if (column)
+        *column = c;
+    return true;
+}
+
+QString WorkbookSheet::cell(int row, int column) const { return m_cells.value(key(row, column)); }
+
+QString WorkbookSheet::cell(const QString& ref) const
+{
+    int row = 0, column = 0;
+    return ParseCellRef(ref, &row, &column) ? cell(row, column) : QString();
+}
+
+bool WorkbookSheet::isError(int row, int column) const { return m_errors.contains(key(row, column)); }
+
+bool WorkbookSheet::isError(const QString& ref) const
+{
+    int row = 0, column = 0;
+    return ParseCellRef(ref, &row, &column) && isError(row, column);
+}
+
+class WorkbookSheetBuilder {
+public:
+    // Reads <sheetData>; returns None or the reason it gave up.
+    static WorkbookError Parse(
+        const QByteArray& data, const QStringList& strings, const QString& sheetName, WorkbookSheet* sheet)
+    {
+        sheet->m_name = sheetName;
+        QXmlStreamReader xml(data);
+        if (!EnterRoot(xml) || xml.name() != u"worksheet")
+            return WorkbookError::Corrupt;
+        while (xml.readNextStartElement()) {
+            if (xml.name() != u"sheetData") {
+                xml.skipCurrentElement();
+                continue;
+            }
+            int lastRow = 0;
+            while (xml.readNextStartElement()) {
+                if (xml.name() != u"row") {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                int row = lastRow + 1;
+                const auto rowAttr = xml.attributes().value(QLatin1String("r"));
+                if (!rowAttr.isEmpty()) {
+                    bool ok = false;
+                    row = rowAttr.toInt(&ok);
+                    if (!ok)
+                        return WorkbookError::Corrupt;
+                }
+                if (row < 1 || row > WorkbookLimits::MaxRow)
+                    return WorkbookError::Corrupt;
+                lastRow = row;
+                int lastColumn = 0;
+                while (xml.readNextStartElement()) {
+                    if (xml.name() != u"c") {
+                        xml.skipCurrentElement();
+                        continue;
+                    }
+                    int cellRow = row, column = lastColumn + 1;
+                    const auto a = xml.attributes();
+                    const QString ref = a.value(QLatin1String("r")).toString();
+                    if (!ref.isEmpty() && !ParseCellRef(ref, &cellRow, &column))
+                        return WorkbookError::Corrupt;
+                    if (column > WorkbookLimits::MaxColumn)
+                        return WorkbookError::Corrupt;
+                    lastColumn = column;
+                    const QString type = a.value(QLatin1String("t")).toString();
+
+                    QString v;
+                    QString inlineText;
+                    bool hasInline = false;
+                    while (xml.readNextStartElement()) {
+                        if (xml.name() == u"v") {
+                            v = xml.readElementText();
+                        } else if (xml.name() == u"is") {
+                            inlineText = ReadStringItem(xml);
+                            hasInline = true;
+                        } else {
+                            xml.skipCurrentElement(); // <f>: the cached <v> is what counts
+                        }
+                    }
+                    if (xml.hasError())
+                        return WorkbookError::Corrupt;
+
+                    QString text;
+                    bool error = false;
+                    if (type == u"s") {
+                        bool ok = false;
+                        const int index = v.trimmed().toInt(&ok);
+                        if (!ok || index < 0 || index >= strings.size())
+                            return WorkbookError::Corrupt;
+                        text = strings[index];
+                    } else if (type == u"inlineStr") {
+                        text = hasInline ? inlineText : DecodeEscapes(v);
+                    } else if (type == u"str") {
+                        text = DecodeEscapes(v);
+                    } else if (type == u"b") {
+                        const QString b = v.trimmed();
+                        if (b == u"1")
+                            text = QStringLiteral("True");
+                        else if (b == u"0")
+                            text = QStringLiteral("False");
+                        else if (!b.isEmpty())
+                            return WorkbookError::Corrupt;
+                    } else if (type == u"e") {
+                        text = v;
+                        error = true;
+                    } else if (type.isEmpty() || type == u"n") {
+                        if (!v.trimmed().isEmpty()) {
+                            bool ok = false;
+                            const double d = v.toDouble(&ok);
+                            if (!ok || !qIsFinite(d))
+                                return WorkbookError::Corrupt;
+                            text = NumberToText(d);
+                        }
+                    } else {
+                        text = v; // "d": an ISO date text
+                    }
+
+                    const quint64 k = WorkbookSheet::key(cellRow, column);
+                    if (error)
+                        sheet->m_errors.insert(k);
+                    else
+                        sheet->m_errors.remove(k);
+                    if (text.isEmpty()) {
+                        sheet->m_cells.remove(k);
+                    } else {
+                        sheet->m_cells.insert(k, text);
+                        if (sheet->m_cells.size() > WorkbookLimits::MaxCells)
+                            return WorkbookError::TooLarge;
+                    }
+                }
+            }
+        }
+        return Finished(xml) ? WorkbookError::None : WorkbookError::Corrupt;
+    }
+};
+
+namespace {
+
+WorkbookError ParseSharedStrings(const QByteArray& data, QStringList* out)
+{
+    QXmlStreamReader xml(data);
+    if (!EnterRoot(xml) || xml.name() != u"sst")
+        return WorkbookError::Corrupt;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"si") {
+            out->append(ReadStringItem(xml));
+            if (out->size() > WorkbookLimits::MaxSharedStrings)
+                return WorkbookError::TooLarge;
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    return Finished(xml) ? WorkbookError::None : WorkbookError::Corrupt;
+}
+
+// The relationship id of the sheet called name, or "" when there is none.
+WorkbookError FindSheetId(const QByteArray& data, const QString& name, QString* id)
+{
+    QXmlStreamReader xml(data);
+    if (!EnterRoot(xml) || xml.name() != u"workbook")
+        return WorkbookError::Corrupt;
+    QString exact, folded;
+    while (xml.readNextStartElement()) {
+        if (xml.name() != u"sheets") {
+            xml.skipCurrentElement();
+            continue;
+        }
+        while (xml.readNextStartElement()) {
+            if (xml.name() == u"sheet") {
+                const auto attrs = xml.attributes();
+                QString rid;
+                for (const auto& a : attrs) {
+                    if (a.name() == u"id" && !a.namespaceUri().isEmpty())
+                        rid = a.value().toString();
+                }
+                const QString sheetName = attrs.value(QLatin1String("name")).toString();
+                if (sheetName == name && exact.isEmpty())
+                    exact = rid;
+                else if (sheetName.compare(name, Qt::CaseInsensitive) == 0 && folded.isEmpty())
+                    folded = rid;
+            }
+            xml.skipCurrentElement();
+        }
+    }
+    if (!Finished(xml))
+        return WorkbookError::Corrupt;
+    *id = exact.isEmpty() ? folded : exact;
+    return WorkbookError::None;
+}
+
+} // namespace
+
+WorkbookReadResult ReadWorkbookSheet(const QString& path, const QString& sheetName)
+{
+    Archive zip;
+    if (const auto e = zip.open(path); e != WorkbookError::None)
+        return Failure(e, path, sheetName);
+
+    // The package's root relationships name the workbook's entry.
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    if (zip.has(QStringLiteral("_rels/.rels"))) {
+        QByteArray data;
+        if (const auto e = zip.read(QStringLiteral("_rels/.rels"), &data); e != WorkbookError::None)
+            return Failure(e, path, sheetName);
+        QHash<QString, Relationship> rels;
+        if (!ParseRelationships(data, QString(), &rels))
+            return Failure(WorkbookError::Corrupt, path, sheetName);
+        for (const auto& rel : std::as_const(rels)) {
+            if (IsType(rel, QLatin1String("officeDocument"))) {
+                workbookPart = rel.target;
+                break;
+            }
+        }
+    }
+    if (!zip.has(workbookPart) || !zip.has(RelsOf(workbookPart)))
+        return Failure(WorkbookError::NotWorkbook, path, sheetName);
+
+    QByteArray data;
+    if (const auto e = zip.read(workbookPart, &data); e != WorkbookError::None)
+        return Failure(e, path, sheetName);
+    QString sheetId;
+    if (const auto e = FindSheetId(data, sheetName, &sheetId); e != WorkbookError::None)
+        return Failure(e, path, sheetName);
+
+    if (const auto e = zip.read(RelsOf(workbookPart), &data); e != WorkbookError::None)
+        return Failure(e, path, sheetName);
+    QHash<QString, Relationship> rels;
+    if (!ParseRelationships(data, DirOf(workbookPart), &rels))
+        return Failure(WorkbookError::Corrupt, path, sheetName);
+
+    // A chart sheet of that name is not an answer sheet.
+    const auto sheetRel = rels.constFind(sheetId);
+    if (sheetId.isEmpty() || sheetRel == rels.cend() || !IsType(*sheetRel, QLatin1String("worksheet")))
+        return Failure(WorkbookError::SheetMissing, path, sheetName);
+    if (!zip.has(sheetRel->target))
+        return Failure(WorkbookError::Corrupt, path, sheetName);
+
+    QStringList strings;
+    for (const auto& rel : std::as_const(rels)) {
+        if (!IsType(rel, QLatin1String("sharedStrings")))
+            continue;
+        if (const auto e = zip.read(rel.target, &data); e != WorkbookError::None)
+            return Failure(e == WorkbookError::NotWorkbook ? WorkbookError::Corrupt : e, path, sheetName);
+        if (const auto e = ParseSharedStrings(data, &strings); e != WorkbookError::None)
+            return Failure(e, path, sheetName);
+        break;
+    }
+
+    if (const auto e = zip.read(sheetRel->target, &data); e != WorkbookError::None)
+        return Failure(e, path, sheetName);
+    WorkbookReadResult result;
+    if (const auto e = WorkbookSheetBuilder::Parse(data, strings, sheetName, &result.sheet); e != WorkbookError::None)
+        return Failure(e, path, sheetName);
+    result.ok = true;
+    return result;
+}
+
+bool IsAcceptedAnswer(const QString& trimmed)
+{
+    return trimmed.isEmpty() || (trimmed.size() == 1 && trimmed[0] >= u'0' && trimmed[0] <= u'4');
+}
+
+TemplateAnswers TemplateAnswersFromSheet(const WorkbookSheet& sheet)
+{
+    using namespace AnswerTemplate;
+    TemplateAnswers out;
+    const QString markerCell = QLatin1String(MarkerCell);
+    if (sheet.isError(markerCell)) {
+        out.error = WorkbookError::ErrorCell;
+        out.message
+            = QStringLiteral("خانه %1 به جای نشانه قالب، مقدار خطا (%2) دارد.").arg(markerCell, sheet.cell(markerCell));
+        return out;
+    }
+    if (sheet.cell(markerCell) != QLatin1String(Marker)) {
+        out.error = WorkbookError::MarkerMissing;
+        out.message = QStringLiteral("این فایل قالب پاسخنامه نیست: نشانه «%1» در خانه %2 پیدا نشد.")
+                          .arg(QLatin1String(Marker), markerCell);
+        return out;
+    }
+
+    QStringList answers;
+    for (int item = 1; item <= ItemCount; ++item) {
+        const int row = FirstAnswerRow + item - 1;
+        if (sheet.isError(row, AnswerColumn)) {
+            out.error = WorkbookError::ErrorCell;
+            out.badItems = { item };
+            out.message = QStringLiteral("پاسخ سوال %1 (خانه C%2) مقدار خطا (%3) دارد. هیچ پاسخی وارد نشد.")
+                              .arg(item)
+                              .arg(row)
+                              .arg(sheet.cell(row, AnswerColumn));
+            return out;
+        }
+        const QString text = sheet.cell(row, AnswerColumn).trimmed();
+        if (!IsAcceptedAnswer(text))
+            out.badItems.append(item);
+        answers.append(text);
+    }
+    if (!out.badItems.isEmpty()) {
+        QStringList numbers;
+        for (int item : std::as_const(out.badItems))
+            numbers.append(QString::number(item));
+        out.error = WorkbookError::BadAnswers;
+        out.message = QStringLiteral("پاسخ این سوال‌ها پذیرفته نیست: %1\n"
+                                     "هر پاسخ باید خالی یا یکی از عددهای 0 تا 4 باشد. هیچ پاسخی وارد نشد.")
+                          .arg(numbers.join(QStringLiteral("، ")));
+        return out;
+    }
+    out.ok = true;
+    out.answers = answers;
+    return out;
+}
+
+TemplateAnswers ReadTemplateAnswers(const QString& path, const QString& sheetName)
+{
+    const WorkbookReadResult read = ReadWorkbookSheet(path, sheetName);
+    if (!read.ok) {
+        TemplateAnswers out;
+        out.error = read.error;
+        out.message = read.message;
+        return out;
+    }
+    return TemplateAnswersFromSheet(read.sheet);
+}

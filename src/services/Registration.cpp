@@ -1,0 +1,119 @@
+#include "services/Registration.h"
+
+#include "data/Database.h"
+#include "core/NumberText.h"
+#include "data/RecordView.h"
+
+#include <QHash>
+
+namespace Registration {
+namespace {
+    QString fa(const char16_t* s) { return QString::fromUtf16(s); }
+
+    bool allDigits(const QString& s)
+    {
+        for (QChar c : s)
+            if (c < u'0' || c > u'9')
+                return false;
+        return true;
+    }
+}
+
+QString TakenCodeNotice() { return fa(u"فردديگري با اين کد ثبت شده"); }
+QString SavedNotice() { return fa(u"ذخيره شد"); }
+QString NotANumberNotice() { return fa(u"شما بايد عدد وارد كنيد"); }
+
+std::optional<Problem> firstProblem(const Details& d)
+{
+    const struct {
+        Field field;
+        QString text;
+        const char16_t* notice;
+    } checks[] = {
+        { Field::Code, d.code.trimmed(), u"کد آزمودني را وارد کنيد" },
+        { Field::FirstName, d.firstName, u"نام آزمودني را وارد کنيد" },
+        { Field::FamilyName, d.familyName, u"نام خانوادگي آزمودني را وارد کنيد" },
+        { Field::Sex, d.sex, u"جنسيت آزمودني را مشخص کنيد" },
+        { Field::Age, d.age, u"سن آزمودني را وارد کنيد" },
+        { Field::Marital, d.marital, u"وضعيت تاهل آزمودني را مشخص کنيد" },
+        { Field::Group, d.group, u"گروه را مشخص کنيد" },
+        { Field::Education, d.education, u"ميزان تحصيلات آزمودني را وارد کنيد" },
+    };
+    for (const auto& c : checks) {
+        if (c.text.isEmpty())
+            return Problem { c.field, fa(c.notice) };
+        // The norm group is chosen by the age's value: only digits are kept.
+        if (c.field == Field::Age && !allDigits(c.text))
+            return Problem { Field::Age, NotANumberNotice() };
+    }
+    return std::nullopt;
+}
+
+QString ProposeCode(const QString& lastCode, const std::function<bool(const QString&)>& taken, qint64 rowCount)
+{
+    const qint64 tries = rowCount + 1;
+    double value = NumberFromText(lastCode) + 1;
+    QString previous;
+    for (qint64 i = 0; i < tries; ++i) {
+        const QString text = NumberToText(value);
+        if (text == previous)
+            break; // too large for +1 to make a new code
+        if (!taken(text))
+            return text;
+        previous = text;
+        value += 1;
+    }
+    for (qint64 n = 1; n <= tries; ++n) {
+        const QString text = QString::number(n);
+        if (!taken(text))
+            return text;
+    }
+    return QString::number(tries + 1);
+}
+
+bool Commit(RecordView* ide, RecordView* answer, const QString& code, QString* error)
+{
+    QHash<QString, QString> typed;
+    for (const QString& f : ide->fieldNames())
+        typed.insert(f, ide->value(f));
+
+    QString why;
+    bool ok = false;
+    {
+        Transaction t;
+        if (!t.isActive()) {
+            why = t.error();
+        } else {
+            answer->AddNew();
+            answer->setValue(QStringLiteral("Code"), code);
+            if (!ide->CommitRecord())
+                why = ide->lastError();
+            else if (!answer->CommitRecord())
+                why = answer->lastError();
+            else
+                ok = t.commit(&why);
+        }
+    } // a transaction that was not committed rolls back here
+    if (ok)
+        return true;
+
+    if (why.isEmpty())
+        why = QStringLiteral("unknown error");
+    if (error)
+        *error = why;
+    // The views may believe a row was written: read them again and put the typed
+    // row back as the pending one.
+    answer->Refresh();
+    ide->Refresh();
+    ide->AddNew();
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        if (!it.value().isEmpty())
+            ide->setValue(it.key(), it.value());
+    return false;
+}
+
+QString CommitFailedMessage(const QString& detail)
+{
+    return fa(u"ثبت آزمودني انجام نشد و هيچ اطلاعاتي ذخيره نشد. دوباره تلاش کنيد.") + QStringLiteral("\n\n") + detail;
+}
+}

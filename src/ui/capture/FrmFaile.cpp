@@ -1,0 +1,241 @@
+#include "ui/capture/FrmFaile.h"
+
+#include "ui/common/AskSubjectCode.h"
+#include "data/Binding.h"
+#include "ui/capture/CaptureCommon.h"
+#include "data/Database.h"
+#include "ui/common/Dialogs.h"
+#include "data/RecordView.h"
+#include "core/Settings.h"
+#include "ui/common/Skin.h"
+#include "core/Twips.h"
+#include "formats/xlsx/WorkbookReader.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+
+using Capture::Nazanin;
+
+namespace {
+QString fa(const char16_t* s) { return QString::fromUtf16(s); }
+const QString kCrLf = QStringLiteral("\r\n");
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& r)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFont(Nazanin(12));
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 1px; }")); // the captions fill their buttons
+    b->setGeometry(r);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* skinLabel(QWidget* parent, const char* name, const QString& text, const QRect& r)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setProperty("skinLabel", true);
+    l->setFont(Nazanin(12));
+    l->setGeometry(r);
+    return l;
+}
+
+QString ReadFailedText()
+{
+    return fa(u"اين فايل دستكاري شده و يا اشتباه انتخاب شده است") + kCrLf
+        + fa(u" لطفا فايل اصلي را از سايت دانلود كنيد ") + kCrLf + kCrLf + fa(u" آدرس سايت ") + kCrLf + QLatin1Char(' ')
+        + QLatin1String(Settings::TemplateSite) + QLatin1Char(' ');
+}
+}
+
+FrmFaile::FrmFaile(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmFaile"));
+    setWindowTitle(QString());
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    Adodc5 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
+    Adodc3 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
+    Adodc1 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
+
+    SkinLabel2 = skinLabel(this, "SkinLabel2", fa(u": نام آزمودني"), TwRect(5370, 210, 1410, 480));
+    SkinLblName = skinLabel(this, "SkinLblName", QString(), TwRect(105, 210, 5205, 480));
+    SkinLabel2->setBuddy(SkinLblName);
+    LblName = new QLabel(this);
+    LblName->setObjectName(QStringLiteral("LblName"));
+    LblName->hide();
+    lblFmaily = new QLabel(this);
+    lblFmaily->setObjectName(QStringLiteral("lblFmaily"));
+    lblFmaily->hide();
+    Binding::bind(LblName, Adodc5, QStringLiteral("FName"));
+    Binding::bind(lblFmaily, Adodc5, QStringLiteral("LName"));
+
+    Print_Btn = button(this, "Print_Btn", fa(u"انتخاب آزمودني"), TwRect(4815, 990, 1470, 990));
+    Send_BtnExcel = button(this, "Send_BtnExcel", fa(u"انتخاب فايل اكسل"), TwRect(2520, 990, 2160, 990));
+    Save_Btn = button(this, "Save_Btn", fa(u"ذخيره"), TwRect(1560, 990, 780, 1005));
+    Exit_Btn = button(this, "Exit_Btn", fa(u"خروج"), TwRect(600, 990, 720, 1005));
+    Down_BtnExcel = button(this, "Down_BtnExcel", fa(u"دانلود فايل خام اكسل"), TwRect(2415, 2625, 2160, 510));
+    Send_BtnExcel->setEnabled(false);
+    Save_Btn->setEnabled(false);
+
+    // The buffer lies outside the visible area and is never shown.
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(Tw(7200), 0, 10, 10);
+    Frame1->hide();
+    for (int i = 1; i <= 90; ++i) {
+        TxtKLID[i] = new QLineEdit(Frame1);
+        TxtKLID[i]->setObjectName(QStringLiteral("TxtKLID_%1").arg(i));
+    }
+
+    connect(Print_Btn, &QPushButton::clicked, this, &FrmFaile::selectSubject);
+    connect(Send_BtnExcel, &QPushButton::clicked, this, &FrmFaile::readWorkbook);
+    connect(Save_Btn, &QPushButton::clicked, this, [this] { save(); });
+    connect(Exit_Btn, &QPushButton::clicked, this, &FrmFaile::reject);
+    connect(Down_BtnExcel, &QPushButton::clicked, this, &FrmFaile::openTemplateAddress);
+}
+
+bool FrmFaile::load()
+{
+    setFixedSize(Tw(6990), Tw(4875));
+    move(Tw(2855), Tw(2820));
+    SkinNumber = Skin::ApplySavedSkin(this);
+    if (!Capture::OpenViews(this, { Adodc5 }))
+        return false;
+    for (int i = 1; i <= 90; ++i)
+        TxtKLID[i]->setVisible(true);
+    return true;
+}
+
+void FrmFaile::selectSubject()
+{
+    QString code;
+    if (AskSubjectCode(this, QStringLiteral(" Plese Insert Code "), QStringLiteral("Enter Code "), Adodc5, &code)
+        != CodePrompt::Ok)
+        return; // the subject selected before, if any, stays selected
+    if (!Adodc3->Refresh()) {
+        Capture::ShowReadFailure(this, Adodc3);
+        return;
+    }
+    Adodc3->Filter(QStringLiteral("Code"), code);
+    if (!Adodc3->holdsRow()) {
+        Adodc3->AddNew();
+        Adodc3->setValue(QStringLiteral("Code"), code);
+        if (!Adodc3->CommitRecord()) {
+            Capture::ShowCommitFailure(this, Adodc3);
+            Adodc3->Refresh();
+            return;
+        }
+        Adodc3->Refresh();
+    }
+    m_code = code;
+    m_unsaved = false;
+    SkinLblName->setText(
+        Adodc5->value(QStringLiteral("FName")) + QLatin1Char(' ') + Adodc5->value(QStringLiteral("LName")));
+    Send_BtnExcel->setEnabled(true);
+    Save_Btn->setEnabled(false);
+}
+
+void FrmFaile::readWorkbook()
+{
+    const QString path
+        = Dialogs::openFileName(this, fa(u"انتخاب فايل اكسل"), QString(), QStringLiteral("xlsx (*.xlsx);;xls (*.xls)"));
+    if (path.isEmpty()) {
+        Dialogs::message(this, fa(u" عمليات با مشکل مواجه شده است "), QStringLiteral("Error A3"), QMessageBox::Warning);
+        return;
+    }
+    // All or nothing: a refused file leaves the buffer and the save button as they were.
+    const TemplateAnswers read = ReadTemplateAnswers(path, QString::fromLatin1(Settings::TemplateSheetName));
+    if (!read.ok) {
+        switch (read.error) {
+        case WorkbookError::MarkerMissing:
+            Dialogs::message(this, fa(u" فايل انتخاب شده قابل بارگذاري نيست "), QStringLiteral("Error A1"),
+                QMessageBox::Information);
+            break;
+        case WorkbookError::BadAnswers:
+            Dialogs::message(this, read.message, QStringLiteral("Error A4"), QMessageBox::Warning);
+            break;
+        default:
+            Dialogs::message(this, read.message + kCrLf + kCrLf + ReadFailedText(), QStringLiteral("Error A4"),
+                QMessageBox::Information);
+            break;
+        }
+        return;
+    }
+    for (int i = 1; i <= 90; ++i)
+        TxtKLID[i]->setText(read.answers.value(i - 1));
+    m_unsaved = true;
+    Dialogs::message(this, fa(u"  داده ها با موفقيت وارد سيستم شدند "), fa(u"پيام"), QMessageBox::Information);
+    Save_Btn->setEnabled(true);
+}
+
+// The 90 answers go into the subject's row in one transaction: all or none.
+bool FrmFaile::save()
+{
+    if (!Adodc1->Refresh()) {
+        Capture::ShowReadFailure(this, Adodc1);
+        return false;
+    }
+    Adodc1->Filter(QStringLiteral("Code"), m_code);
+    if (!Adodc1->holdsRow()) {
+        Dialogs::message(this,
+            fa(u"رديف پاسخ‌هاي آزمودني «%1» در بانک اطلاعاتي پيدا نشد؛ چيزي ذخيره "
+               u"نشد.")
+                .arg(m_code),
+            QStringLiteral("Ashvel"), QMessageBox::Critical);
+        return false;
+    }
+    QString error;
+    bool ok = false;
+    {
+        Transaction t;
+        if (t.isActive()) {
+            for (int i = 1; i <= 90; ++i)
+                Adodc1->setValue(QString::number(i), TxtKLID[i]->text().trimmed());
+            ok = Adodc1->CommitRecord();
+            if (!ok)
+                error = Adodc1->lastError();
+            else
+                ok = t.commit(&error);
+        } else {
+            error = t.error();
+        }
+    }
+    if (!ok) {
+        Adodc1->Refresh();
+        Dialogs::message(this,
+            fa(u"پاسخ‌ها در فایل «%1» ذخیره نشد.\n%2").arg(DbFileName(DbFile::Main), error),
+            QStringLiteral("Ashvel"), QMessageBox::Critical);
+        return false;
+    }
+    m_unsaved = false;
+    Dialogs::message(this, fa(u"اطلاعات با موفقيت ذخيره شد"), fa(u"پيام"), QMessageBox::Warning);
+    return true;
+}
+
+void FrmFaile::openTemplateAddress() { Dialogs::openUrl(QUrl(QString::fromLatin1(Settings::TemplateAddress))); }
+
+// Every way out (خروج, Esc, the close box): answers read and not yet stored are offered for saving.
+void FrmFaile::done(int result)
+{
+    if (m_closing)
+        return;
+    if (m_unsaved
+        && Dialogs::askYesNo(this,
+            fa(u"پاسخ‌هاي خوانده‌شده از فايل اکسل هنوز ذخيره نشده‌اند. پيش از بستن ذخيره "
+               u"شوند؟"),
+            fa(u"پيام"))
+        && !save())
+        return;
+    m_closing = true;
+    QDialog::done(result);
+    m_closing = false;
+}

@@ -1,0 +1,363 @@
+#include "ui/capture/FrmTest.h"
+
+#include "data/Binding.h"
+#include "ui/capture/CaptureCommon.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/NumberKeyFilter.h"
+#include "core/NumberText.h"
+#include "data/RecordView.h"
+#include "ui/common/Skin.h"
+#include "core/Twips.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using Capture::Nazanin;
+
+namespace {
+QString fa(const char16_t* s) { return QString::fromUtf16(s); }
+
+QLabel* skinLabel(QWidget* parent, const char* name, const QString& text, qreal points)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setProperty("skinLabel", true);
+    l->setWordWrap(true);
+    l->setFont(Nazanin(points));
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, qreal points, const QRect& r)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFont(Nazanin(points));
+    b->setGeometry(r);
+    return b;
+}
+
+QPointer<FrmTest> g_loaded;
+}
+
+FrmTest::FrmTest(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmTest"));
+    setWindowTitle(fa(u"صفحه اجراي تست"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint);
+    setFixedSize(Tw(10155), Tw(8775));
+    setModal(true);
+
+    Adodc1 = new RecordView(DbFile::Theme, QStringLiteral("Theme"), this);
+    Adodc2 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
+    Adodc3 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
+    Adodc4 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
+    Adodc5 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
+    Adodc6 = new RecordView(DbFile::Main, QStringLiteral("QU"), this);
+
+    // Instruction screen.
+    SkinLabel3 = skinLabel(this, "SkinLabel3", QStringLiteral("Ashvel Ashvel"), 26.25);
+    SkinLabel3->setAlignment(Qt::AlignCenter);
+    SkinLabel4 = skinLabel(this, "SkinLabel4",
+        fa(u"در زير فهرستي از مسائل و مشکلاتي که گاهي اوقات مردم با آن روبرو مي شوند آورده شده است . "
+           u"لطفا به هر يک از سوالات  آنها به دقت توجه  نموده  مشخص کنيد  اين مشکل در طي هفته ي گذشته  "
+           u"و امروز تا چه اندازه  ( هيچ ، کمي ، تا حدي ، زياد ، به شدت ) با عث ناراحتي شما شده است "),
+        14.25);
+    SkinLabel4->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    SkinLabel6 = skinLabel(
+        this, "SkinLabel6", fa(u"  خيلي زياد = 4 --- زياد =3  ---  تاحدي = 2 ---   کمي = 1 ---  هيچ= 0 "), 14.25);
+    SkinLabel6->setAlignment(Qt::AlignCenter);
+
+    // Item screen.
+    SkinLbl5 = skinLabel(this, "SkinLbl5", QString(), 15.75);
+    {
+        QFont f(QStringLiteral("B Mitra"));
+        f.setPointSizeF(15.75);
+        f.setBold(true);
+        SkinLbl5->setFont(f);
+    }
+    SkinLbl5->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    SkinLbl5->setGeometry(TwRect(480, 3000, 8535, 1455));
+    Lbl1 = new QLabel(this);
+    Lbl1->setObjectName(QStringLiteral("Lbl1"));
+    Lbl1->hide();
+
+    Text6 = new QLineEdit(QStringLiteral("0"), this);
+    Text6->setObjectName(QStringLiteral("Text6"));
+    Text6->setGeometry(TwRect(9180, 3000, 615, 495));
+    Text6->setAlignment(Qt::AlignCenter);
+    Text6->setFont(Nazanin(15.75));
+    NumberKeyFilter::install(Text6);
+    Text12 = new QLineEdit(this);
+    Text12->setObjectName(QStringLiteral("Text12"));
+    Text12->hide();
+
+    Frame2 = new QGroupBox(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setGeometry(TwRect(3960, 4560, 1995, 2955));
+    Frame2->setFont(Nazanin(12));
+    static const char16_t* const captions[5] = { u"هيچ", u"كمي", u"تا حدي", u"زياد", u"بهشدت" };
+    static const char* const colours[5]
+        = { "rgb(255,224,192)", "rgb(255,192,128)", "rgb(255,224,192)", "rgb(255,192,128)", "rgb(255,192,128)" };
+    for (int k = 0; k < 5; ++k) {
+        auto* o = new QRadioButton(fa(captions[k]), Frame2);
+        o->setObjectName(QStringLiteral("Option%1").arg(k + 1));
+        o->setFont(Nazanin(12));
+        o->setGeometry(TwRect(195, 420 + 495 * k, 1575, 435));
+        o->setAutoExclusive(false); // an unanswered item shows no option at all
+        o->setStyleSheet(QStringLiteral("QRadioButton { background-color: %1; color: #101010; padding: 0 4px; }")
+                             .arg(QLatin1String(colours[k])));
+        connect(o, &QRadioButton::clicked, this, [this, k] { choose(k); });
+        Option[k] = o;
+    }
+
+    CmdBack = button(this, "CmdBack", fa(u"قبلي"), 14.25, TwRect(2100, 5700, 1455, 975));
+    CmdNext = button(this, "CmdNext", fa(u"بعدي"), 14.25, TwRect(6300, 5700, 1455, 975));
+    CmdNext->setDefault(true);
+    Command1 = button(this, "Command1", fa(u"شروع"), 12, TwRect(4500, 7980, 975, 555));
+    Command5 = button(this, "Command5", fa(u"ذخيره و خروج"), 12, TwRect(4500, 7980, 1575, 555));
+
+    // The subject's details: two rows, each read from right to left.
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(TwRect(360, 480, 9495, 2115));
+    Frame1->setFont(Nazanin(12));
+    auto* grid = new QGridLayout(Frame1);
+    grid->setContentsMargins(8, 18, 8, 8);
+    grid->setHorizontalSpacing(4);
+    struct Detail {
+        QLineEdit** box;
+        const char* name;
+        const char16_t* caption;
+        const char* field;
+    };
+    const Detail details[] = {
+        { &Text1, "Text1", u":کدآزمودني", "Code" },
+        { &Text3, "Text3", u" :نام", "FName" },
+        { &Text4, "Text4", u" :نام خانوادگي", "LName" },
+        { &Text10, "Text10", u" :جنس", "Jens" },
+        { &Text5, "Text5", u" :سن", "Sen" },
+        { &Text11, "Text11", u" :وضعيت تاهل", "Taahol" },
+        { &Text7, "Text7", u" :ميزان تحصيلات", "Tahsil" },
+        { &Text8, "Text8", u" :تاريخ", "Date" },
+        { &Text9, "Text9", u" :ساعت", "Time" },
+    };
+    for (int i = 0; i < 9; ++i) {
+        const Detail& d = details[i];
+        auto* box = new QLineEdit(Frame1);
+        box->setObjectName(QLatin1String(d.name));
+        box->setFont(Nazanin(12));
+        auto* label = Capture::BuddyLabel(Frame1, QStringLiteral("Label_") + QLatin1String(d.name), fa(d.caption), box);
+        label->setFont(Nazanin(12));
+        const int row = i < 5 ? 0 : 1;
+        const int col = (i < 5 ? i : i - 5) * 2;
+        grid->addWidget(label, row, col);
+        grid->addWidget(box, row, col + 1);
+        grid->setColumnStretch(col + 1, 1);
+        Binding::bind(box, Adodc3, QLatin1String(d.field));
+        *d.box = box;
+    }
+    Text1->setReadOnly(true);
+    Text5->setMaxLength(3);
+    NumberKeyFilter::install(Text5);
+
+    // Hidden boxes of the two unfiltered views; nothing reads them.
+    Text16 = new QLineEdit(this);
+    Text16->setObjectName(QStringLiteral("Text16"));
+    Text16->hide();
+    Binding::bind(Text16, Adodc4, QStringLiteral("Code"));
+    Text13 = new QLineEdit(this);
+    Text13->setObjectName(QStringLiteral("Text13"));
+    Text13->hide();
+    Binding::bind(Text13, Adodc5, QStringLiteral("FName"));
+    Binding::bind(Lbl1, Adodc6, QStringLiteral("QUs"));
+
+    connect(Text6, &QLineEdit::textChanged, this, &FrmTest::navigate);
+    connect(Command1, &QPushButton::clicked, this, &FrmTest::start);
+    connect(CmdNext, &QPushButton::clicked, this, [this] { step(1); });
+    connect(CmdBack, &QPushButton::clicked, this, [this] { step(-1); });
+    connect(Command5, &QPushButton::clicked, this, &FrmTest::saveAndExit);
+
+    SkinLbl5->hide();
+    Frame2->hide();
+    Text6->hide();
+    Command5->hide();
+}
+
+bool FrmTest::load()
+{
+    move(Tw(2340), Tw(765));
+    SkinNumber = Skin::ApplySavedSkin(this);
+    if (!Capture::OpenViews(this, { Adodc1, Adodc2, Adodc3, Adodc4, Adodc5, Adodc6 }))
+        return false;
+    SkinLabel4->setGeometry(TwRect(600, 3000, 9075, 4095));
+    SkinLabel4->show();
+    SkinLabel6->setGeometry(TwRect(600, 5340, 9075, 555));
+    SkinLabel6->show();
+    SkinLabel3->setGeometry(TwRect(1200, 600, 7635, 1515));
+    SkinLabel3->show();
+    CmdNext->hide();
+    CmdBack->hide();
+    Frame1->hide();
+    return true;
+}
+
+FrmTest* FrmTest::ensureLoaded(QWidget* owner)
+{
+    if (!g_loaded) {
+        auto* w = new FrmTest(owner);
+        if (!w->load()) {
+            delete w;
+            return nullptr;
+        }
+        g_loaded = w;
+    }
+    return g_loaded;
+}
+
+void FrmTest::ResetForNextTest()
+{
+    SkinLabel4->show();
+    Command1->show();
+    CmdBack->hide();
+    CmdNext->hide();
+    Frame1->hide();
+    SkinLbl5->show();
+    Text6->setText(QStringLiteral("0"));
+}
+
+void FrmTest::start()
+{
+    SkinLbl5->setGeometry(TwRect(480, 3000, 8535, 1455));
+    SkinLbl5->show();
+    SkinLabel3->hide();
+    SkinLabel4->hide();
+    SkinLabel6->hide();
+    Frame1->show();
+    Frame2->show();
+    Text6->show();
+    SkinLbl5->show();
+    CmdNext->show();
+    Text6->setText(QStringLiteral("0"));
+    CmdBack->show();
+    Text1->setFocus();
+    Command1->hide();
+    Command5->show();
+    Text6->setText(QStringLiteral("1"));
+}
+
+// Runs on every change of the item number, typed or set here; setting it again
+// from inside runs this once more, nested, before the outer run goes on.
+void FrmTest::navigate()
+{
+    QString text = Text6->text();
+    if (text.isEmpty()) {
+        Text6->setText(QStringLiteral("1"));
+        text = QStringLiteral("1");
+    }
+    double v = NumberFromText(text);
+    if (v < 0) {
+        AutoCloseMessage(this, fa(u"شروع"));
+        Text6->setText(QStringLiteral("1"));
+        v = 1;
+    }
+    if (v > 90) {
+        commitAnswers();
+        AutoCloseMessage(this, fa(u"پايان"));
+        Text6->setText(QStringLiteral("90"));
+        v = 90;
+    }
+    // "07" or pasted text: the item of the value, named in its plain form.
+    const qint64 item = qint64(v);
+    if (item < 1)
+        return;
+    showItem(QString::number(item));
+}
+
+void FrmTest::showItem(const QString& n)
+{
+    Adodc6->Filter(QStringLiteral("ID"), n);
+    SkinLbl5->setText(Lbl1->text());
+    delete m_answerBinding;
+    m_answerBinding = Binding::bind(Text12, Adodc2, n);
+    Frame2->setTitle(n);
+    SyncOptionsFromAnswer();
+}
+
+void FrmTest::SyncOptionsFromAnswer()
+{
+    const QString answer = Text12->text();
+    int chosen = -1;
+    if (!answer.isEmpty()) {
+        const double v = NumberFromText(answer);
+        for (int k = 0; k < 5; ++k)
+            if (v == k)
+                chosen = k;
+    }
+    // Any other stored text shows no option rather than the previous item's.
+    for (int k = 0; k < 5; ++k)
+        Option[k]->setChecked(k == chosen);
+}
+
+void FrmTest::choose(int value)
+{
+    Text12->setText(QString::number(value));
+    SyncOptionsFromAnswer();
+}
+
+bool FrmTest::commitAnswers()
+{
+    if (Adodc2->CommitRecord())
+        return true;
+    Capture::ShowCommitFailure(this, Adodc2);
+    return false;
+}
+
+void FrmTest::step(int delta)
+{
+    // A row that could not be written keeps the subject on this item.
+    if (!commitAnswers())
+        return;
+    Text6->setText(QString::number(qint64(NumberFromText(Text6->text())) + delta));
+}
+
+void FrmTest::saveAndExit()
+{
+    if (!commitAnswers())
+        return;
+    if (!Adodc3->CommitRecord()) {
+        Capture::ShowCommitFailure(this, Adodc3);
+        return;
+    }
+    accept();
+}
+
+// Every way out (save and exit, the close box) keeps the answers chosen.
+void FrmTest::done(int result)
+{
+    if (m_closing)
+        return;
+    if (!Adodc2->CommitRecord() && !Capture::ConfirmCloseUnsaved(this, Adodc2))
+        return;
+    m_closing = true;
+    QDialog::done(result);
+    m_closing = false;
+}
+
+void FrmTest::keyPressEvent(QKeyEvent* event)
+{
+    // The window has no cancel button: Esc does not close it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,308 @@
+#include "ui/capture/Frmpas2.h"
+
+#include "ui/common/AskSubjectCode.h"
+#include "data/Binding.h"
+#include "ui/capture/CaptureCommon.h"
+#include "ui/common/Dialogs.h"
+#include "core/NumberText.h"
+#include "data/RecordView.h"
+#include "ui/common/Skin.h"
+#include "core/Twips.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using Capture::Nazanin;
+
+namespace {
+QString fa(const char16_t* s) { return QString::fromUtf16(s); }
+
+QFont sansSerif()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(12);
+    f.setBold(true);
+    return f;
+}
+
+bool IsAnswerDigit(const QString& t) { return t.size() == 1 && t[0] >= u'0' && t[0] <= u'4'; }
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, int left)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFont(Nazanin(11));
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 1px; }")); // "انتخاب آزمودني" fills the button
+    b->setGeometry(TwRect(left, 8910, 1215, 555));
+    // Enter belongs to the code box and the entry boxes, never to a button.
+    b->setAutoDefault(false);
+    return b;
+}
+}
+
+Frmpas2::Frmpas2(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Frmpas2"));
+    setWindowTitle(QString());
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint);
+    setFixedSize(Tw(10410), Tw(9585));
+    setModal(true);
+
+    Adodc2 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
+    Adodc8 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
+
+    Frame3 = new QFrame(this);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    Frame3->setFrameShape(QFrame::NoFrame);
+    Frame3->setGeometry(TwRect(90, -135, 10185, 600));
+    SkinLabel1 = new QLabel(fa(u"جهت گزينه هيچ عدد صفر  ، گزينه کمي عدد 1 ، گزينه تاحدي عدد 2 ، گزينه اندکي زياد عدد 3 "
+                               u"، گزينه به شدت عدد 4 را وارد نماييد"),
+        Frame3);
+    SkinLabel1->setObjectName(QStringLiteral("SkinLabel1"));
+    SkinLabel1->setProperty("skinLabel", true);
+    SkinLabel1->setFont(Nazanin(10));
+    SkinLabel1->setAlignment(Qt::AlignCenter);
+    SkinLabel1->setGeometry(TwRect(45, 225, 10095, 375));
+
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setStyleSheet(QStringLiteral("QGroupBox#Frame1 { background-color: rgb(192,192,255); margin-top: 0; }"));
+    static const int labelLeft[5] = { 315, 1755, 3195, 4635, 6075 };
+    static const int boxLeft[5] = { 720, 2160, 3600, 5040, 6480 };
+    for (int i = 1; i <= 90; ++i) {
+        const int c = (i - 1) / 20, r = (i - 1) % 20;
+        const int top = r < 10 ? 495 + 360 * r : 4365 + 360 * (r - 10);
+        auto* box = new QLineEdit(Frame1);
+        box->setObjectName(QStringLiteral("Txt1_%1").arg(i));
+        box->setGeometry(TwRect(boxLeft[c], top, 465, 375));
+        box->setAlignment(Qt::AlignCenter);
+        box->setFont(sansSerif());
+        box->setMaxLength(1);
+        // Only keys reach the box: a paste would bypass the entry rule.
+        box->setContextMenuPolicy(Qt::NoContextMenu);
+        box->installEventFilter(this);
+        auto* label = Capture::BuddyLabel(Frame1, QStringLiteral("SkinLbl1_%1").arg(i), QString(), box);
+        label->setProperty("skinLabel", true);
+        label->setFont(Nazanin(10));
+        label->setAlignment(Qt::AlignCenter);
+        label->setGeometry(TwRect(labelLeft[c], top, 420, 330));
+        auto* bound = new QLineEdit(Frame1);
+        bound->setObjectName(QStringLiteral("Txt2_%1").arg(i));
+        bound->hide();
+        Txt1[i] = box;
+        SkinLbl1[i] = label;
+        Txt2[i] = bound;
+        connect(box, &QLineEdit::textChanged, this, [this, i] { entryChanged(i); });
+        connect(bound, &QLineEdit::textChanged, this, [this, i] { boundChanged(i); });
+    }
+    setTabOrder(Txt1[1], Txt1[2]);
+    for (int i = 2; i < 90; ++i)
+        setTabOrder(Txt1[i], Txt1[i + 1]);
+
+    Text7 = new QLineEdit(this);
+    Text7->setObjectName(QStringLiteral("Text7"));
+    Text7->hide();
+    Text8 = new QLineEdit(this);
+    Text8->setObjectName(QStringLiteral("Text8"));
+    Text8->hide();
+    Binding::bind(Text7, Adodc8, QStringLiteral("FName"));
+    Binding::bind(Text8, Adodc8, QStringLiteral("LName"));
+
+    Text10 = new QLineEdit(this);
+    Text10->setObjectName(QStringLiteral("Text10"));
+    Text10->setGeometry(TwRect(1215, 8865, 2505, 465));
+    Text10->setFrame(false);
+    Text10->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    Text10->setEnabled(false);
+    Text10->setReadOnly(true);
+    Text10->setFont(sansSerif());
+    Text4 = new QLineEdit(this);
+    Text4->setObjectName(QStringLiteral("Text4"));
+    Text4->setGeometry(TwRect(3765, 8865, 855, 465));
+    Text4->setAlignment(Qt::AlignCenter);
+    Text4->setFont(sansSerif());
+    Command3 = button(this, "Command3", fa(u"انتخاب آزمودني"), 4725);
+    Command1 = button(this, "Command1", fa(u"ذخيره"), 6660);
+    Command2 = button(this, "Command2", fa(u"خروج"), 7980);
+
+    connect(Command3, &QPushButton::clicked, this, &Frmpas2::select);
+    connect(Text4, &QLineEdit::returnPressed, this, &Frmpas2::select);
+    connect(Command1, &QPushButton::clicked, this, &Frmpas2::save);
+    connect(Command2, &QPushButton::clicked, this, &Frmpas2::reject);
+}
+
+bool Frmpas2::load()
+{
+    if (!Capture::OpenViews(this, { Adodc2, Adodc8 }))
+        return false;
+    move(Tw(2340), Tw(260));
+    Frame1->setGeometry(TwRect(1170, 540, 8025, 8220));
+    Frame1->hide();
+    SkinNumber = Skin::ApplySavedSkin(this);
+    for (int i = 1; i <= 90; ++i) {
+        Txt2[i]->hide();
+        SkinLbl1[i]->setText(QString::number(i));
+        Txt1[i]->setMaxLength(1);
+        Binding::bind(Txt2[i], Adodc2, QString::number(i));
+    }
+    return true;
+}
+
+bool Frmpas2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Ctrl+V and the like come to the box as keys, to be refused there.
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* ke = static_cast<QKeyEvent*>(event);
+    switch (ke->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Delete:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return false; // keys that type nothing
+    default:
+        break;
+    }
+    m_typing = true;
+    const bool control = ke->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (ke->key() == Qt::Key_Backspace)
+        return false;
+    if (!control && IsAnswerDigit(ke->text()))
+        return false;
+    QApplication::beep();
+    return true;
+}
+
+void Frmpas2::entryChanged(int i)
+{
+    if (m_mirroring)
+        return;
+    // The value goes into the row first, so every commit holds the last key typed.
+    const QString t = Txt1[i]->text();
+    if (t.isEmpty() || IsAnswerDigit(t)) {
+        m_mirroring = true;
+        Txt2[i]->setText(t);
+        m_mirroring = false;
+    }
+    if (!m_typing)
+        return;
+    commitAnswers();
+    if (i < 90) {
+        Txt1[i + 1]->setFocus(Qt::OtherFocusReason);
+        Txt1[i + 1]->selectAll();
+    }
+}
+
+void Frmpas2::boundChanged(int i)
+{
+    if (m_mirroring)
+        return;
+    const QString t = Txt2[i]->text();
+    QString shown;
+    if (!t.isEmpty()) {
+        const double v = NumberFromText(t);
+        for (int k = 0; k <= 4; ++k)
+            if (v == k)
+                shown = QString::number(k);
+        // Any other stored text shows as an empty box and stays stored until typed over.
+    }
+    m_mirroring = true;
+    Txt1[i]->setText(shown);
+    m_mirroring = false;
+}
+
+bool Frmpas2::commitAnswers()
+{
+    if (Adodc2->CommitRecord())
+        return true;
+    Capture::ShowCommitFailure(this, Adodc2);
+    return false;
+}
+
+void Frmpas2::select()
+{
+    m_typing = false;
+    const QString code = Text4->text();
+    if (code.isEmpty()) {
+        AutoCloseMessage(this, EmptyCodeNotice());
+        return;
+    }
+    // Leaving the open subject: what was typed for them is written first.
+    if (Adodc2->hasPendingChange() && !commitAnswers())
+        return;
+    Adodc8->Filter(QStringLiteral("Code"), code);
+    if (!Adodc8->holdsRow()) {
+        AutoCloseMessage(this, CodeNotRegisteredNotice());
+        return;
+    }
+    RecordView all(DbFile::Main, QStringLiteral("Answer"));
+    if (!all.Refresh()) {
+        Capture::ShowReadFailure(this, &all);
+        return;
+    }
+    all.Filter(QStringLiteral("Code"), code);
+    if (!all.holdsRow()) {
+        all.AddNew();
+        all.setValue(QStringLiteral("Code"), code);
+        if (!all.CommitRecord()) {
+            Capture::ShowCommitFailure(this, &all);
+            return;
+        }
+    }
+    Adodc2->setOpenRestriction(QStringLiteral("Code"), code);
+    if (!Adodc2->Refresh()) {
+        Capture::ShowReadFailure(this, Adodc2);
+        return;
+    }
+    Text10->setText(Text7->text() + QLatin1Char(' ') + Text8->text());
+    Frame1->show();
+}
+
+void Frmpas2::save()
+{
+    if (Text4->text().isEmpty()) {
+        AutoCloseMessage(this, fa(u"ابتدا کدآزمودني مورد نظر را وارد نموده سپس روي انتخاب آزمودني کليک كنيد"));
+        return;
+    }
+    if (!commitAnswers())
+        return;
+    AutoCloseMessage(this, fa(u"تغييرات با موفقيت ذخيره گرديد"));
+}
+
+// Every way out (خروج, Esc, the close box) writes what was typed.
+void Frmpas2::done(int result)
+{
+    if (m_closing)
+        return;
+    if (!Adodc2->CommitRecord() && !Capture::ConfirmCloseUnsaved(this, Adodc2))
+        return;
+    m_closing = true;
+    QDialog::done(result);
+    m_closing = false;
+}

@@ -1,0 +1,96 @@
+#include "ui/common/Dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+DialogSeam g_default;
+DialogSeam* g_seam = nullptr;
+const QString kNoticeTitle = QString::fromUtf16(u"پيام");
+}
+
+QMessageBox::StandardButton DialogSeam::message(QWidget* owner, const QString& text, const QString& title,
+    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title, text, buttons, owner);
+    box.setLayoutDirection(Qt::RightToLeft);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+void DialogSeam::autoCloseMessage(QWidget* owner, const QString& text, int delayMs)
+{
+    QMessageBox box(QMessageBox::NoIcon, kNoticeTitle, text, QMessageBox::Ok, owner);
+    box.setObjectName(QStringLiteral("AutoCloseMessage"));
+    box.setLayoutDirection(Qt::RightToLeft);
+    // The timer is a child of this box: it presses this box's OK and nothing else.
+    auto* timer = new QTimer(&box);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, &box, [&box] { box.done(QMessageBox::Ok); });
+    timer->start(delayMs);
+    box.exec();
+}
+
+QString DialogSeam::inputText(QWidget* owner, const QString& prompt, const QString& title, const QString& defaultText)
+{
+    bool ok = false;
+    const QString s = QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? s : QString();
+}
+
+QString DialogSeam::openFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(owner, title, folder, filter);
+}
+
+QString DialogSeam::saveFileName(QWidget* owner, const QString& title, const QString& suggested, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(owner, title, suggested, filter);
+}
+
+bool DialogSeam::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+namespace Dialogs {
+DialogSeam* seam() { return g_seam ? g_seam : &g_default; }
+
+void setSeam(DialogSeam* s) { g_seam = s; }
+
+QMessageBox::StandardButton message(QWidget* owner, const QString& text, const QString& title, QMessageBox::Icon icon,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    return seam()->message(owner, text, title, icon, buttons, defaultButton);
+}
+
+bool askYesNo(QWidget* owner, const QString& text, const QString& title)
+{
+    return seam()->message(
+               owner, text, title, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+QString inputText(QWidget* owner, const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return seam()->inputText(owner, prompt, title, defaultText);
+}
+
+QString openFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter)
+{
+    return seam()->openFileName(owner, title, folder, filter);
+}
+
+QString saveFileName(QWidget* owner, const QString& title, const QString& suggested, const QString& filter)
+{
+    return seam()->saveFileName(owner, title, suggested, filter);
+}
+
+bool openUrl(const QUrl& url) { return seam()->openUrl(url); }
+}
+
+void AutoCloseMessage(QWidget* owner, const QString& text, int delayMs)
+{
+    Dialogs::seam()->autoCloseMessage(owner, text, delayMs);
+}

@@ -1,0 +1,60 @@
+#include "ui/common/Skin.h"
+#include "core/ProgramFolder.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QVariant>
+#include <QWidget>
+
+namespace Skin {
+QString readSkinNumberText()
+{
+    QFile f(ProgramFolder::filePath(QStringLiteral("skin/skin.txt")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString line = QString::fromLatin1(f.readLine(256));
+    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+        line.chop(1);
+    const int comma = line.indexOf(u',');
+    if (comma >= 0)
+        line.truncate(comma);
+    return line;
+}
+
+int parseSkinNumber(const QString& text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return (ok && n >= 1 && n <= 48) ? n : 0;
+}
+
+bool applySkin(QWidget* window, int number)
+{
+    if (!window || number < 1 || number > 48)
+        return false;
+    QFile f(ProgramFolder::filePath(QStringLiteral("skin/%1.skn").arg(number)));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    window->setProperty("skinned", true);
+    window->setStyleSheet(QString::fromUtf8(f.read(1 << 20)));
+    return true;
+}
+
+QString ApplySavedSkin(QWidget* window)
+{
+    const QString text = readSkinNumberText();
+    applySkin(window, parseSkinNumber(text));
+    return text;
+}
+
+bool saveSkinNumber(int number)
+{
+    if (number < 1 || number > 48)
+        return false;
+    QSaveFile f(ProgramFolder::filePath(QStringLiteral("skin/skin.txt")));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QByteArray::number(number) + "\r\n");
+    return f.commit();
+}
+}

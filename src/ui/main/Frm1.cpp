@@ -1,0 +1,402 @@
+#include "ui/main/Frm1.h"
+
+#include "data/Binding.h"
+#include "ui/common/Dialogs.h"
+#include "platform/net/HttpText.h"
+#include "ui/main/Launchers.h"
+#include "core/ProgramFolder.h"
+#include "data/RecordView.h"
+#include "core/Settings.h"
+#include "ui/main/SettingsPanels.h"
+#include "ui/common/Skin.h"
+#include "platform/SystemServices.h"
+#include "core/Twips.h"
+#include "core/Version.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace Frm1Ui;
+
+Frm1::Frm1(const Shell::UpdateSource& update, QWidget* parent)
+    : QWidget(parent)
+    , m_update(update)
+{
+    setObjectName(QStringLiteral("Frm1"));
+    setWindowTitle(QString::fromLatin1(Program::Title));
+    setLayoutDirection(Qt::RightToLeft);
+    setFixedSize(Tw(10620), Tw(8265));
+    setWindowFlags(
+        Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setMouseTracking(true);
+
+    Adodc1 = new RecordView(DbFile::Theme, QStringLiteral("Theme"), this);
+    Adodc41 = new RecordView(DbFile::Theme, QStringLiteral("Theme"), this);
+    Adodc2 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
+    Adodc3 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
+    Adodc4 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
+    Adodc5 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
+    Adodc6 = new RecordView(DbFile::Main, QStringLiteral("QU"), this);
+
+    SkinLabel10
+        = skinLabel(this, QStringLiteral("SkinLabel10"), fa(u"ورژن نرم افزار شما"), TwRect(90, 1080, 2040, 375));
+    SkinLabel9 = skinLabel(this, QStringLiteral("SkinLabel9"), QString(), TwRect(90, 1530, 2040, 375));
+    SkinLabel9->setLayoutDirection(Qt::LeftToRight);
+    SkinLabel1 = skinLabel(this, QStringLiteral("SkinLabel1"), QString(), TwRect(2400, 120, 5600, 500));
+    SkinLabel1->setFont(QFont(QStringLiteral("B Titr"), 14));
+    SkinLabel2 = skinLabel(this, QStringLiteral("SkinLabel2"), QString(), TwRect(300, 7575, 9975, 615));
+    SkinLabel2->hide();
+
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(10000);
+    Timer3->setSingleShot(true);
+    connect(Timer3, &QTimer::timeout, this, &Frm1::CheckForUpdate);
+
+    buildPanels();
+    buildMenu();
+    buildLinks();
+    buildNotice();
+}
+
+Frm1::~Frm1() = default;
+
+void Frm1::buildMenu()
+{
+    Frame7 = new QFrame(this);
+    Frame7->setObjectName(QStringLiteral("Frame7"));
+    Frame7->setGeometry(TwRect(8280, 540, 2235, 7020));
+    Frame7->setFrameShape(QFrame::StyledPanel);
+    Frame7->setMouseTracking(true);
+    Frame7->installEventFilter(this);
+
+    struct Item {
+        QPushButton** button;
+        const char* name;
+        const char16_t* caption;
+    };
+    const Item items[] = {
+        { &Command1, "Command1", u"ثبت نام آزمودني" },
+        { &Command2, "Command2", u"اجراي تست" },
+        { &Command3, "Command3", u"کليد گذاري" },
+        { &Command4, "Command4", u"نمايش کد آزمودني" },
+        { &Command11, "Command11", u"معرفي پرسشنامه" },
+        { &Command13, "Command13", u"پاسخنامه" },
+        { &Command5, "Command5", u"فايل آزمودني" },
+        { &Command9, "Command9", u"تنظيمات" },
+        { &Command12, "Command12", u"درباره ما" },
+        { &Command17, "Command17", u"بروز رساني" },
+        { &Command6, "Command6", u"خروج" },
+    };
+    int top = 180;
+    for (const Item& it : items) {
+        auto* b = new QPushButton(fa(it.caption), Frame7);
+        b->setObjectName(QString::fromLatin1(it.name));
+        b->setGeometry(TwRect(240, top, 1785, 555));
+        b->setFont(nazanin(12));
+        b->setMouseTracking(true);
+        b->installEventFilter(this);
+        *it.button = b;
+        connect(b, &QPushButton::clicked, this, [this, b] { openWindow(b); });
+        top += 615;
+    }
+    m_hints.insert(Command1,
+        fa(u" شما بايد هر آزمودني را ابتدا ثبت نام کرده و سپس روي دکمه اجراي تست کليک کرده و کد آزمودني را وارد کنيد"));
+    m_hints.insert(
+        Command2, fa(u" جهت جواب دادن به سؤالها روي اين دکمه کليک کنيد و کد آزمودني مورد نظر را وارد کنيد "));
+    m_hints.insert(Command3, fa(u" جهت کليد گذاري روي اين دکمه کليک مي کنيد"));
+    m_hints.insert(Command4,
+        fa(u" درصورتيکه کد آزمودني را فراموش کرده ايد با کليک بر روي  اين قسمت مي توانيد آن را بدست بياوريد"));
+    m_hints.insert(Command9,
+        fa(u"با کليک بر روي اين دکمه شمامي توانيد:1- تم برنامه را عوض کنيد 2- نام و آدرس کلينيک را وارد کنيد"));
+
+    Text3 = new QLineEdit(Frame7);
+    Text3->setObjectName(QStringLiteral("Text3"));
+    Text3->hide();
+}
+
+void Frm1::buildLinks()
+{
+    CmdHelp = new QPushButton(QStringLiteral("Help"), this);
+    CmdHelp->setObjectName(QStringLiteral("CmdHelp"));
+    CmdHelp->setGeometry(TwRect(135, 135, 855, 855));
+    CmdHelp->setToolTip(fa(u"براي مشاهده اين قسمت بايد به اينترنت کانکت شويد"));
+    connect(CmdHelp, &QPushButton::clicked, this,
+        [this] { openUrl(QString::fromLatin1(Settings::WebHost) + QStringLiteral("/discussions.html")); });
+
+    Command14 = new QPushButton(fa(u"دانلود ليست نرم افزار "), this);
+    Command14->setObjectName(QStringLiteral("Command14"));
+    Command14->setGeometry(TwRect(810, 5805, 1875, 465));
+    Command14->setFont(nazanin(10));
+    connect(Command14, &QPushButton::clicked, this,
+        [this] { openUrl(QString::fromLatin1(Settings::WebHost) + QStringLiteral("/Soft/soft-list2.pdf")); });
+
+    Cmandkanal = new QPushButton(fa(u"عضويت در کانال"), this);
+    Cmandkanal->setObjectName(QStringLiteral("Cmandkanal"));
+    Cmandkanal->setGeometry(TwRect(2880, 5805, 1740, 465));
+    Cmandkanal->setFont(nazanin(10));
+    connect(
+        Cmandkanal, &QPushButton::clicked, this, [this] { openUrl(QString::fromLatin1(Settings::ChannelAddress)); });
+
+    SkinLabel21 = skinLabel(this, QStringLiteral("SkinLabel21_10"),
+        fa(u"جهت اطلاع از بروزرساني نرم افزارها، در کانال تلگرام ما عضو شويد") + u' '
+            + QString::fromLatin1(Settings::ChannelHandle),
+        TwRect(720, 5400, 6300, 900));
+    SkinLabel21->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    // One line, so the channel's handle stays clear of the buttons below it.
+    SkinLabel21->setWordWrap(false);
+    SkinLabel21->setFont(nazanin(9));
+    SkinLabel21->lower();
+
+    Picture1 = new QLabel(QStringLiteral("Ashvel"), this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setGeometry(TwRect(720, 6285, 6270, 690));
+    Picture1->setAlignment(Qt::AlignCenter);
+    Picture1->setFrameShape(QFrame::Box);
+    Picture1->setFont(QFont(QStringLiteral("Arial"), 16, QFont::Bold));
+    Picture1->setCursor(Qt::PointingHandCursor);
+    Picture1->setToolTip(fa(u"جهت ورود به سايت کليک کنيد"));
+    Picture1->installEventFilter(this);
+}
+
+void Frm1::buildNotice()
+{
+    Frame3 = new QFrame(this);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    Frame3->setFrameShape(QFrame::Box);
+    Frame3->setAutoFillBackground(true);
+    Frame3->setLayoutDirection(Qt::RightToLeft);
+    skinLabel(Frame3, QStringLiteral("SkinLabel14"), fa(u"آپديت جديد نرم افزار"), TwRect(1005, 150, 3345, 450));
+    skinLabel(Frame3, QStringLiteral("SkinLabel13"),
+        fa(u"ورژن جديد نرم افزار بر روي سايت قرار گرفته است جهت آپديت، روي دكمه بروزرساني كليك كنيد"),
+        TwRect(405, 795, 4575, 1260));
+    skinLabel(
+        Frame3, QStringLiteral("SkinLabel8"), fa(u"قبل از بروزرساني حتما بكاپ بگيريد"), TwRect(525, 2100, 4305, 615));
+    Command20 = new QPushButton(fa(u"بستن"), Frame3);
+    Command20->setObjectName(QStringLiteral("Command20"));
+    Command20->setGeometry(TwRect(1905, 2880, 1785, 525));
+    Command20->setFont(nazanin(12));
+    connect(Command20, &QPushButton::clicked, Frame3, &QWidget::hide);
+    Frame3->hide();
+}
+
+void Frm1::buildPanels()
+{
+    auto panel = [this](QGroupBox*& box, const char* name, const QRect& r) {
+        box = new QGroupBox(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setFont(nazanin(11));
+        box->setGeometry(r);
+        box->hide();
+    };
+    panel(Frame10, "Frame10", TwRect(900, 780, 7305, 2895));
+    panel(Frame8, "Frame8", TwRect(3015, 3780, 5235, 3375));
+    panel(Frame6, "Frame6", TwRect(3015, 1080, 3690, 2415));
+    panel(Frame9, "Frame9", TwRect(1635, 640, 6680, 4935));
+    panel(Frame1, "Frame1", TwRect(1080, 720, 7155, 3180));
+    buildRegistrationPanel();
+    buildSettingsPanel();
+    buildClinicPanel();
+    buildThemePanel();
+    buildEditorPanel();
+
+    Txtmosh = new QPlainTextEdit(this);
+    Txtmosh->setObjectName(QStringLiteral("Txtmosh"));
+    Txtmosh->hide();
+}
+
+bool Frm1::load()
+{
+    if (SingleInstance::anotherIsRunning()) {
+        Dialogs::message(this, fa(u"برنامه در حال اجراست"), QStringLiteral("Warnnig"), QMessageBox::Information);
+        return false;
+    }
+    SkinNumber = Skin::ApplySavedSkin(this);
+    move(Tw(2340), Tw(765));
+    SkinLabel9->setText(Program::VersionText());
+
+    for (RecordView* v : { Adodc1, Adodc41, Adodc2, Adodc3, Adodc4, Adodc5, Adodc6 }) {
+        if (!v->Refresh()) {
+            Dialogs::message(this, v->lastError(), QString::fromLatin1(Program::Title), QMessageBox::Critical);
+            return false;
+        }
+    }
+    bindPanels();
+
+    Timer3->start();
+    Text3->setText(QStringLiteral("2"));
+    Frame1->setGeometry(TwRect(1080, 720, 7155, 3180));
+    Frame3->setGeometry(TwRect(2520, 780, 5340, 3795));
+    LoadSavedLogo();
+    BuildContactLines();
+    m_loaded = true;
+    return true;
+}
+
+void Frm1::LoadSavedLogo()
+{
+    m_logo = QPixmap();
+    QImageReader reader(ProgramFolder::filePath(QStringLiteral("Ashvel.jpg")));
+    reader.setDecideFormatFromContent(true);
+    const QImage img = reader.read();
+    if (!img.isNull())
+        m_logo = QPixmap::fromImage(img);
+    Image1->setPixmap(m_logo);
+    // Drawn stretched over the box's whole inside.
+    Picture2->setPixmap(m_logo.isNull() ? QPixmap() : m_logo.scaled(Picture2->contentsRect().size()));
+}
+
+void Frm1::BuildContactLines()
+{
+    QString block;
+    for (QLineEdit* e : { Text24, Text29, Text2, Text14, Text27, Text28 })
+        if (!e->text().isEmpty())
+            block += e->text() + QStringLiteral("\r\n");
+    Txtmosh->setPlainText(block);
+}
+
+void Frm1::HidePanels()
+{
+    for (QWidget* f : { static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame6), static_cast<QWidget*>(Frame10),
+             static_cast<QWidget*>(Frame8), static_cast<QWidget*>(Frame9) })
+        f->hide();
+    Command1->setEnabled(true);
+    // Clinic details typed and not saved are dropped, so a later click of the
+    // logo flag cannot store them unasked.
+    if (Adodc1->hasPendingChange())
+        Adodc1->Refresh();
+    if (Adodc2->holdsRow()) {
+        Adodc2->Refresh();
+        Adodc3->Refresh();
+        Adodc4->Refresh();
+    }
+}
+
+void Frm1::openWindow(QPushButton* b)
+{
+    if (b == Command1) {
+        openRegistration();
+    } else if (b == Command2) {
+        if (!Adodc3->holdsRow())
+            return;
+        Launchers::openTest(this);
+    } else if (b == Command3) {
+        if (!Adodc2->holdsRow())
+            return;
+        HidePanels();
+        Launchers::openScoring(this);
+    } else if (b == Command4) {
+        if (!Adodc3->holdsRow())
+            return;
+        HidePanels();
+        Launchers::openSubjectFile(this);
+        Text3->setText(QStringLiteral("1"));
+        close();
+    } else if (b == Command11) {
+        Launchers::openIntroduction(this);
+    } else if (b == Command13) {
+        Launchers::openAnswerSheet(this);
+    } else if (b == Command5) {
+        HidePanels();
+        Launchers::openExcel(this);
+    } else if (b == Command9) {
+        openSettings();
+    } else if (b == Command12) {
+        HidePanels();
+        Launchers::openAbout(this);
+    } else if (b == Command17) {
+        Launchers::openUpdate(this);
+    } else if (b == Command6) {
+        close();
+    }
+}
+
+void Frm1::closeEvent(QCloseEvent* event)
+{
+    // The unload: never cancelled.
+    event->accept();
+    Timer3->stop();
+    Adodc2->Refresh();
+    if (Text3->text().trimmed() == QStringLiteral("1"))
+        return;
+    HidePanels();
+    Adodc2->Refresh();
+    QTimer::singleShot(0, qApp, [] { Launchers::openExitConfirmation(); });
+}
+
+void Frm1::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Command6->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Frm1::showHint(const QString& text)
+{
+    SkinLabel2->show();
+    SkinLabel2->setText(text);
+}
+
+void Frm1::hideHint()
+{
+    SkinLabel2->setText(QString());
+    SkinLabel2->hide();
+}
+
+void Frm1::mouseMoveEvent(QMouseEvent* event)
+{
+    // Moves that children pass up are not over the window's own background.
+    if (!childAt(event->position().toPoint()))
+        hideHint();
+    QWidget::mouseMoveEvent(event);
+}
+
+bool Frm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == Frame7) {
+            if (!Frame7->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                hideHint();
+        } else if (m_hints.contains(watched))
+            showHint(m_hints.value(watched));
+    } else if (watched == Picture1 && event->type() == QEvent::MouseButtonRelease) {
+        openUrl(QString::fromLatin1(Settings::WebHost) + u'/');
+        openUrl(QString::fromLatin1(Settings::ShopHost) + u'/');
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Frm1::openUrl(const QString& address) { Dialogs::openUrl(QUrl(address)); }
+
+void Frm1::CheckForUpdate()
+{
+    Timer3->stop();
+    if (!m_update.connected || !m_update.connected()) {
+        emit updateCheckDone(false);
+        return;
+    }
+    QUrl url = m_update.base;
+    url.setPath(QString::fromLatin1(Settings::UpdateVersionPath));
+    auto* fetch = new HttpText(url, Settings::UpdateTimeoutMs, this);
+    connect(fetch, &HttpText::finished, this, [this, fetch](bool ok, const QByteArray& body) {
+        const bool newer = ok && Program::IsNewerVersion(QString::fromUtf8(body));
+        if (newer)
+            Frame3->show();
+        fetch->deleteLater();
+        emit updateCheckDone(newer);
+    });
+    fetch->start();
+}

@@ -1,0 +1,218 @@
+#include "ui/main/exitpro.h"
+
+#include "ui/main/Shell.h"
+#include "core/Twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+QString fa(const char16_t* s) { return QString::fromUtf16(s); }
+
+// The two picture buttons: a sign and a word, plain or highlighted.
+QPixmap buttonPicture(bool confirm, bool highlighted, const QSize& size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor base = confirm ? QColor(0, 128, 0) : QColor(176, 0, 0);
+    const QRectF frame = QRectF(pm.rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(base, highlighted ? 2.5 : 1.2));
+    p.setBrush(highlighted ? QColor(255, 255, 210) : QColor(240, 250, 250));
+    p.drawRoundedRect(frame, 6, 6);
+    // The sign on the right, the word to its left.
+    const qreal d = frame.height() - 10;
+    const QRectF sign(frame.right() - d - 6, frame.top() + 5, d, d);
+    p.setPen(QPen(base, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    if (confirm) {
+        QPainterPath tick;
+        tick.moveTo(sign.left() + d * 0.15, sign.top() + d * 0.55);
+        tick.lineTo(sign.left() + d * 0.42, sign.top() + d * 0.82);
+        tick.lineTo(sign.left() + d * 0.88, sign.top() + d * 0.18);
+        p.drawPath(tick);
+    } else {
+        p.drawEllipse(sign.adjusted(2, 2, -2, -2));
+        p.drawLine(QPointF(sign.left() + d * 0.25, sign.top() + d * 0.25),
+            QPointF(sign.right() - d * 0.25, sign.bottom() - d * 0.25));
+    }
+    QFont f(QStringLiteral("B Nazanin"), 12);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(base);
+    const QRectF word(frame.left() + 4, frame.top(), sign.left() - frame.left() - 8, frame.height());
+    p.drawText(word, Qt::AlignCenter, confirm ? fa(u"تأييد") : fa(u"انصراف"));
+    return pm;
+}
+
+QLabel* picture(QWidget* parent, const char* name, bool confirm, bool highlighted, const QRect& r)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(r);
+    l->setPixmap(buttonPicture(confirm, highlighted, r.size()));
+    l->setCursor(Qt::PointingHandCursor);
+    l->setMouseTracking(true);
+    return l;
+}
+}
+
+std::function<void()>& exitpro::endProgram()
+{
+    static std::function<void()> end = [] { QApplication::quit(); };
+    return end;
+}
+
+void openBackupWindow() { exitpro::endProgram()(); }
+
+exitpro::exitpro(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool)
+{
+    setObjectName(QStringLiteral("exitpro"));
+    setLayoutDirection(Qt::RightToLeft);
+    setFixedSize(Tw(4245), Tw(3165));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0, 192, 192));
+    setPalette(pal);
+    setMouseTracking(true);
+    setWindowTitle(fa(u"تهيه نسخه پشتيبان"));
+
+    Label1 = new QLabel(fa(u"آيا براي خروج از برنامه اطمينان داريد"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(TwRect(360, 480, 3552, 1032));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+    QFont sans(QStringLiteral("MS Sans Serif"));
+    sans.setPointSizeF(13.5);
+    sans.setBold(true);
+    Label1->setFont(sans);
+
+    Check1 = new QCheckBox(fa(u"تهيه نسخه پشتيبان"), this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setGeometry(TwRect(840, 1440, 2475, 375));
+    QFont nazanin(QStringLiteral("B Nazanin"), 12);
+    nazanin.setBold(true);
+    Check1->setFont(nazanin);
+    Check1->setAutoFillBackground(true);
+    QPalette cp = Check1->palette();
+    cp.setColor(QPalette::Window, QColor(192, 255, 255));
+    cp.setColor(QPalette::Button, QColor(192, 255, 255));
+    cp.setColor(QPalette::WindowText, QColor(128, 64, 64));
+    Check1->setPalette(cp);
+    Check1->setChecked(false);
+
+    k1 = picture(this, "k1", true, false, TwRect(2460, 2220, 1440, 525));
+    k2 = picture(this, "k2", true, true, TwRect(2460, 2220, 1440, 525));
+    C1 = picture(this, "C1", false, false, TwRect(360, 2220, 1440, 525));
+    C2 = picture(this, "C2", false, true, TwRect(360, 2220, 1440, 525));
+    for (QLabel* l : { k1, k2, C1, C2 })
+        l->installEventFilter(this);
+
+    // The cancel button of the window, out of sight: Esc presses it, and it confirms.
+    Command1 = new QPushButton(this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(TwRect(9675, 0, 300, 300));
+    connect(Command1, &QPushButton::clicked, this, &exitpro::confirm);
+
+    // The backup offer blinks: the two timers hand over, the third copies the title.
+    Timer2 = new QTimer(this);
+    Timer3 = new QTimer(this);
+    tmCaptionAnimate = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    tmCaptionAnimate->setObjectName(QStringLiteral("tmCaptionAnimate"));
+    for (QTimer* t : { Timer2, Timer3, tmCaptionAnimate })
+        t->setInterval(500);
+    connect(Timer2, &QTimer::timeout, this, [this] {
+        setWindowTitle(fa(u" تهيه نسخه پشتيبان"));
+        Timer3->start();
+        Timer2->stop();
+    });
+    connect(Timer3, &QTimer::timeout, this, [this] {
+        setWindowTitle(fa(u"پشتيبان گيري"));
+        Timer2->start();
+        Timer3->stop();
+    });
+    connect(tmCaptionAnimate, &QTimer::timeout, this, [this] { Check1->setText(windowTitle()); });
+    Timer2->start();
+    tmCaptionAnimate->start();
+
+    // The load.
+    move(Tw(5000), Tw(1500));
+    showPlain();
+}
+
+void exitpro::showPlain()
+{
+    C1->show();
+    k1->show();
+    C2->hide();
+    k2->hide();
+}
+
+void exitpro::confirm()
+{
+    if (!Check1->isChecked()) {
+        endProgram()();
+        return;
+    }
+    // Stays loaded, hidden, until the program ends from the backup window.
+    hide();
+    openBackupWindow();
+}
+
+void exitpro::cancel()
+{
+    Shell::showMain();
+    close();
+}
+
+void exitpro::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Command1->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void exitpro::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!childAt(event->position().toPoint()))
+        showPlain();
+    QWidget::mouseMoveEvent(event);
+}
+
+bool exitpro::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == C1) {
+            C1->hide();
+            C2->show();
+        } else if (watched == k1) {
+            k1->hide();
+            k2->show();
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // A press on the plain picture is a press before its highlight came up.
+        if (watched == k2 || watched == k1) {
+            confirm();
+            return true;
+        }
+        if (watched == C2 || watched == C1) {
+            cancel();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include <QMessageBox>
+#include <QQueue>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+#include "support/TestSupport.h"
+#include "ui/common/Dialogs.h"
+
+class QWidget;
+
+// Answers the program's boxes as a person would and remembers what they said.
+class ScriptedDialogs : public DialogSeam {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    struct Shown {
+        QString kind; // "message", "notice", "input", "open", "save", "url"
+        QString title;
+        QString text;
+    };
+    QList<Shown> shown;
+    QQueue<QMessageBox::StandardButton> buttons; // answers to message boxes (default: the first button)
+    QQueue<QString> inputs; // answers to input boxes (default: "")
+    QQueue<QString> files; // answers to file dialogs (default: "")
+    // Runs while a message or notice is "open", as a timer firing then would.
+    std::function<void(const Shown&)> whileOpen;
+
+    QStringList texts(const QString& kind = {}) const;
+    QString lastText(const QString& kind = {}) const;
+    void clear() { shown.clear(); }
+
+    QMessageBox::StandardButton message(QWidget* owner, const QString& text, const QString& title,
+        QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton) override;
+    void autoCloseMessage(QWidget* owner, const QString& text, int delayMs) override;
+    QString inputText(QWidget* owner, const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString openFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFileName(
+        QWidget* owner, const QString& title, const QString& suggested, const QString& filter) override;
+    bool openUrl(const QUrl& url) override;
+};
+
+// Types text as a person would: ASCII as key clicks, other letters (Persian) as key
+// events carrying the text.
+void typeText(QWidget* widget, const QString& text);
+
+// Saves a picture of the widget beside the test build for a person to look at.
+QString saveScreenshot(QWidget* widget, const QString& name);

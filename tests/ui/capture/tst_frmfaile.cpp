@@ -1,0 +1,218 @@
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zip.h>
+
+#include "ui/capture/CaptureTestSupport.h"
+#include "ui/main/Frm1.h"
+#include "ui/capture/FrmFaile.h"
+#include "core/Settings.h"
+#include "formats/xlsx/WorkbookReader.h"
+
+namespace {
+const QString kCode = QStringLiteral("21");
+
+QString Fixture(const char* name) { return QStringLiteral(ASHVEL_FIXTURES_DIR "/xlsx/") + QLatin1String(name); }
+
+QStringList FixtureAnswers()
+{
+    QStringList l;
+    for (int item = 1; item <= 90; ++item)
+        l << (item == 9 ? QStringLiteral("3") : item % 5 == 0 ? QString() : QString::number(item % 5));
+    return l;
+}
+
+void Select(FrmFaile& w, ScriptedDialogs& dialogs, const QString& code)
+{
+    dialogs.inputs << code;
+    QTest::mouseClick(w.Print_Btn, Qt::LeftButton);
+}
+
+void Read(FrmFaile& w, ScriptedDialogs& dialogs, const QString& file)
+{
+    dialogs.files << file;
+    QTest::mouseClick(w.Send_BtnExcel, Qt::LeftButton);
+}
+
+bool WriteZip(const QString& path, const char* entry, const QByteArray& data)
+{
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!z)
+        return false;
+    zip_source_t* src = zip_source_buffer(z, data.constData(), zip_uint64_t(data.size()), 0);
+    if (!src || zip_file_add(z, entry, src, 0) < 0) {
+        zip_discard(z);
+        return false;
+    }
+    return zip_close(z) == 0;
+}
+}
+
+class TestFrmFaile : public QObject {
+    Q_OBJECT
+private slots:
+    void importThroughTheMenu();
+    void refusedFilesStoreNothing_data();
+    void refusedFilesStoreNothing();
+    void closingOffersTheUnsavedRead();
+    void otherButtons();
+};
+
+void TestFrmFaile::importThroughTheMenu()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    RegisterSubject(folder, kCode);
+    RegisterSubject(folder, QStringLiteral("22"), QStringLiteral("سارا"), QStringLiteral("كريمي"), false);
+    Frm1 main({ QUrl(), [] { return false; } });
+    QVERIFY(main.load());
+    main.show();
+    bool driven = false;
+    WhenModal<FrmFaile>([&](FrmFaile* w) {
+        driven = true;
+        QCOMPARE(w->layoutDirection(), Qt::RightToLeft);
+        QVERIFY(!w->Send_BtnExcel->isEnabled());
+        QVERIFY(!w->Save_Btn->isEnabled());
+        // A subject without an answer row gets one at selection.
+        Select(*w, dialogs, QStringLiteral("22"));
+        QCOMPARE(AnswerRows(folder, QStringLiteral("22")), 1);
+        QCOMPARE(w->SkinLblName->text(), QStringLiteral("سارا كريمي"));
+        QVERIFY(w->Send_BtnExcel->isEnabled());
+        saveScreenshot(w, "FrmFaile");
+        Read(*w, dialogs, Fixture("filled-numbers.xlsx"));
+        QCOMPARE(dialogs.shown.last().text, QStringLiteral("  داده ها با موفقيت وارد سيستم شدند "));
+        QVERIFY(w->Save_Btn->isEnabled());
+        QCOMPARE(StoredAnswers(folder, QStringLiteral("22")), NoAnswers()); // read only, not stored yet
+        QTest::mouseClick(w->Save_Btn, Qt::LeftButton);
+        QCOMPARE(dialogs.shown.last().text, QStringLiteral("اطلاعات با موفقيت ذخيره شد"));
+        // Another subject: saving waits for a read of their own.
+        Select(*w, dialogs, kCode);
+        QVERIFY(!w->Save_Btn->isEnabled());
+        Read(*w, dialogs, Fixture("filled-text.xlsx"));
+        QTest::mouseClick(w->Save_Btn, Qt::LeftButton);
+        QTest::mouseClick(w->Exit_Btn, Qt::LeftButton);
+    });
+    QTest::mouseClick(main.Command5, Qt::LeftButton);
+    QVERIFY(driven);
+    QCOMPARE(StoredAnswers(folder, QStringLiteral("22")), FixtureAnswers());
+    const TemplateAnswers text = ReadTemplateAnswers(Fixture("filled-text.xlsx"), Settings::TemplateSheetName);
+    QCOMPARE(StoredAnswers(folder, kCode), text.answers);
+    QCOMPARE(dialogs.texts("input").first(), QStringLiteral(" Plese Insert Code "));
+}
+
+void TestFrmFaile::refusedFilesStoreNothing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("siteLine");
+    static QTemporaryDir dir;
+    QFile good(Fixture("filled-numbers.xlsx"));
+    good.open(QIODevice::ReadOnly);
+    const QByteArray bytes = good.readAll();
+    const QString truncated = dir.filePath("truncated.xlsx");
+    QFile t(truncated);
+    t.open(QIODevice::WriteOnly);
+    t.write(bytes.left(bytes.size() / 2));
+    t.close();
+    const QString foreign = dir.filePath("foreign.xlsx");
+    WriteZip(foreign, "readme.txt", "not a workbook");
+    QTest::newRow("truncated zip") << truncated << "Error A4" << true;
+    QTest::newRow("zip without a workbook") << foreign << "Error A4" << true;
+    QTest::newRow("no answer sheet") << Fixture("no-sheet.xlsx") << "Error A4" << true;
+    QTest::newRow("error value") << Fixture("error-cell.xlsx") << "Error A4" << true;
+    QTest::newRow("no marker") << Fixture("no-marker.xlsx") << "Error A1" << false;
+    QTest::newRow("bad answers") << Fixture("bad-values.xlsx") << "Error A4" << false;
+    QTest::newRow("no file chosen") << QString() << "Error A3" << false;
+}
+
+void TestFrmFaile::refusedFilesStoreNothing()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QFETCH(bool, siteLine);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    RegisterSubject(folder, kCode);
+    FrmFaile w;
+    QVERIFY(w.load());
+    w.show();
+    Select(w, dialogs, kCode);
+    for (bool afterGoodRead : { false, true }) {
+        if (afterGoodRead)
+            Read(w, dialogs, Fixture("filled-numbers.xlsx"));
+        dialogs.clear();
+        Read(w, dialogs, file);
+        QCOMPARE(dialogs.texts("message").size(), 1);
+        QCOMPARE(dialogs.shown.last().title, title);
+        const QString shown = dialogs.lastText("message");
+        if (!file.isEmpty() && title != u"Error A1") {
+            const TemplateAnswers refused = ReadTemplateAnswers(file, Settings::TemplateSheetName);
+            QVERIFY(!refused.ok);
+            QVERIFY2(shown.contains(refused.message), qPrintable(shown));
+        }
+        QCOMPARE(shown.contains(QLatin1String(Settings::TemplateSite)), siteLine);
+        // Nothing reached the buffer or the file; the save button is as it was.
+        QCOMPARE(w.Save_Btn->isEnabled(), afterGoodRead);
+        QCOMPARE(w.TxtKLID[1]->text(), afterGoodRead ? QStringLiteral("1") : QString());
+        QCOMPARE(StoredAnswers(folder, kCode), NoAnswers());
+    }
+    dialogs.buttons << QMessageBox::No;
+    w.close();
+}
+
+void TestFrmFaile::closingOffersTheUnsavedRead()
+{
+    for (QMessageBox::StandardButton answer : { QMessageBox::Yes, QMessageBox::No }) {
+        TestFolder folder;
+        ScriptedDialogs dialogs;
+        RegisterSubject(folder, kCode);
+        FrmFaile w;
+        QVERIFY(w.load());
+        w.show();
+        Select(w, dialogs, kCode);
+        Read(w, dialogs, Fixture("filled-numbers.xlsx"));
+        dialogs.buttons << answer;
+        w.close(); // the close box
+        QVERIFY(!w.isVisible());
+        QCOMPARE(StoredAnswers(folder, kCode), answer == QMessageBox::Yes ? FixtureAnswers() : NoAnswers());
+    }
+}
+
+void TestFrmFaile::otherButtons()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    RegisterSubject(folder, kCode);
+    FrmFaile w;
+    QVERIFY(w.load());
+    w.show();
+    QTest::mouseClick(w.Down_BtnExcel, Qt::LeftButton);
+    QCOMPARE(dialogs.lastText("url"), QLatin1String(Settings::TemplateAddress));
+    Select(w, dialogs, QString());
+    QCOMPARE(dialogs.lastText("notice"), QStringLiteral("شما بايد شماره آزمودني مورد نظر را وارد كنيد"));
+    Select(w, dialogs, kCode);
+    // A failed later selection keeps the subject selected before.
+    Select(w, dialogs, QStringLiteral("99"));
+    QCOMPARE(dialogs.lastText("notice"), QStringLiteral("فردي با اين مشخصات وجود ندارد"));
+    QCOMPARE(w.selectedCode(), kCode);
+    QVERIFY(w.Send_BtnExcel->isEnabled());
+    // The save cannot reach the row: a clear message, never the success text.
+    Read(w, dialogs, Fixture("filled-numbers.xlsx"));
+    folder.exec("DBAshvel.mdb", "DELETE FROM Answer WHERE Code = ?", { kCode });
+    dialogs.clear();
+    QTest::mouseClick(w.Save_Btn, Qt::LeftButton);
+    QVERIFY(!dialogs.texts("message").contains(QStringLiteral("اطلاعات با موفقيت ذخيره شد")));
+    QCOMPARE(dialogs.texts("message").size(), 1);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    dialogs.buttons << QMessageBox::No;
+    w.close();
+    QVERIFY(!w.isVisible());
+}
+
+QTEST_MAIN(TestFrmFaile)
+#include "tst_frmfaile.moc"

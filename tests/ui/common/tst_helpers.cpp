@@ -1,0 +1,202 @@
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QThread>
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "ui/common/Dialogs.h"
+#include "ui/common/NumberKeyFilter.h"
+#include "core/ProgramFolder.h"
+#include "ui/common/Skin.h"
+#include "platform/SystemServices.h"
+#include "support/ui/UiTestSupport.h"
+
+class TestHelpers : public QObject {
+    Q_OBJECT
+private slots:
+    void autoCloseClosesItself();
+    void autoCloseLeavesOtherBoxes();
+    void numberKeyFilter_data();
+    void numberKeyFilter();
+    void skinNumber_data();
+    void skinNumber();
+    void savedSkinApplied();
+    void secondInstanceRefused();
+};
+
+void TestHelpers::autoCloseClosesItself()
+{
+    QWidget owner;
+    QElapsedTimer t;
+    t.start();
+    QString title;
+    QTimer::singleShot(100, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            title = box->windowTitle();
+    });
+    AutoCloseMessage(&owner, QStringLiteral("x"), 300);
+    QCOMPARE(title, QString::fromUtf16(u"پيام"));
+    QVERIFY(t.elapsed() >= 250);
+    QVERIFY(t.elapsed() < 5000);
+}
+
+void TestHelpers::autoCloseLeavesOtherBoxes()
+{
+    // A notice closed early leaves no timer that could close the next box titled "پيام".
+    QWidget owner;
+    QTimer::singleShot(50, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    AutoCloseMessage(&owner, QStringLiteral("first"), 400);
+
+    QMessageBox other(
+        QMessageBox::NoIcon, QString::fromUtf16(u"پيام"), QStringLiteral("other"), QMessageBox::Ok, &owner);
+    bool stillOpenAfterDelay = false;
+    QTimer::singleShot(900, [&] {
+        stillOpenAfterDelay = other.isVisible();
+        other.accept();
+    });
+    other.exec();
+    QVERIFY(stillOpenAfterDelay);
+
+    // A notice opened over another window closes itself, not the window under it.
+    QDialog under(&owner);
+    under.show();
+    AutoCloseMessage(&under, QStringLiteral("over"), 100);
+    QVERIFY(under.isVisible());
+}
+
+void TestHelpers::numberKeyFilter_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("notices");
+    QTest::newRow("digits") << "123"
+                            << "123" << 0;
+    QTest::newRow("letters dropped") << "1a2"
+                                     << "12" << 1;
+    QTest::newRow("point and minus") << "-1.5"
+                                     << "15" << 2;
+    QTest::newRow("blank") << " 7"
+                           << "7" << 1;
+}
+
+void TestHelpers::numberKeyFilter()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(int, notices);
+    ScriptedDialogs dialogs;
+    QLineEdit box;
+    NumberKeyFilter::install(&box);
+    box.show();
+    QTest::keyClicks(&box, keys);
+    QCOMPARE(box.text(), shown);
+    QCOMPARE(dialogs.texts("notice").size(), notices);
+    if (notices)
+        QCOMPARE(dialogs.lastText("notice"), QString::fromUtf16(u"شما بايد عدد وارد كنيد"));
+
+    // Backspace passes, Ctrl+V is refused like a letter, the program's own text is not filtered.
+    dialogs.clear();
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QCOMPARE(box.text(), shown.left(shown.size() - 1));
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(dialogs.texts("notice").size(), 1);
+    box.setText(QStringLiteral("ab"));
+    QCOMPARE(box.text(), QStringLiteral("ab"));
+}
+
+void TestHelpers::skinNumber_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("number");
+    QTest::newRow("12 CR LF") << QByteArray("12\r\n") << 12;
+    QTest::newRow("first item") << QByteArray("7,3\r\n") << 7;
+    QTest::newRow("48") << QByteArray("48\r\n") << 48;
+    QTest::newRow("49") << QByteArray("49\r\n") << 0;
+    QTest::newRow("0") << QByteArray("0\r\n") << 0;
+    QTest::newRow("path") << QByteArray("../../etc/passwd\r\n") << 0;
+    QTest::newRow("empty") << QByteArray("") << 0;
+}
+
+void TestHelpers::skinNumber()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, number);
+    TestFolder folder;
+    QFile f(folder.file("skin/skin.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(file);
+    f.close();
+    QCOMPARE(Skin::parseSkinNumber(Skin::readSkinNumberText()), number);
+    QWidget w;
+    Skin::ApplySavedSkin(&w);
+    QCOMPARE(!w.styleSheet().isEmpty(), number != 0);
+}
+
+void TestHelpers::savedSkinApplied()
+{
+    TestFolder folder;
+    QVERIFY(Skin::saveSkinNumber(12));
+    QFile f(folder.file("skin/skin.txt"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("12\r\n"));
+    QWidget w;
+    QCOMPARE(Skin::ApplySavedSkin(&w), QStringLiteral("12"));
+    QFile skin(folder.file("skin/12.skn"));
+    QVERIFY(skin.open(QIODevice::ReadOnly));
+    QCOMPARE(w.styleSheet(), QString::fromUtf8(skin.readAll()));
+    QVERIFY(!Skin::saveSkinNumber(49));
+
+    // A missing skin file leaves the window as it was.
+    QFile::remove(folder.file("skin/12.skn"));
+    QWidget plain;
+    Skin::ApplySavedSkin(&plain);
+    QVERIFY(plain.styleSheet().isEmpty());
+}
+
+void TestHelpers::secondInstanceRefused()
+{
+    if (qEnvironmentVariableIsSet("ASHVEL_HOLD_LOCK"))
+        return;
+    TestFolder folder;
+    // Another process of the program on the same folder holds the lock.
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASHVEL_HOLD_LOCK", folder.path());
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QVERIFY(SingleInstance::anotherIsRunning());
+    holder.kill();
+    holder.waitForFinished();
+    // Once that copy is gone the lock is free again.
+    QVERIFY(!SingleInstance::anotherIsRunning());
+    QVERIFY(!SingleInstance::anotherIsRunning());
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString hold = qEnvironmentVariable("ASHVEL_HOLD_LOCK");
+    if (!hold.isEmpty()) {
+        ProgramFolder::setPath(hold);
+        if (SingleInstance::anotherIsRunning())
+            return 3;
+        std::printf("locked\n");
+        std::fflush(stdout);
+        QThread::sleep(30);
+        return 0;
+    }
+    TestHelpers t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_helpers.moc"

@@ -1,0 +1,473 @@
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/main/Frm1.h"
+#include "data/RecordView.h"
+#include "support/ui/UiTestSupport.h"
+
+namespace {
+QString fa(const char16_t* s) { return QString::fromUtf16(s); }
+
+struct Main {
+    explicit Main(bool showIt = true)
+        : w({ QUrl(), [] { return false; } })
+    {
+        if (!w.load())
+            qFatal("load failed");
+        if (showIt)
+            w.show();
+    }
+    Frm1 w;
+    template <class T> T* get(const char* name) { return w.findChild<T*>(QString::fromLatin1(name)); }
+    void click(const char* name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
+    void retype(const char* box, const QString& text)
+    {
+        auto* e = get<QLineEdit>(box);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        typeText(e, text);
+    }
+};
+
+QString skinFile(const TestFolder& folder)
+{
+    QFile f(folder.file("skin/skin.txt"));
+    f.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(f.readAll());
+}
+}
+
+class TestSettingsPanels : public QObject {
+    Q_OBJECT
+private slots:
+    void clinicDetailsSurviveRestart();
+    void clinicCancelRestoresStored();
+    void contactBlock_data();
+    void contactBlock();
+    void logoChosenAndKept_data();
+    void logoChosenAndKept();
+    void logoNotAPictureKeepsLogo();
+    void logoCancelledFirstWritesNothing();
+    void logoFlag();
+    void themeSteps();
+    void themeTyping();
+    void themeOpensOnNumberInUse();
+    void itemNumbers_data();
+    void itemNumbers();
+    void itemTextSaved();
+    void itemWithoutRowSavesNothing();
+    void screenshots();
+};
+
+void TestSettingsPanels::clinicDetailsSurviveRestart()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    {
+        Main m;
+        m.click("Command9");
+        QVERIFY(m.w.Frame8->isVisible());
+        m.click("Command67");
+        QVERIFY(m.w.Frame9->isVisible());
+        QVERIFY(!m.w.Frame8->isVisible());
+        m.retype("Text31", fa(u"کلينيک آرامش"));
+        // The heading follows the box at once.
+        QCOMPARE(m.get<QLabel>("SkinLabel1")->text(), fa(u"کلينيک آرامش"));
+        m.retype("Text30", fa(u"تهران، خيابان اول"));
+        m.retype("Text24", "info@clinic.test");
+        m.retype("Text28", "021-555");
+        m.click("Command64");
+        QCOMPARE(dialogs.lastText("notice"), fa(u"تغييرات با موفقيت ذخيره شد"));
+        QVERIFY(!m.w.Frame9->isVisible());
+        QVERIFY(!m.w.Frame8->isVisible());
+        QCOMPARE(m.w.Txtmosh->toPlainText(), QStringLiteral("info@clinic.test\n021-555\n"));
+    }
+    QCOMPARE(folder.query("Theme.skn", "SELECT Name, Adress, T1, T6 FROM Theme"),
+        QStringList { fa(u"کلينيک آرامش") + "|" + fa(u"تهران، خيابان اول") + "|info@clinic.test|021-555" });
+    Main again;
+    QCOMPARE(again.w.Text31->text(), fa(u"کلينيک آرامش"));
+    QCOMPARE(again.w.Text30->text(), fa(u"تهران، خيابان اول"));
+    QCOMPARE(again.get<QLabel>("SkinLabel1")->text(), fa(u"کلينيک آرامش"));
+    QCOMPARE(again.w.Txtmosh->toPlainText(), QStringLiteral("info@clinic.test\n021-555\n"));
+}
+
+void TestSettingsPanels::clinicCancelRestoresStored()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    folder.exec("Theme.skn", "UPDATE Theme SET Name = 'Stored', T2 = 'tg'");
+    Main m;
+    m.click("Command9");
+    m.click("Command67");
+    m.retype("Text31", "Typed");
+    m.retype("Text29", "typed-tg");
+    m.click("Command7");
+    QVERIFY(!m.w.Frame9->isVisible());
+    QCOMPARE(m.w.Text31->text(), QStringLiteral("Stored"));
+    QCOMPARE(m.get<QLabel>("SkinLabel1")->text(), QStringLiteral("Stored"));
+    QCOMPARE(m.w.Txtmosh->toPlainText(), QStringLiteral("tg\n"));
+    // The logo flag stores the flag only, never the cancelled edit.
+    m.click("Command9");
+    QTest::mouseClick(m.w.Check1, Qt::LeftButton);
+    QCOMPARE(folder.query("Theme.skn", "SELECT Name, T2, Check1 FROM Theme"), QStringList { "Stored|tg|1" });
+    // Typed, then left through the menu: dropped as well.
+    m.click("Command67");
+    m.retype("Text31", "Typed again");
+    m.click("Command9");
+    QTest::mouseClick(m.w.Check1, Qt::LeftButton);
+    QCOMPARE(folder.query("Theme.skn", "SELECT Name, Check1 FROM Theme"), QStringList { "Stored|0" });
+    QVERIFY(dialogs.texts("message").isEmpty());
+}
+
+void TestSettingsPanels::contactBlock_data()
+{
+    QTest::addColumn<QStringList>("fields"); // T1..T6
+    QTest::addColumn<QString>("block");
+    QTest::newRow("T1 and T6") << QStringList { "a", "", "", "", "", "f" } << "a\nf\n";
+    QTest::newRow("none") << QStringList(6, QString()) << "";
+    QTest::newRow("all in order") << QStringList { "1", "2", "3", "4", "5", "6" } << "1\n2\n3\n4\n5\n6\n";
+    QTest::newRow("a blank is a line") << QStringList { "", "", " ", "", "", "" } << " \n";
+}
+
+void TestSettingsPanels::contactBlock()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, block);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    Main m;
+    m.click("Command9");
+    m.click("Command67");
+    const char* boxes[] = { "Text24", "Text29", "Text2", "Text14", "Text27", "Text28" };
+    for (int i = 0; i < 6; ++i)
+        m.get<QLineEdit>(boxes[i])->setText(fields[i]);
+    // Not rebuilt until the save.
+    const QString before = m.w.Txtmosh->toPlainText();
+    QCOMPARE(before, QString());
+    m.click("Command64");
+    QCOMPARE(m.w.Txtmosh->toPlainText(), block);
+    Main again(false);
+    QCOMPARE(again.w.Txtmosh->toPlainText(), block);
+}
+
+void TestSettingsPanels::logoChosenAndKept_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("jpeg") << QByteArray("JPG");
+    QTest::newRow("png") << QByteArray("PNG");
+    QTest::newRow("bmp") << QByteArray("BMP");
+}
+
+void TestSettingsPanels::logoChosenAndKept()
+{
+    QFETCH(QByteArray, format);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QImage picture(60, 30, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    const QString chosen = folder.file("chosen.img");
+    QVERIFY(picture.save(chosen, format.constData()));
+    const QImage expected = QImage(chosen).convertToFormat(QImage::Format_RGB32);
+    {
+        Main m;
+        m.click("Command9");
+        dialogs.files.enqueue(chosen);
+        m.click("Command65");
+        QVERIFY(m.w.Frame8->isVisible());
+        QCOMPARE(dialogs.shown.last().title, fa(u"توجه"));
+        QCOMPARE(dialogs.shown.last().text, fa(u" آرم ذخيره شد"));
+        QCOMPARE(m.w.logo().size(), QSize(60, 30));
+        QVERIFY(!m.w.Picture2->pixmap().isNull());
+    }
+    // Bitmap data under the old name, read back by content.
+    QImageReader reader(folder.file("Ashvel.jpg"));
+    reader.setDecideFormatFromContent(true);
+    QCOMPARE(reader.format(), QByteArray("bmp"));
+    Main again;
+    QCOMPARE(again.w.logo().toImage().convertToFormat(QImage::Format_RGB32), expected);
+}
+
+void TestSettingsPanels::logoNotAPictureKeepsLogo()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QImage old(10, 10, QImage::Format_RGB32);
+    old.fill(Qt::green);
+    QVERIFY(old.save(folder.file("Ashvel.jpg"), "BMP"));
+    QFile text(folder.file("notes.jpg"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("this is not a picture");
+    text.close();
+    const QByteArray before = [&] {
+        QFile f(folder.file("Ashvel.jpg"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    Main m;
+    m.click("Command9");
+    dialogs.files.enqueue(text.fileName());
+    m.click("Command65");
+    QCOMPARE(dialogs.texts("message"), QStringList { fa(u"فايل انتخاب شده تصوير نيست؛ آرم تغيير نکرد.") });
+    QCOMPARE(m.w.logo().size(), QSize(10, 10));
+    QVERIFY(!m.w.Picture2->pixmap().isNull());
+    QFile f(folder.file("Ashvel.jpg"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TestSettingsPanels::logoCancelledFirstWritesNothing()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QFile::remove(folder.file("Ashvel.jpg"));
+    Main m;
+    m.click("Command65");
+    QCOMPARE(dialogs.texts("open").size(), 1);
+    QVERIFY(dialogs.texts("message").isEmpty());
+    QVERIFY(!QFile::exists(folder.file("Ashvel.jpg")));
+}
+
+void TestSettingsPanels::logoFlag()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    {
+        Main m;
+        m.click("Command9");
+        QCOMPARE(m.w.Check1->text(), fa(u"آرم را نمايش ندهد"));
+        QCOMPARE(m.get<QLabel>("Label1")->buddy(), m.w.Check1);
+        QTest::mouseClick(m.w.Check1, Qt::LeftButton);
+        QCOMPARE(m.w.Check1->text(), fa(u"آرم را نمايش دهد"));
+        QCOMPARE(folder.query("Theme.skn", "SELECT Check1 FROM Theme"), QStringList { "1" });
+    }
+    Main again;
+    QVERIFY(again.w.Check1->isChecked());
+    QCOMPARE(again.w.Check1->text(), fa(u"آرم را نمايش دهد"));
+    again.click("Command9");
+    QTest::mouseClick(again.w.Check1, Qt::LeftButton);
+    QCOMPARE(again.w.Check1->text(), fa(u"آرم را نمايش ندهد"));
+    QCOMPARE(folder.query("Theme.skn", "SELECT Check1 FROM Theme"), QStringList { "0" });
+}
+
+void TestSettingsPanels::themeSteps()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    Main m;
+    m.click("Command9");
+    m.click("Command68");
+    QVERIFY(m.w.Frame6->isVisible());
+    QVERIFY(m.w.Frame8->isVisible());
+    auto* box = m.get<QLineEdit>("Txtthema");
+    QCOMPARE(box->text(), QStringLiteral("1"));
+    m.click("Comdtnext");
+    QCOMPARE(box->text(), QStringLiteral("2"));
+    QCOMPARE(m.w.SkinNumber, QStringLiteral("2"));
+    QCOMPARE(skinFile(folder), QStringLiteral("2\r\n"));
+    QFile sheet(folder.file("skin/2.skn"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    QCOMPARE(m.w.styleSheet(), QString::fromUtf8(sheet.readAll()));
+    m.click("Comdtback");
+    m.click("Comdtback");
+    QCOMPARE(box->text(), QStringLiteral("1")); // no wrap-around
+    QCOMPARE(skinFile(folder), QStringLiteral("1\r\n"));
+    box->setText("48");
+    m.click("Comdtnext");
+    QCOMPARE(box->text(), QStringLiteral("48"));
+    QCOMPARE(skinFile(folder), QStringLiteral("48\r\n"));
+    m.click("Command46");
+    QVERIFY(!m.w.Frame6->isVisible());
+    QVERIFY(m.w.Frame8->isVisible());
+    // The next main window loads the stored skin.
+    Main again(false);
+    QCOMPARE(again.w.SkinNumber, QStringLiteral("48"));
+}
+
+void TestSettingsPanels::themeTyping()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    Main m;
+    m.click("Command9");
+    m.click("Command68");
+    auto* box = m.get<QLineEdit>("Txtthema");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "6");
+    QCOMPARE(skinFile(folder), QStringLiteral("6\r\n"));
+    QTest::keyClicks(box, "0");
+    QCOMPARE(box->text(), QStringLiteral("48"));
+    QCOMPARE(skinFile(folder), QStringLiteral("48\r\n"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->text(), QStringLiteral("1"));
+    QCOMPARE(skinFile(folder), QStringLiteral("1\r\n"));
+    box->selectAll();
+    QTest::keyClicks(box, "12");
+    QCOMPARE(skinFile(folder), QStringLiteral("12\r\n"));
+    // A leading zero is the plain number.
+    box->setText("07");
+    QCOMPARE(box->text(), QStringLiteral("7"));
+    QCOMPARE(skinFile(folder), QStringLiteral("7\r\n"));
+    dialogs.clear();
+    QTest::keyClicks(box, "a");
+    QCOMPARE(box->text(), QStringLiteral("7"));
+    QCOMPARE(dialogs.texts(), QStringList { fa(u"شما بايد عدد وارد كنيد") });
+}
+
+void TestSettingsPanels::themeOpensOnNumberInUse()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    {
+        QFile f(folder.file("skin/skin.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("12\r\n");
+    }
+    const QDateTime written = QFileInfo(folder.file("skin/skin.txt")).lastModified();
+    Main m;
+    QCOMPARE(m.w.SkinNumber, QStringLiteral("12"));
+    m.click("Command9");
+    m.click("Command68");
+    QCOMPARE(m.get<QLineEdit>("Txtthema")->text(), QStringLiteral("12"));
+    QCOMPARE(skinFile(folder), QStringLiteral("12\r\n"));
+    // Opened again on the same number: nothing applied or stored.
+    QFile::remove(folder.file("skin/skin.txt"));
+    m.click("Command68");
+    QVERIFY(!QFile::exists(folder.file("skin/skin.txt")));
+    Q_UNUSED(written);
+}
+
+void TestSettingsPanels::itemNumbers_data()
+{
+    QTest::addColumn<QString>("typed"); // the whole text at once
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("item"); // "" when no row is selected
+    QTest::newRow("5") << "5"
+                       << "5"
+                       << "5";
+    QTest::newRow("9") << "9"
+                       << "9"
+                       << "9";
+    QTest::newRow("90") << "90"
+                        << "90"
+                        << "90";
+    QTest::newRow("05") << "05"
+                        << "1"
+                        << "1";
+    QTest::newRow("95") << "95"
+                        << "90"
+                        << "90";
+    QTest::newRow("100") << "100"
+                         << "100"
+                         << "";
+}
+
+void TestSettingsPanels::itemNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, item);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    Main m;
+    m.click("Command9");
+    m.click("Cmndedit");
+    QVERIFY(m.w.Frame1->isVisible());
+    QVERIFY(m.w.Frame8->isVisible());
+    auto* number = m.get<QLineEdit>("Text21");
+    auto* text = m.get<QPlainTextEdit>("Text22");
+    QCOMPARE(number->text(), QStringLiteral("1"));
+    QCOMPARE(text->toPlainText(), fa(u"سوال 1"));
+    number->setText(typed);
+    QCOMPARE(number->text(), shown);
+    QCOMPARE(text->toPlainText(), item.isEmpty() ? QString() : fa(u"سوال ") + item);
+    if (shown == "90") {
+        m.click("Command18");
+        QCOMPARE(number->text(), QStringLiteral("90"));
+    }
+    if (shown == "1") {
+        number->setFocus();
+        m.click("Command19");
+        QCOMPARE(number->text(), QStringLiteral("1"));
+        QTest::keyClick(number, Qt::Key_Backspace);
+        QCOMPARE(number->text(), QStringLiteral("1"));
+    }
+    if (shown == "100") {
+        m.click("Command18");
+        QCOMPARE(number->text(), QStringLiteral("101"));
+        QCOMPARE(text->toPlainText(), QString());
+    }
+}
+
+void TestSettingsPanels::itemTextSaved()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    Main m;
+    m.click("Command9");
+    m.click("Cmndedit");
+    m.get<QLineEdit>("Text21")->setText("12");
+    auto* text = m.get<QPlainTextEdit>("Text22");
+    text->selectAll();
+    typeText(text, fa(u"احساس خستگي"));
+    m.click("Command16");
+    QCOMPARE(dialogs.lastText("notice"), fa(u"تغييرات با موفقيت ذخيره شد"));
+    QVERIFY(m.w.Frame1->isVisible());
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '12'"), QStringList { fa(u"احساس خستگي") });
+    // An edit cancelled is not stored.
+    m.click("Command18");
+    text->selectAll();
+    QTest::keyClicks(text, "draft");
+    m.click("Command15");
+    QVERIFY(!m.w.Frame1->isVisible());
+    QVERIFY(m.w.Frame8->isVisible());
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '13'"), QStringList { fa(u"سوال 13") });
+    QCOMPARE(text->toPlainText(), fa(u"سوال 13"));
+}
+
+void TestSettingsPanels::itemWithoutRowSavesNothing()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    Main m;
+    m.click("Command9");
+    m.click("Cmndedit");
+    m.get<QLineEdit>("Text21")->setText("250");
+    m.click("Command16");
+    QVERIFY(!dialogs.texts().contains(fa(u"تغييرات با موفقيت ذخيره شد")));
+    QCOMPARE(dialogs.texts("notice"), QStringList { fa(u"سوالي با اين شماره وجود ندارد؛ چيزي ذخيره نشد") });
+}
+
+void TestSettingsPanels::screenshots()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    folder.exec("Theme.skn", "UPDATE Theme SET Name = ?, Adress = ?, T1 = 'info@clinic.test', T6 = '021-5555'",
+        { fa(u"کلينيک مشاوره آرامش"), fa(u"تهران، خيابان انقلاب، پلاک ۱۲") });
+    QImage logo(120, 90, QImage::Format_RGB32);
+    logo.fill(QColor(30, 120, 200));
+    QVERIFY(logo.save(folder.file("Ashvel.jpg"), "BMP"));
+    Main m;
+    QVERIFY(QTest::qWaitForWindowExposed(&m.w));
+    m.click("Command9");
+    saveScreenshot(&m.w, "Frm1-settings");
+    m.click("Command68");
+    saveScreenshot(&m.w, "Frm1-theme");
+    m.click("Cmndedit");
+    saveScreenshot(&m.w, "Frm1-question-editor");
+    m.click("Command67");
+    saveScreenshot(&m.w, "Frm1-clinic");
+    saveScreenshot(m.w.Frame9, "Frame9-clinic");
+}
+
+QTEST_MAIN(TestSettingsPanels)
+#include "tst_settingspanels.moc"

@@ -1,0 +1,296 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/main/Frm1.h"
+#include "ui/scoring/FrmkLID.h"
+#include "core/IdentityLine.h"
+#include "ui/main/Launchers.h"
+#include "ui/scoring/PairHandOver.h"
+#include "support/ScoringTestData.h"
+#include "ui/main/Shell.h"
+#include "support/ui/UiTestSupport.h"
+
+using namespace Expected;
+
+namespace {
+const QString kMale = QStringLiteral(u"مرد");
+const QString kFemale = QStringLiteral(u"زن");
+const QString kStored = QStringLiteral(u"اطلاعات با موفقيت محاسبه و ذخيره شد");
+const QString kNotFound = QStringLiteral(u"فردي با اين مشخصات وجود ندارد");
+const QString kEmpty = QStringLiteral(u"شما بايد شماره آزمودني مورد نظر را وارد كنيد");
+
+QString Box(FrmkLID& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name))->text(); }
+}
+
+class TestFrmkLID : public QObject {
+    Q_OBJECT
+private slots:
+    void opensWithButtonRowOnly();
+    void scoresTypedCode();
+    void emptyAndUnknownCodes();
+    void failedStoreIsReported();
+    void pairScoring();
+    void identityLine_data();
+    void identityLine();
+    void openedFromMainWindowAndEscapeReturns();
+};
+
+void TestFrmkLID::opensWithButtonRowOnly()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    FrmkLID w;
+    QVERIFY(w.load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(), QStringLiteral(u"کليد گذاري"));
+    QCOMPARE(w.layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(w.pos(), QPoint(156, 51));
+    QVERIFY(w.Frame1->isVisible());
+    QVERIFY(!w.Frame3->isVisible() && !w.Frame5->isVisible() && !w.Frame2->isVisible());
+    QVERIFY(!w.prof->isVisible() && !w.Command6->isVisible());
+    // Right to left: the scoring button is the rightmost one.
+    QVERIFY(w.Command1->x() > w.prof2->x() && w.prof2->x() > w.Cmdzooj->x() && w.Command4->x() < w.Command2->x());
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    QVERIFY(w.Frame2->isVisible());
+    QVERIFY(
+        w.Text21->toPlainText().startsWith(QStringLiteral(u"در اين قسمت از نرم افزار ابتدا روي انتخاب آزمودني \n")));
+    saveScreenshot(&w, "FrmkLID-help");
+    QTest::mouseClick(w.findChild<QPushButton*>("Command7"), Qt::LeftButton);
+    QVERIFY(!w.Frame2->isVisible());
+    // Before any scoring the profile buttons do nothing.
+    int opened = 0;
+    FrmkLID::openRawProfile = [&](FrmkLID*) { ++opened; };
+    QTest::mouseClick(w.prof2, Qt::LeftButton);
+    FrmkLID::openRawProfile = nullptr;
+    QCOMPARE(opened, 0);
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestFrmkLID::scoresTypedCode()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QStringList a = Filled("2");
+    a[2].clear();
+    a[16].clear();
+    Register(folder, "15", kFemale, "24", &a, QStringLiteral(u"مريم"), QStringLiteral(u"احمدي"));
+    folder.exec("ThemeB.skn", "UPDATE BFemales SET SOM = '58' WHERE RAW = '1.99'");
+    FrmkLID w;
+    QVERIFY(w.load());
+    w.show();
+    dialogs.inputs << "15";
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+
+    QCOMPARE(dialogs.shown.size(), 3);
+    QCOMPARE(dialogs.shown[0].kind, QStringLiteral("input"));
+    QCOMPARE(dialogs.shown[0].text, QStringLiteral(" Enter Number "));
+    QCOMPARE(dialogs.shown[0].title, QStringLiteral(u" کد آزمودني را وارد کنيد"));
+    QCOMPARE(dialogs.shown[1].kind, QStringLiteral("message"));
+    QCOMPARE(dialogs.shown[1].title, QStringLiteral(u"پيام"));
+    QCOMPARE(dialogs.shown[1].text, QStringLiteral(u"شما به سوالات زير پاسخ نداده ايد \r\n\r\n 3   17  "));
+    QCOMPARE(dialogs.shown[2].kind, QStringLiteral("notice"));
+    QCOMPARE(dialogs.shown[2].text, kStored);
+
+    // The database file holds the results; the boxes show them.
+    const Stored e = For(a);
+    QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, { "15" }), QStringList { e.ide });
+    QCOMPARE(folder.query("ThemeB.skn", kRideSql, { "15" }), QStringList { e.ride });
+    QCOMPARE(folder.query("ThemeB.skn", kSumSql, { "15" }), QStringList { e.sumide });
+    QCOMPARE(
+        folder.query("ThemeB.skn", "SELECT SOM, Bedoon FROM TIDE WHERE Code = ?", { "15" }), QStringList { "58|2" });
+    QVERIFY(w.Frame3->isVisible() && w.Frame5->isVisible());
+    QCOMPARE(Box(w, "Text5"), QStringLiteral("15"));
+    QCOMPARE(Box(w, "Text15"), QStringLiteral("15"));
+    QCOMPARE(Box(w, "Text3_3"), QStringLiteral(u"مريم"));
+    QCOMPARE(w.Combo2->currentText(), kFemale);
+    QCOMPARE(Box(w, "SOM"), QStringLiteral("2."));
+    QCOMPARE(Box(w, "ANX1"), QStringLiteral("1.8"));
+    QCOMPARE(Box(w, "Txtoth"), QStringLiteral("2."));
+    QCOMPARE(Box(w, "TextPST"), QStringLiteral("90"));
+    QCOMPARE(Box(w, "TxtR_0"), QStringLiteral("2"));
+    QCOMPARE(Box(w, "TxtT_9"), QStringLiteral("58"));
+    QCOMPARE(Box(w, "TxtS_9"), QStringLiteral("24"));
+    QCOMPARE(Box(w, "TxtR_5"), QStringLiteral("90"));
+    QVERIFY(!w.OC->isReadOnly() == false && !w.SOM->isReadOnly());
+    saveScreenshot(&w, "FrmkLID");
+
+    // The raw profile button builds the identity line from the boxes, unsaved edits included.
+    w.Text6->setText("31");
+    QString line;
+    FrmkLID::openRawProfile = [&](FrmkLID* s) { line = s->Txtid1->text(); };
+    QTest::mouseClick(w.prof2, Qt::LeftButton);
+    FrmkLID::openRawProfile = nullptr;
+    QCOMPARE(line,
+        QStringLiteral(u"كد آزمودني: 15  -  نام و نام خانوادگي: مريم احمدي  -  سن: 31  -  جنس: زن  -  "
+                       u"وضعيت تاهل: M  -  ميزان تحصيلات: E"));
+
+    // The demographics save stores the edited age; scoring again uses it and adds no rows.
+    QTest::mouseClick(w.Cmdsave, Qt::LeftButton);
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'"), QStringList { "31" });
+    dialogs.clear();
+    dialogs.inputs << "15";
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QCOMPARE(dialogs.lastText(), kStored);
+    QCOMPARE(folder.query("ThemeB.skn", "SELECT count(*) FROM TIDE"), QStringList { "1" });
+}
+
+void TestFrmkLID::emptyAndUnknownCodes()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    Register(folder, "1", kMale, "30", nullptr);
+    FrmkLID w;
+    QVERIFY(w.load());
+    w.show();
+    dialogs.inputs << "1";
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    // No Answer row: one is made and every item is listed.
+    QVERIFY(dialogs.texts("message").first().endsWith(" 89   90  "));
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM Answer WHERE Code = '1'"), QStringList { "1" });
+    QCOMPARE(Box(w, "Text5"), QStringLiteral("1"));
+
+    dialogs.clear();
+    QTest::mouseClick(w.Command1, Qt::LeftButton); // Cancel
+    QCOMPARE(dialogs.lastText("notice"), kEmpty);
+    QVERIFY(w.Frame3->isVisible());
+    QCOMPARE(Box(w, "Text5"), QStringLiteral("1"));
+
+    dialogs.inputs << " 1";
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QCOMPARE(dialogs.lastText("notice"), kNotFound);
+    QVERIFY(!w.Frame3->isVisible() && !w.Frame5->isVisible());
+    QCOMPARE(Box(w, "Text5"), QString());
+}
+
+void TestFrmkLID::failedStoreIsReported()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QStringList a = Filled("1");
+    Register(folder, "2", kMale, "30", &a);
+    folder.exec("ThemeB.skn", "CREATE TRIGGER block BEFORE INSERT ON RIDE BEGIN SELECT RAISE(ABORT, 'blocked'); END");
+    FrmkLID w;
+    QVERIFY(w.load());
+    dialogs.inputs << "2";
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QVERIFY(!dialogs.texts().contains(kStored));
+    QCOMPARE(dialogs.shown.last().kind, QStringLiteral("message"));
+    QVERIFY(dialogs.shown.last().text.contains("blocked"));
+    QCOMPARE(Box(w, "Text5"), QString());
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT SOM, PST FROM IDE WHERE Code = '2'"), QStringList { "|" });
+    QCOMPARE(folder.query("ThemeB.skn", "SELECT count(*) FROM TIDE"), QStringList { "0" });
+}
+
+void TestFrmkLID::pairScoring()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    const QStringList a = Filled("0");
+    const QStringList b = Filled("3");
+    Register(folder, "30", kMale, "40", &a, "P", "Q");
+    Register(folder, "31", kFemale, "19", &b, "R", "S");
+    QList<int> scored;
+    PairHandOver handed;
+    int shown = 0;
+    PairProfile::setHooks({ [&](FrmkLID*, int n, const PairSubject&) { scored << n; },
+        [&](FrmkLID*, const PairHandOver& p) {
+            handed = p;
+            ++shown;
+        } });
+    FrmkLID w;
+    QVERIFY(w.load());
+    dialogs.inputs << "30"
+                   << "31";
+    QTest::mouseClick(w.Cmdzooj, Qt::LeftButton);
+    PairProfile::setHooks({});
+
+    QCOMPARE(dialogs.shown[0].title, QStringLiteral(u" کد آزمودني اولرا وارد کنيد"));
+    QCOMPARE(dialogs.texts("notice"),
+        QStringList { QStringLiteral(u"آزمودني به تمام سوالات پاسخ هيچ داده است، نتيجه معتبر نيست") });
+    QCOMPARE(dialogs.shown.last().title, QStringLiteral(u" کد آزمودني دومرا وارد کنيد"));
+    QCOMPARE(scored, (QList<int> { 1, 2 }));
+    QCOMPARE(shown, 1);
+    QCOMPARE(w.Lblaz1->text(), QStringLiteral("30"));
+    QCOMPARE(w.Lblaz2->text(), QStringLiteral("31"));
+    QCOMPARE(Box(w, "Text5"), QString());
+    QVERIFY(handed.first.identityLine.startsWith(QStringLiteral(u"كد آزمودني اول: 30  -  نام و نام خانوادگي: P Q")));
+    QVERIFY(handed.second.identityLine.startsWith(QStringLiteral(u"كد آزمودني دوم: 31  -  ")));
+    QCOMPARE(w.Txtid1->text(), handed.second.identityLine);
+    QCOMPARE(handed.first.raw.pst, QStringLiteral("0"));
+    QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, { "30" }), QStringList { For(a).ide });
+    QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, { "31" }), QStringList { For(b).ide });
+    // No norm values, percentages or sums on this road.
+    QCOMPARE(folder.query("ThemeB.skn", kRideSql, { "31" }), QStringList { "||||||||" });
+    QCOMPARE(Box(w, "Text15"), QStringLiteral("31"));
+
+    // A second code that is not registered: the first subject is stored, nothing shown.
+    dialogs.clear();
+    shown = 0;
+    PairProfile::setHooks({ nullptr, [&](FrmkLID*, const PairHandOver&) { ++shown; } });
+    dialogs.inputs << "31"
+                   << "99";
+    QTest::mouseClick(w.Cmdzooj, Qt::LeftButton);
+    PairProfile::setHooks({});
+    QCOMPARE(shown, 0);
+    QCOMPARE(dialogs.lastText("notice"), kNotFound);
+    QCOMPARE(w.Lblaz1->text(), QStringLiteral("31"));
+    QCOMPARE(w.Lblaz2->text(), QStringLiteral("31"));
+    QVERIFY(!w.Frame3->isVisible());
+}
+
+void TestFrmkLID::identityLine_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("education");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("single") << "A"
+                            << "E" << IdentityCodeLabel()
+                            << QStringLiteral(u"كد آزمودني: 7  -  نام و نام خانوادگي: A B  -  سن: 30  -  جنس: مرد  -  "
+                                              u"وضعيت تاهل: M  -  ميزان تحصيلات: E");
+    QTest::newRow("empty first name and education")
+        << ""
+        << "" << PairIdentityCodeLabel(2)
+        << QStringLiteral(u"كد آزمودني دوم: 7  -  نام و نام خانوادگي:  B  -  سن: 30  -  جنس: مرد  -  وضعيت تاهل: M  -  "
+                          u"ميزان تحصيلات: ");
+}
+
+void TestFrmkLID::identityLine()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, education);
+    QFETCH(QString, label);
+    QFETCH(QString, line);
+    QCOMPARE(IdentityLine({ "7", first, "B", "30", kMale, "M", education }, label), line);
+}
+
+void TestFrmkLID::openedFromMainWindowAndEscapeReturns()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    Register(folder, "1", kMale, "30", nullptr);
+    Frm1* main = Shell::showMain();
+    QVERIFY(main);
+    QTest::mouseClick(main->Command3, Qt::LeftButton);
+    QPointer<FrmkLID> w = FrmkLID::instance();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QVERIFY(!main->isVisible());
+    QTest::keyClick(w, Qt::Key_Escape);
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(main->isVisible());
+    QCOMPARE(Shell::mainWindow(), main);
+    main->Text3->setText("1");
+    main->close();
+}
+
+QTEST_MAIN(TestFrmkLID)
+#include "tst_frmklid.moc"

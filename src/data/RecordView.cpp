@@ -334,6 +334,31 @@ void RecordView::CancelUpdate()
     emit currentChanged();
 }
 
+int RecordView::keyColumn() const
+{
+    const int code = columnIndex(QStringLiteral("Code"));
+    return code >= 0 ? code : columnIndex(QStringLiteral("ID"));
+}
+
+QString RecordView::rowGuard(const QList<int>& changed, QVariantList* binds) const
+{
+    // SQLite hands a deleted row's rowid to a later row: the row is matched by its
+    // key as read too (or, in a table without one, the changed fields as read), so
+    // a write never lands in a row this view did not read.
+    QString w = QStringLiteral("rowid = ?");
+    binds->append(m_currentRowid);
+    QList<int> checked;
+    if (const int key = keyColumn(); key >= 0)
+        checked << key;
+    else
+        checked = changed;
+    for (int i : std::as_const(checked)) {
+        w += QStringLiteral(" AND coalesce(%1, '') = ?").arg(Database::quoted(m_columns[i]));
+        binds->append(i < m_values.size() ? m_values[i] : QString());
+    }
+    return w;
+}
+
 bool RecordView::CommitRecord()
 {
     m_error.clear();
@@ -384,10 +409,13 @@ bool RecordView::CommitRecord()
     std::sort(keys.begin(), keys.end());
     for (int i : keys)
         sets << Database::quoted(m_columns[i]) + QStringLiteral(" = ?");
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(u',')));
+    QVariantList guardValues;
+    const QString guard = rowGuard(keys, &guardValues);
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(u','), guard));
     for (int i : keys)
         q.addBindValue(m_pending.value(i));
-    q.addBindValue(m_currentRowid);
+    for (const QVariant& v : std::as_const(guardValues))
+        q.addBindValue(v);
     if (!q.exec()) {
         m_error = q.lastError().text();
         return false;
@@ -416,8 +444,11 @@ bool RecordView::Delete()
         return false;
     }
     QSqlQuery q(Database::connection());
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::qualifiedTable(m_file, m_table)));
-    q.addBindValue(m_currentRowid);
+    QVariantList guardValues;
+    const QString guard = rowGuard({}, &guardValues);
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Database::qualifiedTable(m_file, m_table), guard));
+    for (const QVariant& v : std::as_const(guardValues))
+        q.addBindValue(v);
     if (!q.exec() || q.numRowsAffected() != 1) {
         m_error = q.lastError().text();
         if (m_error.isEmpty())

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 
 #include "data/Database.h"
@@ -68,6 +69,8 @@ signals:
     void valueChanged(const QString& field);
 
 private:
+    int keyColumn() const;
+    QString rowGuard(const QList<int>& changed, QVariantList* binds) const;
     QString whereClause() const;
     void bindWhere(class QSqlQuery& q) const;
     QString orderClause(bool descending = false) const;

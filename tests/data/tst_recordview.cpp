@@ -21,6 +21,8 @@ private slots:
     void snapshotUntilRefresh();
     void fieldNamesIgnoreCase();
     void failedCommitIsReported();
+    void reusedRowidIsNeverWritten_data();
+    void reusedRowidIsNeverWritten();
     void transactionAcrossFilesRollsBack();
     void boundBoxes();
     void missingOrBrokenFileIsNamed_data();
@@ -178,6 +180,57 @@ void TestRecordView::failedCommitIsReported()
     QVERIFY(!ide.CommitRecord());
     QVERIFY(ide.lastError().contains(QStringLiteral("refused")));
     QVERIFY(ide.hasPendingChange());
+}
+
+void TestRecordView::reusedRowidIsNeverWritten_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("IDE update") << "IDE"
+                                << "Code" << false;
+    QTest::newRow("IDE delete") << "IDE"
+                                << "Code" << true;
+    QTest::newRow("QU update") << "QU"
+                               << "ID" << false;
+    QTest::newRow("keyless update") << "Logo"
+                                    << "" << false;
+}
+
+void TestRecordView::reusedRowidIsNeverWritten()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(bool, deleting);
+    TestFolder folder;
+    const bool logo = table == u"Logo";
+    const QString file = logo ? QStringLiteral("Logo.skn") : QStringLiteral("DBAshvel.mdb");
+    const QString name = logo ? QStringLiteral("Answer") : table;
+    const QString field = logo ? QStringLiteral("1") : table == u"QU" ? QStringLiteral("QUs") : QStringLiteral("FName");
+    folder.exec(file, QStringLiteral("DELETE FROM \"%1\"").arg(name));
+    const QString insert = key.isEmpty()
+        ? QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(name, field)
+        : QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\") VALUES (?, ?)").arg(name, key, field);
+    const QVariantList oldRow = key.isEmpty() ? QVariantList { "old" } : QVariantList { "7", "old" };
+    const QVariantList newRow = key.isEmpty() ? QVariantList { "other" } : QVariantList { "8", "other" };
+    folder.exec(file, insert, oldRow);
+
+    RecordView view(logo ? DbFile::Logo : DbFile::Main, name);
+    QVERIFY(view.Refresh());
+    QCOMPARE(view.value(field), QStringLiteral("old"));
+    // Deleted elsewhere; the next row takes the freed rowid.
+    folder.exec(file, QStringLiteral("DELETE FROM \"%1\"").arg(name));
+    folder.exec(file, insert, newRow);
+    QCOMPARE(folder.query(file, QStringLiteral("SELECT rowid FROM \"%1\"").arg(name)), QStringList { "1" });
+
+    if (deleting) {
+        QVERIFY(!view.Delete());
+    } else {
+        view.setValue(field, QStringLiteral("changed"));
+        QVERIFY(!view.CommitRecord());
+    }
+    QVERIFY(!view.lastError().isEmpty());
+    QCOMPARE(folder.query(file, QStringLiteral("SELECT \"%1\" FROM \"%2\"").arg(field, name)), QStringList { "other" });
 }
 
 void TestRecordView::transactionAcrossFilesRollsBack()

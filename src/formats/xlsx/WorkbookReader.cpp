@@ -26,8 +26,8 @@ QString MessageFor(WorkbookError error, const QString& path, const QString& shee
     case WorkbookError::NotWorkbook:
         return QStringLiteral("فایل «%1» فایل اکسل با قالب xlsx نیست.").arg(Shown(path));
     case WorkbookError::TooLarge:
-        return QStringLiteral(
-            "فایل «%1» بیش از اندازه بزرگ است و خوانده نمی‌شود.")
+        return QStringLiteral("فايل «%1» قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک قالب پرشده "
+                              "است.")
             .arg(Shown(path));
     case WorkbookError::SheetMissing:
         return QStringLiteral("برگه «%1» در فایل «%2» پیدا نشد.").arg(sheetName, Shown(path));
@@ -318,12 +318,14 @@ public:
                 xml.skipCurrentElement();
                 continue;
             }
-            int lastRow = 0;
+            int lastRow = 0, rowsSeen = 0, cellsSeen = 0;
             while (xml.readNextStartElement()) {
                 if (xml.name() != u"row") {
                     xml.skipCurrentElement();
                     continue;
                 }
+                if (++rowsSeen > WorkbookLimits::MaxRows)
+                    return WorkbookError::TooLarge;
                 int row = lastRow + 1;
                 const auto rowAttr = xml.attributes().value(QLatin1String("r"));
                 if (!rowAttr.isEmpty()) {
@@ -341,6 +343,8 @@ public:
                         xml.skipCurrentElement();
                         continue;
                     }
+                    if (++cellsSeen > WorkbookLimits::MaxCells)
+                        return WorkbookError::TooLarge;
                     int cellRow = row, column = lastColumn + 1;
                     const auto a = xml.attributes();
                     const QString ref = a.value(QLatin1String("r")).toString();
@@ -411,8 +415,6 @@ public:
                         sheet->m_cells.remove(k);
                     } else {
                         sheet->m_cells.insert(k, text);
-                        if (sheet->m_cells.size() > WorkbookLimits::MaxCells)
-                            return WorkbookError::TooLarge;
                     }
                 }
             }

@@ -21,13 +21,16 @@ enum class WorkbookError {
     BadAnswers, // an answer cell holds something other than "", "0".."4"
 };
 
-// Limits against hostile files; a real template is a few kilobytes.
+// Limits against hostile files. A filled template is about a hundred rows, a few
+// hundred cells and strings and some kilobytes: anything far above that is not a
+// template and is refused before it costs time or memory.
 namespace WorkbookLimits {
-inline constexpr qint64 MaxFileBytes = 100LL * 1024 * 1024;
-inline constexpr qint64 MaxEntryBytes = 50LL * 1024 * 1024; // each XML entry, uncompressed
-inline constexpr int MaxCells = 1000000;
-inline constexpr int MaxSharedStrings = 1000000;
-inline constexpr int MaxRow = 1048576;
+inline constexpr qint64 MaxFileBytes = 20LL * 1024 * 1024;
+inline constexpr qint64 MaxEntryBytes = 4LL * 1024 * 1024; // each XML entry, uncompressed
+inline constexpr int MaxRows = 5000; // <row> elements of the sheet
+inline constexpr int MaxCells = 50000; // <c> elements of the sheet, empty ones included
+inline constexpr int MaxSharedStrings = 50000;
+inline constexpr int MaxRow = 1048576; // the grid: A1..XFD1048576
 inline constexpr int MaxColumn = 16384; // XFD
 }
 

@@ -133,6 +133,8 @@ private slots:
     void hostileXml_data();
     void hostileXml();
     void zipBomb();
+    void beyondTemplateSize_data();
+    void beyondTemplateSize();
     void blankTemplate();
     void shippedTemplateMatchesWriter();
     void blankTemplateUnwritable();
@@ -537,8 +539,40 @@ void TstWorkbookReader::zipBomb()
     const WorkbookReadResult r = ReadWorkbookSheet(path, kSheet);
     QCOMPARE(r.error, WorkbookError::TooLarge);
     QCOMPARE(r.message,
-        QStringLiteral(
-            "فایل «bomb.xlsx» بیش از اندازه بزرگ است و خوانده نمی‌شود."));
+        QStringLiteral("فايل «bomb.xlsx» قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک قالب پرشده "
+                       "است."));
+}
+
+void TstWorkbookReader::beyondTemplateSize_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QByteArray>("sst");
+    const QByteArray ns(kMainNs);
+    QByteArray manyRows, manyCells, manyStrings;
+    // A filled template is about a hundred rows: a hundred times that is no template.
+    for (int r = 10; r < 10 + 10000; ++r)
+        manyRows += "<row r=\"" + QByteArray::number(r) + "\"/>";
+    // Empty cells cost as much to read as full ones; 10,000 to a row keeps them inside the grid.
+    const QByteArray tenThousand = QByteArray("<c/>").repeated(10000);
+    for (int r = 0; r < 10; ++r)
+        manyCells += "<row r=\"" + QByteArray::number(10 + r) + "\">" + tenThousand + "</row>";
+    for (int i = 0; i < 100000; ++i)
+        manyStrings += "<si><t>x</t></si>";
+    QTest::newRow("rows") << manyRows << QByteArray();
+    QTest::newRow("empty cells") << manyCells << QByteArray();
+    QTest::newRow("shared strings") << QByteArray()
+                                    << QByteArray("<sst xmlns=\"" + ns + "\">" + manyStrings + "</sst>");
+}
+
+void TstWorkbookReader::beyondTemplateSize()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QByteArray, sst);
+    const QString path = MakeWorkbook(QStringLiteral("huge.xlsx"), MarkerRow() + rows, sst);
+    const WorkbookReadResult r = ReadWorkbookSheet(path, kSheet);
+    QCOMPARE(r.error, WorkbookError::TooLarge);
+    QVERIFY(r.message.contains(QStringLiteral("قالب پاسخنامه نيست")));
+    QCOMPARE(ReadTemplateAnswers(path, kSheet).error, WorkbookError::TooLarge);
 }
 
 void TstWorkbookReader::blankTemplate()

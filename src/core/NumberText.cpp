@@ -9,7 +9,7 @@ namespace {
 bool isSkipped(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 }
 
-double NumberFromText(const QString& text)
+std::optional<double> LeadingNumber(const QString& text)
 {
     std::string digits;
     int i = 0;
@@ -44,7 +44,7 @@ double NumberFromText(const QString& text)
         ++i;
     }
     if (!anyDigit)
-        return 0.0;
+        return std::nullopt;
 
     // Exponent: only taken when at least one digit follows.
     skip();
@@ -75,6 +75,8 @@ double NumberFromText(const QString& text)
     const double v = std::strtod(digits.c_str(), nullptr);
     return std::isfinite(v) ? v : 0.0;
 }
+
+double NumberFromText(const QString& text) { return LeadingNumber(text).value_or(0.0); }
 
 QString NumberToText(double value)
 {

@@ -1,1 +1,0 @@
-// The report engine and the reports live here.

@@ -1,0 +1,155 @@
+#include "reports/engine/Report.h"
+
+namespace Reports {
+
+TableRows::TableRows(QStringList fields)
+    : m_fields(std::move(fields))
+{
+}
+
+void TableRows::append(const QStringList& values) { m_rows.append(values); }
+
+QString TableRows::value(int row, const QString& field) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    int column = -1;
+    for (int i = 0; i < m_fields.size() && column < 0; ++i)
+        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            column = i;
+    const QStringList& values = m_rows.at(row);
+    return column >= 0 && column < values.size() ? values.at(column) : QString();
+}
+
+Report::Report(int widthTwips)
+    : m_width(widthTwips)
+{
+}
+
+Section& Report::addSection(SectionKind kind, const QString& name, int heightTwips)
+{
+    Section s;
+    s.kind = kind;
+    s.name = name;
+    s.height = heightTwips;
+    m_sections.append(s);
+    return m_sections.last();
+}
+
+static Item& appendItem(QVector<Section>& sections, Item item)
+{
+    Q_ASSERT(!sections.isEmpty());
+    sections.last().items.append(std::move(item));
+    return sections.last().items.last();
+}
+
+Item& Report::addLabel(const QString& name, int left, int top, int width, int height, const QString& caption,
+    const FontSpec& font, Qt::Alignment alignment)
+{
+    Item i;
+    i.kind = ItemKind::Label;
+    i.name = name;
+    i.left = left;
+    i.top = top;
+    i.width = width;
+    i.height = height;
+    i.caption = caption;
+    i.font = font;
+    i.alignment = alignment;
+    return appendItem(m_sections, std::move(i));
+}
+
+Item& Report::addImage(const QString& name, int left, int top, int width, int height)
+{
+    Item i;
+    i.kind = ItemKind::Image;
+    i.name = name;
+    i.left = left;
+    i.top = top;
+    i.width = width;
+    i.height = height;
+    return appendItem(m_sections, std::move(i));
+}
+
+Item& Report::addLine(const QString& name, int x1, int y1, int x2, int y2, int penTwips)
+{
+    Item i;
+    i.kind = ItemKind::Line;
+    i.name = name;
+    i.left = x1;
+    i.top = y1;
+    i.width = x2 - x1;
+    i.height = y2 - y1;
+    i.penTwips = penTwips;
+    return appendItem(m_sections, std::move(i));
+}
+
+Item& Report::addBox(const QString& name, int left, int top, int width, int height, const QColor& fill)
+{
+    Item i;
+    i.kind = ItemKind::Box;
+    i.name = name;
+    i.left = left;
+    i.top = top;
+    i.width = width;
+    i.height = height;
+    i.fill = fill;
+    return appendItem(m_sections, std::move(i));
+}
+
+Section* Report::section(const QString& name)
+{
+    for (Section& s : m_sections)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+Item* Report::item(const QString& name)
+{
+    for (Section& s : m_sections)
+        for (Item& i : s.items)
+            if (i.name == name)
+                return &i;
+    return nullptr;
+}
+
+const Item* Report::item(const QString& name) const { return const_cast<Report*>(this)->item(name); }
+
+bool Report::setCaption(const QString& itemName, const QString& caption)
+{
+    Item* i = item(itemName);
+    if (!i)
+        return false;
+    i->caption = caption;
+    return true;
+}
+
+bool Report::setPicture(const QString& itemName, const QImage& picture)
+{
+    Item* i = item(itemName);
+    if (!i)
+        return false;
+    i->picture = picture;
+    return true;
+}
+
+bool Report::setVisible(const QString& itemName, bool visible)
+{
+    Item* i = item(itemName);
+    if (!i)
+        return false;
+    i->visible = visible;
+    return true;
+}
+
+bool Report::setSectionVisible(const QString& sectionName, bool visible)
+{
+    Section* s = section(sectionName);
+    if (!s)
+        return false;
+    s->visible = visible;
+    return true;
+}
+
+}

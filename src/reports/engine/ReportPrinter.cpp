@@ -1,0 +1,130 @@
+#include "reports/engine/ReportPrinter.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextLayout>
+
+namespace Reports {
+
+void setUpPrinter(QPrinter& printer, const Report& report)
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(false);
+    const double m = report.marginMm();
+    printer.setPageMargins(QMarginsF(m, m, m, m), QPageLayout::Millimeter);
+    if (!report.title().isEmpty())
+        printer.setDocName(report.title());
+}
+
+PageFrame pageFrame(const Report& report, QPagedPaintDevice* device)
+{
+    const QRect paint = device->pageLayout().paintRectPixels(device->logicalDpiX());
+    PageFrame frame;
+    frame.scale = double(paint.width()) / std::max(1, report.width());
+    frame.heightTwips = frame.scale > 0 ? paint.height() / frame.scale : 0;
+    return frame;
+}
+
+static void paintItem(QPainter& painter, const PlacedItem& placed)
+{
+    const Item& item = *placed.item;
+    painter.save();
+    if (!placed.clip.isEmpty())
+        painter.setClipRect(placed.clip, Qt::IntersectClip);
+    switch (item.kind) {
+    case ItemKind::Label:
+        if (placed.layout) {
+            painter.setPen(item.color);
+            for (int i = placed.firstLine; i < placed.firstLine + placed.lineCount; ++i)
+                placed.layout->lineAt(i).draw(&painter, placed.origin);
+        }
+        break;
+    case ItemKind::Image:
+        if (!item.picture.isNull() && placed.rect.width() > 0 && placed.rect.height() > 0) {
+            QSizeF size = QSizeF(item.picture.size()).scaled(placed.rect.size(), Qt::KeepAspectRatio);
+            const QRectF target(placed.rect.center().x() - size.width() / 2,
+                placed.rect.center().y() - size.height() / 2, size.width(), size.height());
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, item.picture);
+        }
+        break;
+    case ItemKind::Line:
+        painter.setPen(QPen(item.color, item.penTwips, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(QLineF(placed.rect.topLeft(), placed.rect.topLeft() + QPointF(item.width, item.height)));
+        break;
+    case ItemKind::Box:
+        if (item.fill.isValid())
+            painter.fillRect(placed.rect, item.fill);
+        if (item.penTwips > 0) {
+            painter.setPen(QPen(item.color, item.penTwips));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(placed.rect);
+        }
+        break;
+    }
+    painter.restore();
+}
+
+void paintPage(QPainter& painter, const Page& page)
+{
+    for (const PlacedItem& placed : page.items)
+        paintItem(painter, placed);
+}
+
+bool render(const Report& report, QPagedPaintDevice* device, QString* error)
+{
+    const PageFrame frame = pageFrame(report, device);
+    if (frame.heightTwips <= 0) {
+        if (error)
+            *error = QStringLiteral("the page has no printable area");
+        return false;
+    }
+    const QVector<Page> pages = paginate(report, frame.heightTwips);
+    QPainter painter;
+    if (!painter.begin(device)) {
+        if (error)
+            *error = QStringLiteral("the output cannot be opened");
+        return false;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !device->newPage()) {
+            if (error)
+                *error = QStringLiteral("a new page could not be started");
+            painter.end();
+            return false;
+        }
+        painter.save();
+        painter.scale(frame.scale, frame.scale);
+        paintPage(painter, pages.at(i));
+        painter.restore();
+    }
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("the output could not be finished");
+        return false;
+    }
+    return true;
+}
+
+bool printToPdf(const Report& report, const QString& fileName, QString* error)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    setUpPrinter(printer, report);
+    if (!render(report, &printer, error))
+        return false;
+    if (!QFileInfo(fileName).isFile() || QFileInfo(fileName).size() == 0) {
+        if (error)
+            *error = QStringLiteral("the file was not written");
+        return false;
+    }
+    return true;
+}
+
+}

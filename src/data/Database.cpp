@@ -13,52 +13,6 @@ QString g_openedFolder;
 QString tr(const char16_t* s) { return QString::fromUtf16(s); }
 }
 
-QString DbFileName(DbFile file)
-{
-    switch (file) {
-    case DbFile::Main:
-        return QStringLiteral("DBAshvel.mdb");
-    case DbFile::Theme:
-        return QStringLiteral("Theme.skn");
-    case DbFile::ThemeB:
-        return QStringLiteral("ThemeB.skn");
-    case DbFile::Logo:
-        return QStringLiteral("Logo.skn");
-    }
-    return {};
-}
-
-QString DbSchemaName(DbFile file)
-{
-    switch (file) {
-    case DbFile::Main:
-        return QStringLiteral("main");
-    case DbFile::Theme:
-        return QStringLiteral("theme");
-    case DbFile::ThemeB:
-        return QStringLiteral("themeb");
-    case DbFile::Logo:
-        return QStringLiteral("logo");
-    }
-    return {};
-}
-
-QStringList DbTables(DbFile file)
-{
-    switch (file) {
-    case DbFile::Main:
-        return { QStringLiteral("IDE"), QStringLiteral("Answer"), QStringLiteral("QU") };
-    case DbFile::Theme:
-        return { QStringLiteral("Theme") };
-    case DbFile::ThemeB:
-        return { QStringLiteral("TIDE"), QStringLiteral("RIDE"), QStringLiteral("SUMIDE"), QStringLiteral("EMales"),
-            QStringLiteral("BMales"), QStringLiteral("EFemales"), QStringLiteral("BFemales") };
-    case DbFile::Logo:
-        return { QStringLiteral("Answer") };
-    }
-    return {};
-}
-
 namespace Database {
 QString quoted(const QString& identifier)
 {
@@ -94,7 +48,7 @@ static bool checkFile(QSqlDatabase& db, DbFile file, QString* error)
     QStringList have;
     while (q.next())
         have << q.value(0).toString().toLower();
-    for (const QString& t : DbTables(file)) {
+    for (const QString& t : FactsOf(file).tables) {
         if (!have.contains(t.toLower())) {
             if (error)
                 *error = tr(u"جدول \u00AB%1\u00BB در فايل بانک اطلاعاتي \u00AB%2\u00BB پيدا نشد.").arg(t, name);
@@ -115,8 +69,8 @@ QSqlDatabase connection(QString* error)
     close();
 
     // SQLite would make an empty file for a missing one: look first.
-    const DbFile files[] = { DbFile::Main, DbFile::Theme, DbFile::ThemeB, DbFile::Logo };
-    for (DbFile f : files) {
+    for (const DbFileFacts& facts : DbFiles()) {
+        const DbFile f = facts.file;
         const QFileInfo fi(QDir(folder).filePath(DbFileName(f)));
         if (!fi.isFile()) {
             if (error)
@@ -158,8 +112,8 @@ QSqlDatabase connection(QString* error)
             }
         }
         if (ok) {
-            for (DbFile f : files) {
-                if (!checkFile(db, f, &err)) {
+            for (const DbFileFacts& facts : DbFiles()) {
+                if (!checkFile(db, facts.file, &err)) {
                     ok = false;
                     break;
                 }

@@ -4,15 +4,14 @@
 #include <QStringList>
 
 #include "core/ProgramFolder.h"
+#include "data/Tables.h"
 
-// The four database files of the program folder. They are SQLite files under
-// their historical names; one connection reaches all four (the others are
-// attached), so rows of several files can be written in one transaction.
-enum class DbFile { Main, Theme, ThemeB, Logo };
+// The four database files are SQLite files under their historical names; one
+// connection reaches all four (the others are attached), so rows of several files
+// can be written in one transaction.
 
-QString DbFileName(DbFile file); // "DBAshvel.mdb", ...
-QString DbSchemaName(DbFile file); // schema of the file on the shared connection
-QStringList DbTables(DbFile file); // the tables the file must hold
+inline QString DbFileName(DbFile file) { return FactsOf(file).name; } // "DBAshvel.mdb", ...
+inline QString DbSchemaName(DbFile file) { return FactsOf(file).schema; } // schema on the shared connection
 
 namespace Database {
 // The open connection; opens (and checks) it when needed. On failure returns an

@@ -1,5 +1,6 @@
 #include "data/ProgramFolderSetup.h"
-#include "core/NormLadders.h"
+#include "core/NormGroup.h"
+#include "data/Database.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +54,9 @@ bool fillQuestions(QSqlDatabase& db, QString* error)
 {
     const QStringList lines = readResource(QStringLiteral("QU.csv")).split(u'\n', Qt::SkipEmptyParts);
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO \"QU\" (\"ID\", \"QUs\") VALUES (?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                  .arg(Database::quoted(Tables::QU::name), Database::quoted(Tables::QU::ID),
+                      Database::quoted(Tables::QU::QUs)));
     for (int i = 1; i < lines.size(); ++i) {
         const int comma = lines[i].indexOf(u',');
         if (comma < 0)
@@ -71,12 +74,13 @@ bool fillQuestions(QSqlDatabase& db, QString* error)
 
 bool fillNormKeys(QSqlDatabase& db, QString* error)
 {
-    const QStringList valueColumns
-        = { "PSY", "PAR", "PHOP", "HOS", "ANX", "DEP", "IS", "OC", "SOM", "GSI", "PSDI", "PST" };
+    QStringList valueColumns;
+    for (const NormLookup& l : NormLookups())
+        valueColumns << l.normColumn;
     for (NormTable t : { NormTable::EMales, NormTable::BMales, NormTable::EFemales, NormTable::BFemales }) {
         const QStringList keys = NormLadderKeys(t);
         const int rows = std::max<int>(keys.size(), 91);
-        QStringList cols = { "\"RAW\"", "\"RAW2\"" };
+        QStringList cols = { Database::quoted(Tables::Norm::RAW), Database::quoted(Tables::Norm::RAW2) };
         QStringList marks = { "?", "?" };
         for (const QString& c : valueColumns) {
             cols << Database::quoted(c);
@@ -113,8 +117,7 @@ bool createDatabaseFile(const QString& folder, DbFile file, QString* error)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setDatabaseName(temp);
         if (db.open()) {
-            static const char* scripts[] = { "DBAshvel.sql", "Theme.sql", "ThemeB.sql", "Logo.sql" };
-            const QString script = readResource(QString::fromLatin1(scripts[int(file)]));
+            const QString script = readResource(FactsOf(file).script);
             db.transaction();
             ok = !script.isEmpty() && execScript(db, script, error);
             if (script.isEmpty() && error)
@@ -160,8 +163,8 @@ bool layOutProgramFolder(const QString& folder, QString* error)
             *error = QStringLiteral("cannot make %1/skin").arg(folder);
         return false;
     }
-    for (DbFile f : { DbFile::Main, DbFile::Theme, DbFile::ThemeB, DbFile::Logo })
-        if (!createDatabaseFile(folder, f, error))
+    for (const DbFileFacts& facts : DbFiles())
+        if (!createDatabaseFile(folder, facts.file, error))
             return false;
 
     auto writeNew = [&](const QString& path, const QByteArray& bytes) {

@@ -9,26 +9,26 @@
 
 namespace {
 
-// The thirteen IDE result fields, in the order they are written.
+// The thirteen IDE result fields (Tables::IDE::Results), in the order they are written.
 struct IdeResult {
-    const char* field;
+    QLatin1String field;
     Scale scale; // Other stands for the three indices below when index is set
     int index; // 0: a mean; 1 GSI, 2 PST, 3 PSDI
 };
 const IdeResult kIdeResults[] = {
-    { "SOM", Scale::SOM, 0 },
-    { "OC", Scale::OC, 0 },
-    { "INT", Scale::INT, 0 },
-    { "DEP", Scale::DEP, 0 },
-    { "ANX", Scale::ANX, 0 },
-    { "HOS", Scale::HOS, 0 },
-    { "PHOB", Scale::PHOB, 0 },
-    { "PAR", Scale::PAR, 0 },
-    { "PYS", Scale::PYS, 0 },
-    { "GSI", Scale::Other, 1 },
-    { "PST", Scale::Other, 2 },
-    { "PSDI", Scale::Other, 3 },
-    { "Other", Scale::Other, 0 },
+    { Tables::IDE::SOM, Scale::SOM, 0 },
+    { Tables::IDE::OC, Scale::OC, 0 },
+    { Tables::IDE::INT, Scale::INT, 0 },
+    { Tables::IDE::DEP, Scale::DEP, 0 },
+    { Tables::IDE::ANX, Scale::ANX, 0 },
+    { Tables::IDE::HOS, Scale::HOS, 0 },
+    { Tables::IDE::PHOB, Scale::PHOB, 0 },
+    { Tables::IDE::PAR, Scale::PAR, 0 },
+    { Tables::IDE::PYS, Scale::PYS, 0 },
+    { Tables::IDE::GSI, Scale::Other, 1 },
+    { Tables::IDE::PST, Scale::Other, 2 },
+    { Tables::IDE::PSDI, Scale::Other, 3 },
+    { Tables::IDE::Other, Scale::Other, 0 },
 };
 
 QString IdeResultText(const RawResults& r, const IdeResult& f)
@@ -105,8 +105,8 @@ NormRows ReadNormTable(NormTable table)
     // Columns are taken by name from the row, so a missing one is noticed (a quoted
     // name that is no column would read as its own text).
     const QSqlRecord rec = q.record();
-    const int rawColumn = rec.indexOf(QStringLiteral("RAW"));
-    const int countColumn = rec.indexOf(QStringLiteral("RAW2"));
+    const int rawColumn = rec.indexOf(Tables::Norm::RAW);
+    const int countColumn = rec.indexOf(Tables::Norm::RAW2);
     if (rawColumn < 0 || countColumn < 0)
         return rows;
     std::array<int, 13> column {};
@@ -182,51 +182,9 @@ ScoringRun::ScoringRun(QObject* parent)
 {
 }
 
-ScoringRun::~ScoringRun()
-{
-    qDeleteAll(m_statements);
-    delete m_norms;
-}
-
-QSqlQuery* ScoringRun::statement(const QString& sql, QString* error)
-{
-    QSqlDatabase db = Database::connection(error);
-    if (!db.isValid())
-        return nullptr;
-    // A connection opened anew (another folder, a closed file) needs fresh statements.
-    if (m_driver.isNull() || db.driver() != m_driver.data()) {
-        qDeleteAll(m_statements);
-        m_statements.clear();
-        delete m_norms;
-        m_norms = nullptr;
-        m_driver = db.driver();
-    }
-    if (QSqlQuery* q = m_statements.value(sql))
-        return q;
-    auto* q = new QSqlQuery(db);
-    q->setForwardOnly(true);
-    if (!q->prepare(sql)) {
-        if (error)
-            *error = q->lastError().text();
-        delete q;
-        return nullptr;
-    }
-    m_statements.insert(sql, q);
-    return q;
-}
+ScoringRun::~ScoringRun() { delete m_norms; }
 
 namespace {
-// The first row of the table whose Code is exactly the code, in stored order.
-const QString kFirstRow = QStringLiteral("SELECT rowid%1 FROM %2 WHERE \"Code\" = ? ORDER BY rowid LIMIT 1");
-
-QString FieldList(const QStringList& fields)
-{
-    QString s;
-    for (const QString& f : fields)
-        s += u',' + Database::quoted(f);
-    return s;
-}
-
 QString UpdateSql(DbFile file, const QString& table, const QStringList& fields)
 {
     QStringList sets;
@@ -234,14 +192,6 @@ QString UpdateSql(DbFile file, const QString& table, const QStringList& fields)
         sets << Database::quoted(f) + QStringLiteral(" = ?");
     return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
         .arg(Database::qualifiedTable(file, table), sets.join(u','));
-}
-
-QStringList AnswerFields()
-{
-    QStringList f;
-    for (int i = 1; i <= 90; ++i)
-        f << QString::number(i);
-    return f;
 }
 
 QStringList SlotFields()
@@ -266,33 +216,20 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
             t->rollback();
         return false;
     };
-    auto run = [&](QSqlQuery* q, const QVariantList& binds) {
-        if (!q)
-            return false;
-        for (int i = 0; i < binds.size(); ++i)
-            q->bindValue(i, binds[i]);
-        if (q->exec())
-            return true;
-        err = q->lastError().text();
-        return false;
-    };
+    auto run = [&](QSqlQuery* q, const QVariantList& binds) { return m_statements.run(q, binds, &err); };
 
-    static const QStringList identityFields = { "Code", "FName", "LName", "Sen", "Jens", "Taahol", "Tahsil" };
-    QSqlQuery* ide
-        = statement(kFirstRow.arg(FieldList(identityFields), Database::qualifiedTable(DbFile::Main, "IDE")), &err);
-    if (!run(ide, { code }))
+    SubjectRecord subject;
+    bool registered = false;
+    if (!m_subjects.find(code, &subject, &registered, &err))
         return fail(err);
-    if (code.isEmpty() || !ide->next()) {
-        ide->finish();
+    if (code.isEmpty() || !registered) {
         if (error)
             *error = QStringLiteral(u"فردي با اين مشخصات وجود ندارد");
         return false;
     }
     out->registered = true;
-    const qint64 ideRow = ide->value(0).toLongLong();
-    out->identity = { ide->value(1).toString(), ide->value(2).toString(), ide->value(3).toString(),
-        ide->value(4).toString(), ide->value(5).toString(), ide->value(6).toString(), ide->value(7).toString() };
-    ide->finish();
+    const qint64 ideRow = subject.rowid;
+    out->identity = subject.identity;
     const QString storedCode = out->identity.code;
 
     t.emplace();
@@ -301,70 +238,56 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
 
     // Missing result rows get the subject's code as IDE holds it (the typed text), so
     // the rows just made are the ones selected.
-    const struct {
-        DbFile file;
-        const char* table;
-    } tables[] = { { DbFile::Main, "Answer" }, { DbFile::ThemeB, "TIDE" }, { DbFile::ThemeB, "RIDE" },
-        { DbFile::ThemeB, "SUMIDE" } };
     std::array<qint64, 4> rowids {};
-    for (size_t k = 0; k < 4; ++k) {
-        const QString table = Database::qualifiedTable(tables[k].file, QString::fromLatin1(tables[k].table));
-        QSqlQuery* find = statement(kFirstRow.arg(QString(), table), &err);
-        if (!run(find, { code }))
+    bool created = false;
+    if (!m_answers.ensureRow(storedCode, &err, &created, &rowids[0]))
+        return fail(err);
+    if (created)
+        out->createdRows << Tables::Answer::name;
+    const QLatin1String resultTables[] = { Tables::TIDE::name, Tables::RIDE::name, Tables::SUMIDE::name };
+    for (size_t k = 1; k < 4; ++k) {
+        if (!SubjectRows::findOrAdd(
+                m_statements, DbFile::ThemeB, resultTables[k - 1], storedCode, &rowids[k], &created, &err))
             return fail(err);
-        if (find->next()) {
-            rowids[k] = find->value(0).toLongLong();
-            find->finish();
-            continue;
-        }
-        find->finish();
-        QSqlQuery* add = statement(QStringLiteral("INSERT INTO %1 (\"Code\") VALUES (?)").arg(table), &err);
-        if (!run(add, { storedCode }))
-            return fail(err);
-        rowids[k] = add->lastInsertId().toLongLong();
-        out->createdRows << QString::fromLatin1(tables[k].table);
+        if (created)
+            out->createdRows << resultTables[k - 1];
     }
 
-    static const QStringList answerFields = AnswerFields();
-    QSqlQuery* answers
-        = statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                        .arg(FieldList(answerFields).mid(1), Database::qualifiedTable(DbFile::Main, "Answer")),
-            &err);
-    if (!run(answers, { rowids[0] }) || !answers->next())
+    if (!m_answers.read(rowids[0], &out->answers, &err))
         return fail(err);
-    out->answers.reserve(90);
-    for (int i = 0; i < 90; ++i)
-        out->answers << answers->value(i).toString();
-    answers->finish();
     out->raw = ScoreAnswers(out->answers);
 
     QStringList ideFields;
     QVariantList ideValues;
     for (const IdeResult& f : kIdeResults) {
-        ideFields << QString::fromLatin1(f.field);
+        ideFields << f.field;
         ideValues << IdeResultText(out->raw, f).trimmed();
     }
     ideValues << ideRow;
-    QSqlQuery* setIde = statement(UpdateSql(DbFile::Main, "IDE", ideFields), &err);
+    QSqlQuery* setIde = m_statements.get(UpdateSql(DbFile::Main, Tables::IDE::name, ideFields), &err);
     if (!run(setIde, ideValues))
         return fail(err);
     if (setIde->numRowsAffected() != 1)
-        return fail(QStringLiteral("IDE"));
+        return fail(Tables::IDE::name);
 
     if (mode == ScoringMode::Full) {
         // The tables are read again whenever the file was changed from outside.
         qint64 version = -1;
-        if (QSqlQuery* q = statement(QStringLiteral("PRAGMA themeb.data_version"), &err); q && q->exec() && q->next()) {
+        if (QSqlQuery* q
+            = m_statements.get(QStringLiteral("PRAGMA %1.data_version").arg(DbSchemaName(DbFile::ThemeB)), &err);
+            q && q->exec() && q->next()) {
             version = q->value(0).toLongLong();
             q->finish();
         }
-        if (m_norms && (version < 0 || m_norms->dataVersion != version)) {
+        if (m_norms
+            && (version < 0 || m_norms->dataVersion != version || m_normsGeneration != m_statements.generation())) {
             delete m_norms;
             m_norms = nullptr;
         }
         if (!m_norms) {
             m_norms = new NormTableCache;
             m_norms->dataVersion = version;
+            m_normsGeneration = m_statements.generation();
         }
         out->norm = LookUpNormValues(out->identity.sex, out->identity.age, out->raw, &out->normValues, &out->normGroup,
             &out->normNotice, m_norms);
@@ -376,9 +299,9 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
             tideFields << l.field;
             tideValues << out->normValues[size_t(l.txtT)];
         }
-        tideFields << QStringLiteral("Bedoon");
+        tideFields << Tables::TIDE::Bedoon;
         tideValues << out->raw.blankCount << rowids[1];
-        QSqlQuery* setTide = statement(UpdateSql(DbFile::ThemeB, "TIDE", tideFields), &err);
+        QSqlQuery* setTide = m_statements.get(UpdateSql(DbFile::ThemeB, Tables::TIDE::name, tideFields), &err);
         if (!run(setTide, tideValues))
             return fail(err);
 
@@ -390,9 +313,9 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
         }
         percents << rowids[2];
         sums << rowids[3];
-        if (!run(statement(UpdateSql(DbFile::ThemeB, "RIDE", slotFields), &err), percents))
+        if (!run(m_statements.get(UpdateSql(DbFile::ThemeB, Tables::RIDE::name, slotFields), &err), percents))
             return fail(err);
-        if (!run(statement(UpdateSql(DbFile::ThemeB, "SUMIDE", slotFields), &err), sums))
+        if (!run(m_statements.get(UpdateSql(DbFile::ThemeB, Tables::SUMIDE::name, slotFields), &err), sums))
             return fail(err);
     }
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -10,6 +9,9 @@
 #include "core/IdentityLine.h"
 #include "core/NormGroup.h"
 #include "core/Scoring.h"
+#include "data/AnswerStore.h"
+#include "data/Statements.h"
+#include "data/SubjectStore.h"
 
 // Single scoring stores everything; the pair scoring stores the raw results only.
 enum class ScoringMode { Full, RawOnly };
@@ -57,11 +59,11 @@ public:
 
 private:
     // Statements are prepared once per connection and reused for every subject.
-    class QSqlQuery* statement(const QString& sql, QString* error);
-
-    QPointer<class QSqlDriver> m_driver; // the connection the statements belong to
-    QHash<QString, class QSqlQuery*> m_statements;
+    StatementCache m_statements;
+    SubjectStore m_subjects;
+    AnswerStore m_answers;
     NormTableCache* m_norms = nullptr; // read with the same connection
+    int m_normsGeneration = -1;
 };
 
 // One subject with a run of its own.

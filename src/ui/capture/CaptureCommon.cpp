@@ -39,10 +39,17 @@ void ShowReadFailure(QWidget* owner, RecordView* view)
         QStringLiteral("Ashvel"), QMessageBox::Critical);
 }
 
-static QString FailureText(RecordView* view)
+static QString FailureText(DbFile file, const QString& detail)
 {
     return QString::fromUtf16(u"پاسخ‌ها در فایل «%1» ذخیره نشد.\n%2")
-        .arg(DbFileName(view->file()), view->lastError());
+        .arg(DbFileName(file), detail);
+}
+
+static QString FailureText(RecordView* view) { return FailureText(view->file(), view->lastError()); }
+
+void ShowCommitFailure(QWidget* owner, DbFile file, const QString& detail)
+{
+    Dialogs::message(owner, FailureText(file, detail), QStringLiteral("Ashvel"), QMessageBox::Critical);
 }
 
 void ShowCommitFailure(QWidget* owner, RecordView* view)

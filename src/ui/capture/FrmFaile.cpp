@@ -1,6 +1,7 @@
 #include "ui/capture/FrmFaile.h"
 
 #include "ui/common/AskSubjectCode.h"
+#include "data/AnswerStore.h"
 #include "data/Binding.h"
 #include "ui/capture/CaptureCommon.h"
 #include "data/Database.h"
@@ -63,8 +64,6 @@ FrmFaile::FrmFaile(QWidget* parent)
     setModal(true);
 
     Adodc5 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
-    Adodc3 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
-    Adodc1 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
 
     SkinLabel2 = skinLabel(this, "SkinLabel2", fa(u": نام آزمودني"), TwRect(5370, 210, 1410, 480));
     SkinLblName = skinLabel(this, "SkinLblName", QString(), TwRect(105, 210, 5205, 480));
@@ -121,20 +120,10 @@ void FrmFaile::selectSubject()
     if (AskSubjectCode(this, QStringLiteral(" Plese Insert Code "), QStringLiteral("Enter Code "), Adodc5, &code)
         != CodePrompt::Ok)
         return; // the subject selected before, if any, stays selected
-    if (!Adodc3->Refresh()) {
-        Capture::ShowReadFailure(this, Adodc3);
+    QString error;
+    if (!AnswerStore().ensureRow(code, &error)) {
+        Capture::ShowCommitFailure(this, DbFile::Main, error);
         return;
-    }
-    Adodc3->Filter(QStringLiteral("Code"), code);
-    if (!Adodc3->holdsRow()) {
-        Adodc3->AddNew();
-        Adodc3->setValue(QStringLiteral("Code"), code);
-        if (!Adodc3->CommitRecord()) {
-            Capture::ShowCommitFailure(this, Adodc3);
-            Adodc3->Refresh();
-            return;
-        }
-        Adodc3->Refresh();
     }
     m_code = code;
     m_unsaved = false;
@@ -180,40 +169,23 @@ void FrmFaile::readWorkbook()
 // The 90 answers go into the subject's row in one transaction: all or none.
 bool FrmFaile::save()
 {
-    if (!Adodc1->Refresh()) {
-        Capture::ShowReadFailure(this, Adodc1);
-        return false;
-    }
-    Adodc1->Filter(QStringLiteral("Code"), m_code);
-    if (!Adodc1->holdsRow()) {
+    QStringList answers;
+    for (int i = 1; i <= 90; ++i)
+        answers << TxtKLID[i]->text().trimmed();
+    QString error;
+    switch (AnswerStore().saveAll(m_code, answers, &error)) {
+    case AnswerStore::Saved::Yes:
+        break;
+    case AnswerStore::Saved::NoRow:
         Dialogs::message(this,
-            fa(u"رديف پاسخ‌هاي آزمودني «%1» در بانک اطلاعاتي پيدا نشد؛ چيزي ذخيره "
+            fa(u"رديف پاسخ‌هاي آزمودني «%1» در بانک اطلاعاتي پيدا نشد؛ چيزي "
+               u"ذخيره "
                u"نشد.")
                 .arg(m_code),
             QStringLiteral("Ashvel"), QMessageBox::Critical);
         return false;
-    }
-    QString error;
-    bool ok = false;
-    {
-        Transaction t;
-        if (t.isActive()) {
-            for (int i = 1; i <= 90; ++i)
-                Adodc1->setValue(QString::number(i), TxtKLID[i]->text().trimmed());
-            ok = Adodc1->CommitRecord();
-            if (!ok)
-                error = Adodc1->lastError();
-            else
-                ok = t.commit(&error);
-        } else {
-            error = t.error();
-        }
-    }
-    if (!ok) {
-        Adodc1->Refresh();
-        Dialogs::message(this,
-            fa(u"پاسخ‌ها در فایل «%1» ذخیره نشد.\n%2").arg(DbFileName(DbFile::Main), error),
-            QStringLiteral("Ashvel"), QMessageBox::Critical);
+    case AnswerStore::Saved::Failed:
+        Capture::ShowCommitFailure(this, DbFile::Main, error);
         return false;
     }
     m_unsaved = false;
@@ -230,7 +202,8 @@ void FrmFaile::done(int result)
         return;
     if (m_unsaved
         && Dialogs::askYesNo(this,
-            fa(u"پاسخ‌هاي خوانده‌شده از فايل اکسل هنوز ذخيره نشده‌اند. پيش از بستن ذخيره "
+            fa(u"پاسخ‌هاي خوانده‌شده از فايل اکسل هنوز ذخيره نشده‌اند. پيش از بستن "
+               u"ذخيره "
                u"شوند؟"),
             fa(u"پيام"))
         && !save())

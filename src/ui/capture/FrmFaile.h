@@ -18,8 +18,6 @@ public:
     bool load();
 
     RecordView* Adodc5 = nullptr; // IDE: finds the subject
-    RecordView* Adodc3 = nullptr; // Answer: the check for the subject's row and its creation
-    RecordView* Adodc1 = nullptr; // Answer: the row the save writes
 
     QString SkinNumber;
 

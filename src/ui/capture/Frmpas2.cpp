@@ -1,6 +1,7 @@
 #include "ui/capture/Frmpas2.h"
 
 #include "ui/common/AskSubjectCode.h"
+#include "data/AnswerStore.h"
 #include "data/Binding.h"
 #include "ui/capture/CaptureCommon.h"
 #include "ui/common/Dialogs.h"
@@ -261,19 +262,10 @@ void Frmpas2::select()
         AutoCloseMessage(this, CodeNotRegisteredNotice());
         return;
     }
-    RecordView all(DbFile::Main, QStringLiteral("Answer"));
-    if (!all.Refresh()) {
-        Capture::ShowReadFailure(this, &all);
+    QString error;
+    if (!AnswerStore().ensureRow(code, &error)) {
+        Capture::ShowCommitFailure(this, DbFile::Main, error);
         return;
-    }
-    all.Filter(QStringLiteral("Code"), code);
-    if (!all.holdsRow()) {
-        all.AddNew();
-        all.setValue(QStringLiteral("Code"), code);
-        if (!all.CommitRecord()) {
-            Capture::ShowCommitFailure(this, &all);
-            return;
-        }
     }
     Adodc2->setOpenRestriction(QStringLiteral("Code"), code);
     if (!Adodc2->Refresh()) {

@@ -1,6 +1,7 @@
 #include "ui/main/Frm1.h"
 
 #include "data/Binding.h"
+#include "data/ClinicStore.h"
 #include "ui/common/Dialogs.h"
 #include "platform/net/HttpText.h"
 #include "ui/main/Launchers.h"
@@ -258,11 +259,11 @@ void Frm1::LoadSavedLogo()
 
 void Frm1::BuildContactLines()
 {
-    QString block;
-    for (QLineEdit* e : { Text24, Text29, Text2, Text14, Text27, Text28 })
-        if (!e->text().isEmpty())
-            block += e->text() + QStringLiteral("\r\n");
-    Txtmosh->setPlainText(block);
+    // From the stored row, as every print reads it.
+    ClinicDetails clinic;
+    QString error;
+    ClinicStore::read(&clinic, &error);
+    Txtmosh->setPlainText(clinic.contactBlock());
 }
 
 void Frm1::HidePanels()

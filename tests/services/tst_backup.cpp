@@ -1,0 +1,452 @@
+#include <QGuiApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "data/Database.h"
+#include "services/Backup.h"
+#include "support/TestSupport.h"
+
+namespace {
+QByteArray Bytes(qint64 size, int seed = 1)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        b[i] = char((i * 31 + seed * 17 + i / 4048) & 0xff);
+    return b;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+}
+
+// Also makes Back/, where the tests keep their backups.
+void AddSubject(const TestFolder& f, const QString& code)
+{
+    Backup::ensureBackFolder(f.path(), nullptr);
+    f.exec("DBAshvel.mdb", "INSERT INTO IDE (Code, FName) VALUES (?, ?)", { code, QStringLiteral(u"نام") });
+    f.exec("DBAshvel.mdb", "INSERT INTO Answer (Code) VALUES (?)", { code });
+    f.exec("ThemeB.skn", "INSERT INTO TIDE (Code) VALUES (?)", { code });
+}
+
+void AddItems(const TestFolder& f, int count, int length)
+{
+    f.exec("DBAshvel.mdb",
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO QU (ID, QUs) SELECT i, substr(hex(randomblob(?)), 1, ?) FROM n",
+        { count, length, length });
+}
+
+QStringList Codes(const QString& path)
+{
+    QStringList out;
+    const QString name = QStringLiteral("probe-codes");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec("PRAGMA integrity_check") && q.next() && q.value(0).toString() != "ok")
+                out << "<damaged>";
+            QSqlQuery c(db);
+            if (!c.exec("SELECT Code FROM IDE ORDER BY rowid"))
+                out << "<unreadable>";
+            while (c.next())
+                out << c.value(0).toString();
+        } else {
+            out << "<unopened>";
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+QStringList Leftovers(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\..*\\.[A-Za-z0-9]{6}$"));
+}
+
+// Makes a database file that a restore must refuse.
+QString MakeBad(const TestFolder& f, const QString& kind)
+{
+    const QString p = f.file("Back/bad-" + kind + ".mdbB");
+    if (kind == "text") {
+        WriteFile(p, "just some text, not a database at all");
+    } else if (kind == "no QU") {
+        QFile::copy(f.file("DBAshvel.mdb"), p);
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "mkbad");
+        db.setDatabaseName(p);
+        db.open();
+        QSqlQuery(db).exec("DROP TABLE QU");
+        db.close();
+        db = {};
+        QSqlDatabase::removeDatabase("mkbad");
+    } else if (kind == "damaged") {
+        QByteArray b = ReadAll(f.file("DBAshvel.mdb"));
+        for (int i = 1024 + 8; i < b.size(); i += 7)
+            b[i] = char(0xA5);
+        WriteFile(p, b);
+    }
+    return p;
+}
+}
+
+class TestBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void copyEdgeCases_data();
+    void copyEdgeCases();
+    void copyYieldsOncePerChunk();
+    void copyFailuresLeaveDestination_data();
+    void copyFailuresLeaveDestination();
+    void backupWithCompanion();
+    void backupSkipsAnOpenWriteTransaction();
+    void backupOntoItselfChangesNothing();
+    void backupRefusesProgramFiles();
+    void backFolderIsMade();
+    void restoreWithCompanion();
+    void restoreWithoutCompanion();
+    void restoreRefuses_data();
+    void restoreRefuses();
+    void restoreOfItselfChangesNothing();
+    void restoreRefusedWhileAnotherConnectionReads();
+    void killedMidway_data();
+    void killedMidway();
+};
+
+void TestBackup::copyEdgeCases_data()
+{
+    QTest::addColumn<qint64>("sourceSize");
+    QTest::addColumn<qint64>("oldSize"); // -1: no destination before
+    QTest::newRow("empty source") << qint64(0) << qint64(-1);
+    QTest::newRow("less than a chunk") << qint64(100) << qint64(-1);
+    QTest::newRow("exactly a chunk") << qint64(4048) << qint64(-1);
+    QTest::newRow("chunks and a rest") << qint64(4048 * 5 + 17) << qint64(-1);
+    QTest::newRow("over a longer file") << qint64(9000) << qint64(50000);
+    QTest::newRow("empty over a file") << qint64(0) << qint64(300);
+}
+
+void TestBackup::copyEdgeCases()
+{
+    QFETCH(qint64, sourceSize);
+    QFETCH(qint64, oldSize);
+    QTemporaryDir dir;
+    const QString src = dir.filePath("src"), dst = dir.filePath("dst.mdbB");
+    WriteFile(src, Bytes(sourceSize));
+    if (oldSize >= 0)
+        WriteFile(dst, Bytes(oldSize, 9));
+    QString error;
+    QVERIFY2(Backup::CopyFileInChunks(src, dst, &error), qPrintable(error));
+    QCOMPARE(ReadAll(dst), Bytes(sourceSize));
+    QCOMPARE(Leftovers(dir.path()), QStringList());
+}
+
+void TestBackup::copyYieldsOncePerChunk()
+{
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("src"), Bytes(4048 * 3 + 1));
+    int yields = 0;
+    QVERIFY(Backup::CopyFileInChunks(dir.filePath("src"), dir.filePath("dst"), nullptr, [&] { ++yields; }));
+    QCOMPARE(yields, 4);
+}
+
+void TestBackup::copyFailuresLeaveDestination_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("missing source") << "nothing-here"
+                                    << "dst";
+    QTest::newRow("destination folder missing") << "src"
+                                                << "no/such/dst";
+    QTest::newRow("destination is a folder") << "src"
+                                             << "folder";
+    QTest::newRow("source is a folder") << "folder"
+                                        << "dst";
+}
+
+void TestBackup::copyFailuresLeaveDestination()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("src"), Bytes(10000));
+    WriteFile(dir.filePath("dst"), "kept");
+    QDir(dir.path()).mkdir("folder");
+    QString error;
+    QVERIFY(!Backup::CopyFileInChunks(dir.filePath(source), dir.filePath(destination), &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(ReadAll(dir.filePath("dst")), QByteArray("kept"));
+    QCOMPARE(Leftovers(dir.path()), QStringList());
+}
+
+void TestBackup::backupWithCompanion()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    QVERIFY(Backup::ensureBackFolder(f.path(), nullptr));
+    const QString dst = f.file(QStringLiteral(u"Back/Ashvel  در تاريخ1405.9.28 ساعت)8.05).mdbB"));
+    WriteFile(dst, Bytes(3000000)); // an older, longer backup of that name
+    QString error;
+    QVERIFY2(Backup::backup(f.path(), dst, &error), qPrintable(error));
+    QCOMPARE(ReadAll(dst), ReadAll(f.file("DBAshvel.mdb")));
+    QCOMPARE(ReadAll(Backup::companionPath(dst)), ReadAll(f.file("ThemeB.skn")));
+    QCOMPARE(Codes(dst), QStringList { "101" });
+}
+
+void TestBackup::backupSkipsAnOpenWriteTransaction()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    QSqlDatabase db = Database::connection();
+    QVERIFY(db.isValid());
+    Transaction t;
+    QVERIFY(t.isActive());
+    QSqlQuery q(db);
+    QVERIFY(q.exec("INSERT INTO main.IDE (Code) VALUES ('202')"));
+    const QString dst = f.file("mid-write.mdbB");
+    QString error;
+    QVERIFY2(Backup::backup(f.path(), dst, &error), qPrintable(error));
+    QCOMPARE(Codes(dst), QStringList { "101" });
+    t.rollback();
+}
+
+void TestBackup::backupOntoItselfChangesNothing()
+{
+    TestFolder f;
+    const QByteArray before = ReadAll(f.file("DBAshvel.mdb"));
+    QString error;
+    QVERIFY(Backup::backup(f.path(), f.file("DBAshvel.mdb"), &error));
+    QVERIFY(Backup::backup(f.path(), f.file("./Back/../DBAshvel.mdb"), &error) || !QDir(f.file("Back")).exists());
+    QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), before);
+    QVERIFY(!QFile::exists(f.file("DBAshvel.mdb.skn")));
+}
+
+void TestBackup::backupRefusesProgramFiles()
+{
+    TestFolder f;
+    const QByteArray before = ReadAll(f.file("ThemeB.skn"));
+    QString error;
+    QVERIFY(!Backup::backup(f.path(), f.file("ThemeB.skn"), &error));
+    QVERIFY(!Backup::backup(f.path(), f.file("ThemeB"), &error)); // its companion would be ThemeB.skn
+    QCOMPARE(ReadAll(f.file("ThemeB.skn")), before);
+}
+
+void TestBackup::backFolderIsMade()
+{
+    TestFolder f;
+    QDir(f.path()).rmdir("Back");
+    QVERIFY(Backup::ensureBackFolder(f.path(), nullptr));
+    QVERIFY(QFileInfo(f.file("Back")).isDir());
+    QVERIFY(Backup::ensureBackFolder(f.path(), nullptr));
+}
+
+void TestBackup::restoreWithCompanion()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    QVERIFY(Backup::ensureBackFolder(f.path(), nullptr));
+    const QString bak = f.file("Back/one.mdbB");
+    QVERIFY(Backup::backup(f.path(), bak, nullptr));
+    AddSubject(f, "202");
+    QVERIFY(Database::connection().isValid()); // the program's own connection is open
+    const QByteArray mainBefore = ReadAll(f.file("DBAshvel.mdb"));
+    const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
+    const Backup::RestoreResult r = Backup::restore(f.path(), bak);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY(r.companionRestored);
+    QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), ReadAll(bak));
+    QCOMPARE(ReadAll(f.file("ThemeB.skn")), ReadAll(Backup::companionPath(bak)));
+    QCOMPARE(ReadAll(r.keptMain), mainBefore);
+    QCOMPARE(ReadAll(r.keptCompanion), resultsBefore);
+    QVERIFY(r.keptMain.startsWith(f.file("Back/")));
+    QCOMPARE(f.query("ThemeB.skn", "SELECT Code FROM TIDE"), QStringList { "101" });
+    QCOMPARE(Leftovers(f.path()), QStringList());
+    // The program opens the restored files afresh.
+    QVERIFY(Database::connection().isValid());
+}
+
+void TestBackup::restoreWithoutCompanion()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    const QString bak = f.file("Back/one.mdbB");
+    QVERIFY(Backup::backup(f.path(), bak, nullptr));
+    QFile::remove(Backup::companionPath(bak));
+    AddSubject(f, "202");
+    const Backup::Inspection ins = Backup::inspect(f.path(), bak);
+    QVERIFY(ins.ok());
+    QVERIFY(!ins.hasCompanion);
+    const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
+    const Backup::RestoreResult r = Backup::restore(f.path(), bak);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY(!r.companionRestored);
+    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
+    QCOMPARE(ReadAll(f.file("ThemeB.skn")), resultsBefore);
+}
+
+void TestBackup::restoreRefuses_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("missing") << "missing" << int(Backup::Refusal::Missing);
+    QTest::newRow("text file") << "text" << int(Backup::Refusal::NotDatabase);
+    QTest::newRow("no QU table") << "no QU" << int(Backup::Refusal::WrongShape);
+    QTest::newRow("damaged") << "damaged" << int(Backup::Refusal::Damaged);
+    QTest::newRow("damaged companion") << "companion" << int(Backup::Refusal::CompanionDamaged);
+}
+
+void TestBackup::restoreRefuses()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, refusal);
+    TestFolder f;
+    AddSubject(f, "101");
+    AddItems(f, 300, 200); // pages enough for damage to land in a table
+    QString bad = MakeBad(f, kind);
+    if (kind == "companion") {
+        bad = f.file("Back/good.mdbB");
+        QVERIFY(Backup::backup(f.path(), bad, nullptr));
+        WriteFile(Backup::companionPath(bad), "not a database");
+    }
+    const QByteArray mainBefore = ReadAll(f.file("DBAshvel.mdb"));
+    const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
+    const Backup::RestoreResult r = Backup::restore(f.path(), bad);
+    QVERIFY(!r.ok);
+    QCOMPARE(int(r.refusal), refusal);
+    QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), mainBefore);
+    QCOMPARE(ReadAll(f.file("ThemeB.skn")), resultsBefore);
+    QCOMPARE(QDir(f.file("Back")).entryList({ "Before*" }, QDir::Files), QStringList());
+}
+
+void TestBackup::restoreOfItselfChangesNothing()
+{
+    TestFolder f;
+    const QByteArray before = ReadAll(f.file("DBAshvel.mdb"));
+    const Backup::RestoreResult r = Backup::restore(f.path(), f.file("DBAshvel.mdb"));
+    QVERIFY(r.ok);
+    QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), before);
+}
+
+void TestBackup::restoreRefusedWhileAnotherConnectionReads()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    const QString bak = f.file("Back/one.mdbB");
+    QVERIFY(Backup::backup(f.path(), bak, nullptr));
+    AddSubject(f, "202");
+    const QByteArray before = ReadAll(f.file("DBAshvel.mdb"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "window-left-open");
+        other.setDatabaseName(f.file("DBAshvel.mdb"));
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec("BEGIN"));
+        QVERIFY(q.exec("SELECT count(*) FROM IDE") && q.next());
+        const Backup::RestoreResult r = Backup::restore(f.path(), bak);
+        QVERIFY(!r.ok);
+        QCOMPARE(int(r.refusal), int(Backup::Refusal::None));
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), before);
+        QSqlQuery(other).exec("ROLLBACK");
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("window-left-open");
+}
+
+void TestBackup::killedMidway_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("killAt"); // chunks copied before the kill
+    for (int k : { 3, 400, 1200, 2300 }) {
+        QTest::newRow(qPrintable(QStringLiteral("backup at %1").arg(k))) << "backup" << k;
+        QTest::newRow(qPrintable(QStringLiteral("restore at %1").arg(k))) << "restore" << k;
+    }
+}
+
+// A program killed while it copies: DBAshvel.mdb stays whole, with the old or the new data.
+void TestBackup::killedMidway()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, killAt);
+    TestFolder f;
+    AddSubject(f, "old");
+    AddItems(f, 1000, 1000); // about a megabyte, a few hundred chunks per file
+    const QString bak = f.file("Back/new.mdbB");
+    {
+        TestFolder other;
+        AddSubject(other, "new");
+        AddItems(other, 1000, 1000);
+        QVERIFY(Backup::backup(other.path(), bak, nullptr));
+    }
+    ProgramFolder::setPath(f.path());
+    const QByteArray oldBak = ReadAll(bak);
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({ "--child", mode, f.path(), mode == "restore" ? bak : f.file("Back/fresh.mdbB") });
+    child.start();
+    QVERIFY(child.waitForStarted());
+    int seen = 0;
+    bool killed = false;
+    while (child.state() == QProcess::Running) {
+        child.waitForReadyRead(100);
+        seen += child.readAllStandardOutput().count('.');
+        if (seen >= killAt) {
+            child.kill();
+            killed = true;
+            break;
+        }
+    }
+    child.waitForFinished();
+    const QStringList codes = Codes(f.file("DBAshvel.mdb"));
+    QVERIFY2(codes == QStringList { "old" } || (mode == "restore" && codes == QStringList { "new" }),
+        qPrintable(codes.join(',')));
+    QVERIFY(!QFile::exists(f.file("DBAshvel.mdb-journal")));
+    if (mode == "restore" && !killed)
+        QCOMPARE(codes, QStringList { "new" });
+    if (mode == "backup") {
+        const QString fresh = f.file("Back/fresh.mdbB");
+        QVERIFY(!QFile::exists(fresh) || Codes(fresh) == QStringList { "old" });
+        QCOMPARE(ReadAll(bak), oldBak);
+    }
+}
+
+// The killed program: copies with a pause per chunk, telling each chunk on stdout.
+static int Child(const QString& mode, const QString& folder, const QString& path)
+{
+    ProgramFolder::setPath(folder);
+    const Backup::Yield yield = [] {
+        std::fputc('.', stdout);
+        std::fflush(stdout);
+        ::usleep(200);
+    };
+    if (mode == "backup")
+        return Backup::backup(folder, path, nullptr, yield) ? 0 : 1;
+    return Backup::restore(folder, path, yield).ok ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--child")
+        return Child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    TestBackup t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_backup.moc"

@@ -359,12 +359,12 @@ Inspection inspect(const QString& programFolder, const QString& source)
         r.sameAsMain = true;
         return r;
     }
-    r.refusal = checkShape(source, DbTables(DbFile::Main), &r.detail);
+    r.refusal = checkShape(source, FactsOf(DbFile::Main).tables, &r.detail);
     if (!r.ok())
         return r;
     const QString companion = companionPath(source);
     r.hasCompanion = QFileInfo(companion).isFile();
-    if (r.hasCompanion && checkShape(companion, DbTables(DbFile::ThemeB), &r.detail) != Refusal::None)
+    if (r.hasCompanion && checkShape(companion, FactsOf(DbFile::ThemeB).tables, &r.detail) != Refusal::None)
         r.refusal = Refusal::CompanionDamaged;
     return r;
 }
@@ -427,9 +427,9 @@ RestoreResult restore(const QString& programFolder, const QString& source, const
         return r;
     // What is put in place is checked again, not only what was chosen.
     QString detail;
-    if (checkShape(newMain.tempPath(), DbTables(DbFile::Main), &detail) != Refusal::None
+    if (checkShape(newMain.tempPath(), FactsOf(DbFile::Main).tables, &detail) != Refusal::None
         || (ins.hasCompanion
-            && checkShape(newResults.tempPath(), DbTables(DbFile::ThemeB), &detail) != Refusal::None)) {
+            && checkShape(newResults.tempPath(), FactsOf(DbFile::ThemeB).tables, &detail) != Refusal::None)) {
         r.error = QStringLiteral("The file changed while it was copied.");
         return r;
     }

@@ -1,0 +1,18 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Whether a downloaded installer may be started: its size is the one announced
+// and it carries the maker's Ed25519 signature, a detached "<address>.sig" of 64
+// raw bytes over the installer's bytes.
+namespace InstallerCheck {
+enum class Verdict { Good, WrongSize, BadSignature, BadKey, Unreadable };
+
+// publicKey: 32 raw bytes. expectedSize < 0 skips the size check.
+Verdict verify(const QString& file, qint64 expectedSize, const QByteArray& signature, const QByteArray& publicKey,
+    QString* detail = nullptr);
+
+// The built-in public key of the maker (a setting), as raw bytes; empty when it
+// is not 64 hex digits.
+QByteArray builtInPublicKey();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// An Ed25519 key pair made at run time, to sign what a test server hands out.
+#include <QByteArray>
+
+#include <openssl/evp.h>
+
+class TestSigner {
+public:
+    TestSigner()
+    {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        if (!ctx || EVP_PKEY_keygen_init(ctx) != 1 || EVP_PKEY_keygen(ctx, &m_key) != 1)
+            qFatal("no Ed25519 key");
+        EVP_PKEY_CTX_free(ctx);
+    }
+    ~TestSigner() { EVP_PKEY_free(m_key); }
+    TestSigner(const TestSigner&) = delete;
+    TestSigner& operator=(const TestSigner&) = delete;
+
+    QByteArray publicKey() const
+    {
+        QByteArray raw(32, 0);
+        size_t len = 32;
+        EVP_PKEY_get_raw_public_key(m_key, reinterpret_cast<unsigned char*>(raw.data()), &len);
+        return raw;
+    }
+    QByteArray sign(const QByteArray& message) const
+    {
+        QByteArray sig(64, 0);
+        size_t len = 64;
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key);
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &len,
+            reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()));
+        EVP_MD_CTX_free(ctx);
+        return sig;
+    }
+
+private:
+    EVP_PKEY* m_key = nullptr;
+};

@@ -143,7 +143,8 @@ void TestReportEngine::canGrowMovesWhatLiesBelow()
     r.addLabel(u"After"_s, 0, 0, 3000, 300, u"پايان"_s, Nazanin);
 
     auto place = [](const Report& rep, const QString& name) {
-        for (const PlacedItem& it : paginate(rep, 15000).first().items)
+        const auto pages = paginate(rep, 15000); // kept: the loop must not run over a destroyed list
+        for (const PlacedItem& it : pages.first().items)
             if (it.item->name == name)
                 return it.rect;
         return QRectF();

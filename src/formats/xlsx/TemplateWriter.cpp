@@ -1,18 +1,14 @@
 #include "formats/xlsx/TemplateWriter.h"
 
 #include "core/Settings.h"
-#include "formats/xlsx/WorkbookReader.h"
+#include "core/AnswerTemplate.h"
+#include "formats/zip/Zip.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QXmlStreamWriter>
 
-#include <zip.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -197,35 +193,6 @@ QByteArray SheetXml()
     return out;
 }
 
-bool Add(zip_t* z, const char* name, const QByteArray& data, QString* error)
-{
-    // libzip keeps the pointer until zip_close, so hand it its own copy.
-    void* copy = malloc(size_t(data.size()));
-    if (!copy)
-        return false;
-    memcpy(copy, data.constData(), size_t(data.size()));
-    zip_source_t* src = zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1);
-    if (!src) {
-        free(copy);
-        return false;
-    }
-    const zip_int64_t index = zip_file_add(z, name, src, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(src);
-        if (error)
-            *error = QString::fromUtf8(zip_strerror(z));
-        return false;
-    }
-    // A fixed date keeps the file the same from build to build.
-    struct tm t = {};
-    t.tm_year = 2024 - 1900;
-    t.tm_mon = 0;
-    t.tm_mday = 1;
-    zip_file_set_mtime(z, zip_uint64_t(index), timegm(&t), 0);
-    zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
-    return true;
-}
-
 } // namespace
 
 bool WriteBlankTemplate(const QString& path, QString* error)
@@ -235,15 +202,9 @@ bool WriteBlankTemplate(const QString& path, QString* error)
             *error = QStringLiteral("قالب خام اکسل در «%1» نوشته نشد: %2").arg(path, detail);
         return false;
     };
-    int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!z) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        const QString detail = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        return fail(detail);
-    }
+    ZipWriter zip;
+    // A fixed date keeps the file the same from build to build.
+    zip.setTimestamp(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC));
     const struct {
         const char* name;
         QByteArray data;
@@ -256,17 +217,10 @@ bool WriteBlankTemplate(const QString& path, QString* error)
         { "xl/sharedStrings.xml", SharedStringsXml(SheetStrings()) },
         { "xl/worksheets/sheet1.xml", SheetXml() },
     };
-    for (const auto& p : entries) {
-        QString detail;
-        if (!Add(z, p.name, p.data, &detail)) {
-            zip_discard(z);
-            return fail(detail.isEmpty() ? QStringLiteral("حافظه کافی نیست") : detail);
-        }
-    }
-    if (zip_close(z) != 0) {
-        const QString detail = QString::fromUtf8(zip_strerror(z));
-        zip_discard(z);
+    for (const auto& p : entries)
+        zip.add(QString::fromLatin1(p.name), p.data);
+    QString detail;
+    if (!zip.save(path, &detail))
         return fail(detail);
-    }
     return true;
 }

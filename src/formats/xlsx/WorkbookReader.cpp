@@ -1,15 +1,12 @@
 #include "formats/xlsx/WorkbookReader.h"
 
 #include "core/NumberText.h"
+#include "formats/zip/Zip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
-
-#include <zip.h>
-
-#include <memory>
 
 namespace {
 
@@ -44,89 +41,43 @@ WorkbookReadResult Failure(WorkbookError error, const QString& path, const QStri
     return r;
 }
 
-struct ZipCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
-};
-struct ZipFileCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-
+// The workbook's view of its zip: names matched without regard to case, as the
+// package format has them, and zip failures told in the reader's terms.
 class Archive {
 public:
-    WorkbookError open(const QString& path)
-    {
-        QFileInfo info(path);
-        if (!info.exists() || !info.isFile())
-            return WorkbookError::FileUnreadable;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return WorkbookError::FileUnreadable;
-        if (file.size() > WorkbookLimits::MaxFileBytes)
-            return WorkbookError::TooLarge;
-        // An .xls, a CSV or a picture renamed to .xlsx is not a damaged workbook.
-        const QByteArray head = file.read(4);
-        if (head != QByteArray("PK\x03\x04", 4) && head != QByteArray("PK\x05\x06", 4))
-            return WorkbookError::NotWorkbook;
-        file.close();
-
-        int code = 0;
-        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-        if (!z) {
-            switch (code) {
-            case ZIP_ER_NOENT:
-            case ZIP_ER_OPEN:
-            case ZIP_ER_READ:
-                return WorkbookError::FileUnreadable;
-            case ZIP_ER_MEMORY:
-                return WorkbookError::TooLarge;
-            default:
-                return WorkbookError::Corrupt;
-            }
-        }
-        m_zip.reset(z);
-        return WorkbookError::None;
-    }
-
-    bool has(const QString& name) const { return locate(name) >= 0; }
-
-    // Reads one zip entry, never more than the cap whatever the zip's directory claims.
+    WorkbookError open(const QString& path) { return From(m_zip.open(path)); }
+    bool has(const QString& name) const { return m_zip.has(name, Qt::CaseInsensitive); }
     WorkbookError read(const QString& name, QByteArray* out) const
     {
-        const zip_int64_t index = locate(name);
-        if (index < 0)
-            return WorkbookError::NotWorkbook;
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(m_zip.get(), zip_uint64_t(index), 0, &st) != 0)
-            return WorkbookError::Corrupt;
-        if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(WorkbookLimits::MaxEntryBytes))
-            return WorkbookError::TooLarge;
-        std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(m_zip.get(), zip_uint64_t(index), 0));
-        if (!f)
-            return WorkbookError::Corrupt;
-        QByteArray data;
-        char buf[65536];
-        for (;;) {
-            const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
-            if (n < 0)
-                return WorkbookError::Corrupt;
-            if (n == 0)
-                break;
-            if (data.size() + n > WorkbookLimits::MaxEntryBytes)
-                return WorkbookError::TooLarge;
-            data.append(buf, qsizetype(n));
-        }
-        *out = data;
-        return WorkbookError::None;
+        return From(m_zip.read(name, out, Qt::CaseInsensitive));
     }
 
 private:
-    zip_int64_t locate(const QString& name) const
+    static ZipLimits Limits()
     {
-        // Entry names are case-insensitive in the package format.
-        return zip_name_locate(m_zip.get(), name.toUtf8().constData(), ZIP_FL_NOCASE);
+        ZipLimits limits;
+        limits.maxFileBytes = WorkbookLimits::MaxFileBytes;
+        limits.maxEntryBytes = WorkbookLimits::MaxEntryBytes;
+        return limits;
     }
-    std::unique_ptr<zip_t, ZipCloser> m_zip;
+    static WorkbookError From(ZipError e)
+    {
+        switch (e) {
+        case ZipError::None:
+            return WorkbookError::None;
+        case ZipError::FileUnreadable:
+            return WorkbookError::FileUnreadable;
+        case ZipError::TooLarge:
+            return WorkbookError::TooLarge;
+        case ZipError::NotZip: // an .xls, a CSV or a picture renamed to .xlsx
+        case ZipError::NoEntry:
+            return WorkbookError::NotWorkbook;
+        case ZipError::Corrupt:
+            break;
+        }
+        return WorkbookError::Corrupt;
+    }
+    ZipReader m_zip { Limits() };
 };
 
 // Moves to the root element. A document type declaration is refused outright:
@@ -542,71 +493,4 @@ WorkbookReadResult ReadWorkbookSheet(const QString& path, const QString& sheetNa
         return Failure(e, path, sheetName);
     result.ok = true;
     return result;
-}
-
-bool IsAcceptedAnswer(const QString& trimmed)
-{
-    return trimmed.isEmpty() || (trimmed.size() == 1 && trimmed[0] >= u'0' && trimmed[0] <= u'4');
-}
-
-TemplateAnswers TemplateAnswersFromSheet(const WorkbookSheet& sheet)
-{
-    using namespace AnswerTemplate;
-    TemplateAnswers out;
-    const QString markerCell = QLatin1String(MarkerCell);
-    if (sheet.isError(markerCell)) {
-        out.error = WorkbookError::ErrorCell;
-        out.message
-            = QStringLiteral("خانه %1 به جای نشانه قالب، مقدار خطا (%2) دارد.").arg(markerCell, sheet.cell(markerCell));
-        return out;
-    }
-    if (sheet.cell(markerCell) != QLatin1String(Marker)) {
-        out.error = WorkbookError::MarkerMissing;
-        out.message = QStringLiteral("این فایل قالب پاسخنامه نیست: نشانه «%1» در خانه %2 پیدا نشد.")
-                          .arg(QLatin1String(Marker), markerCell);
-        return out;
-    }
-
-    QStringList answers;
-    for (int item = 1; item <= ItemCount; ++item) {
-        const int row = FirstAnswerRow + item - 1;
-        if (sheet.isError(row, AnswerColumn)) {
-            out.error = WorkbookError::ErrorCell;
-            out.badItems = { item };
-            out.message = QStringLiteral("پاسخ سوال %1 (خانه C%2) مقدار خطا (%3) دارد. هیچ پاسخی وارد نشد.")
-                              .arg(item)
-                              .arg(row)
-                              .arg(sheet.cell(row, AnswerColumn));
-            return out;
-        }
-        const QString text = sheet.cell(row, AnswerColumn).trimmed();
-        if (!IsAcceptedAnswer(text))
-            out.badItems.append(item);
-        answers.append(text);
-    }
-    if (!out.badItems.isEmpty()) {
-        QStringList numbers;
-        for (int item : std::as_const(out.badItems))
-            numbers.append(QString::number(item));
-        out.error = WorkbookError::BadAnswers;
-        out.message = QStringLiteral("پاسخ این سوال‌ها پذیرفته نیست: %1\n"
-                                     "هر پاسخ باید خالی یا یکی از عددهای 0 تا 4 باشد. هیچ پاسخی وارد نشد.")
-                          .arg(numbers.join(QStringLiteral("، ")));
-        return out;
-    }
-    out.ok = true;
-    out.answers = answers;
-    return out;
-}
-
-TemplateAnswers ReadTemplateAnswers(const QString& path, const QString& sheetName)
-{
-    const WorkbookReadResult read = ReadWorkbookSheet(path, sheetName);
-    if (!read.ok) {
-        TemplateAnswers out;
-        out.error = read.error;
-        out.message = read.message;
-        return out;
-    }
-    return TemplateAnswersFromSheet(read.sheet);
 }

@@ -70,31 +70,3 @@ struct WorkbookReadResult {
 // does, the name's case does not matter). The sheet is found through the
 // workbook's own list of sheets, never by a file name such as sheet1.xml.
 WorkbookReadResult ReadWorkbookSheet(const QString& path, const QString& sheetName);
-
-// The answer template: marker "Ashvel" in Z3, the answer of item i in C(i + 1).
-namespace AnswerTemplate {
-inline constexpr int ItemCount = 90;
-inline constexpr int FirstAnswerRow = 2;
-inline constexpr int AnswerColumn = 3; // C
-inline constexpr const char* Marker = "Ashvel";
-inline constexpr const char* MarkerCell = "Z3";
-}
-
-// A trimmed answer that the import accepts: "" or one of "0".."4".
-bool IsAcceptedAnswer(const QString& trimmed);
-
-struct TemplateAnswers {
-    bool ok = false;
-    WorkbookError error = WorkbookError::None;
-    QString message; // Persian, for the user; empty when ok
-    QStringList answers; // on success the 90 trimmed texts, item 1 first
-    QList<int> badItems; // the item numbers refused (BadAnswers) or the one holding an error value (ErrorCell)
-};
-
-// Checks the marker (exactly "Ashvel", case and blanks included) and the 90
-// answers of an already read sheet. All or nothing: any refused cell gives no
-// answers at all. Touches no database.
-TemplateAnswers TemplateAnswersFromSheet(const WorkbookSheet& sheet);
-
-// ReadWorkbookSheet followed by TemplateAnswersFromSheet.
-TemplateAnswers ReadTemplateAnswers(const QString& path, const QString& sheetName);

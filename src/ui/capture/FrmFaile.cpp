@@ -10,7 +10,7 @@
 #include "core/Settings.h"
 #include "ui/common/Skin.h"
 #include "core/Twips.h"
-#include "formats/xlsx/WorkbookReader.h"
+#include "services/TemplateImport.h"
 
 #include <QFrame>
 #include <QLabel>

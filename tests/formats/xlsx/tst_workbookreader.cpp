@@ -2,12 +2,11 @@
 #include "formats/xlsx/WorkbookReader.h"
 
 #include "core/Settings.h"
+#include "support/HandMadeWorkbook.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <zip.h>
 
 Q_DECLARE_METATYPE(WorkbookError)
 
@@ -16,99 +15,21 @@ namespace {
 QString Fixture(const char* name) { return QStringLiteral(ASHVEL_FIXTURES_DIR "/xlsx/") + QLatin1String(name); }
 const QString kSheet = QString::fromUtf8(Settings::TemplateSheetName);
 
-using Entries = QList<QPair<QString, QByteArray>>;
-
-bool WriteZip(const QString& path, const Entries& entries)
-{
-    int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!z)
-        return false;
-    for (const auto& [name, data] : entries) {
-        void* copy = malloc(size_t(qMax<qsizetype>(data.size(), 1)));
-        memcpy(copy, data.constData(), size_t(data.size()));
-        zip_source_t* src = zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1);
-        if (!src || zip_file_add(z, name.toUtf8().constData(), src, 0) < 0) {
-            zip_discard(z);
-            return false;
-        }
-    }
-    return zip_close(z) == 0;
-}
+using namespace HandMade;
 
 QMap<QString, QByteArray> ReadZip(const QString& path)
 {
     QMap<QString, QByteArray> out;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
-    if (!z)
+    ZipReader zip;
+    if (zip.open(path) != ZipError::None)
         return out;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(z, zip_uint64_t(i), 0, &st);
-        QByteArray data(qsizetype(st.size), '\0');
-        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
-        zip_fread(f, data.data(), st.size);
-        zip_fclose(f);
-        out.insert(QString::fromUtf8(st.name), data);
+    for (qint64 i = 0; i < zip.entryCount(); ++i) {
+        QByteArray data;
+        zip.read(i, &data);
+        out.insert(zip.entry(i).name, data);
     }
-    zip_discard(z);
     return out;
 }
-
-const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-
-// A hand-made workbook whose answer sheet deliberately is not sheet1.xml.
-Entries WorkbookEntries(
-    const QByteArray& sheetData, const QByteArray& sst = QByteArray(), const QByteArray& sheetPrologue = QByteArray())
-{
-    const QByteArray ns(kMainNs);
-    Entries p;
-    p << qMakePair(QStringLiteral("[Content_Types].xml"),
-        QByteArray(
-            "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"));
-    p << qMakePair(QStringLiteral("_rels/.rels"),
-        QByteArray("<?xml version=\"1.0\"?><Relationships "
-                   "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                   "<Relationship Id=\"rId1\" "
-                   "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-                   "Target=\"xl/workbook.xml\"/>"
-                   "</Relationships>"));
-    p << qMakePair(QStringLiteral("xl/workbook.xml"),
-        "<?xml version=\"1.0\"?><workbook xmlns=\"" + ns
-            + "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-              "<sheet name=\"Other\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\""
-            + kSheet.toUtf8()
-            + "\" sheetId=\"2\" r:id=\"rId7\"/>"
-              "</sheets></workbook>");
-    p << qMakePair(QStringLiteral("xl/_rels/workbook.xml.rels"),
-        QByteArray("<?xml version=\"1.0\"?><Relationships "
-                   "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                   "<Relationship Id=\"rId1\" "
-                   "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                   "Target=\"worksheets/sheet1.xml\"/>"
-                   "<Relationship Id=\"rId7\" "
-                   "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                   "Target=\"/xl/worksheets/answers.xml\"/>"
-                   "<Relationship Id=\"rId9\" "
-                   "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
-                   "Target=\"strings.xml\"/>"
-                   "</Relationships>"));
-    p << qMakePair(QStringLiteral("xl/worksheets/sheet1.xml"),
-        "<worksheet xmlns=\"" + ns
-            + "\"><sheetData><row r=\"3\"><c r=\"Z3\" t=\"inlineStr\"><is><t>wrong "
-              "sheet</t></is></c></row></sheetData></worksheet>");
-    p << qMakePair(QStringLiteral("xl/worksheets/answers.xml"),
-        sheetPrologue + "<worksheet xmlns=\"" + ns + "\"><sheetData>" + sheetData + "</sheetData></worksheet>");
-    p << qMakePair(QStringLiteral("xl/strings.xml"), sst.isEmpty() ? "<sst xmlns=\"" + ns + "\"/>" : sst);
-    return p;
-}
-
-QByteArray InlineCell(const QByteArray& ref, const QByteArray& text)
-{
-    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + text + "</t></is></c>";
-}
-
-QByteArray MarkerRow() { return "<row r=\"3\">" + InlineCell("Z3", "Ashvel") + "</row>"; }
 
 } // namespace
 
@@ -122,14 +43,6 @@ private slots:
     void libreOfficeCells();
     void handMadeCells_data();
     void handMadeCells();
-    void templateAnswersFromFixtures();
-    void failures_data();
-    void failures();
-    void marker_data();
-    void marker();
-    void acceptance_data();
-    void acceptance();
-    void refusalNamesEveryItemAndKeepsNothing();
     void hostileXml_data();
     void hostileXml();
     void zipBomb();
@@ -305,188 +218,6 @@ void TstWorkbookReader::handMadeCells()
     QCOMPARE(r.sheet.cell(ref), text);
 }
 
-void TstWorkbookReader::templateAnswersFromFixtures()
-{
-    const TemplateAnswers numbers = ReadTemplateAnswers(Fixture("filled-numbers.xlsx"), kSheet);
-    QVERIFY2(numbers.ok, qPrintable(numbers.message));
-    QCOMPARE(numbers.answers.size(), 90);
-    for (int item = 1; item <= 90; ++item) {
-        const QString expected = item == 9 ? QStringLiteral("3")
-            : item % 5 == 0                ? QString()
-                                           : QString::number(item % 5);
-        QCOMPARE(numbers.answers[item - 1], expected);
-    }
-
-    const TemplateAnswers text = ReadTemplateAnswers(Fixture("filled-text.xlsx"), kSheet);
-    QVERIFY2(text.ok, qPrintable(text.message));
-    QCOMPARE(text.answers.size(), 90);
-    QCOMPARE(text.answers[0], QStringLiteral("3"));
-    QCOMPARE(text.answers[1], QStringLiteral("4"));
-    QCOMPARE(text.answers[2], QString());
-    QCOMPARE(text.answers[89], QString::number(91 % 5));
-}
-
-void TstWorkbookReader::failures_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<WorkbookError>("error");
-    QTest::addColumn<QString>("message");
-
-    QVERIFY(m_dir.isValid());
-    QFile src(Fixture("filled-numbers.xlsx"));
-    QVERIFY(src.open(QIODevice::ReadOnly));
-    const QByteArray whole = src.readAll();
-    QFile cut(Path(QStringLiteral("cut.xlsx")));
-    QVERIFY(cut.open(QIODevice::WriteOnly));
-    cut.write(whole.left(whole.size() - 300));
-    cut.close();
-    // The central directory intact but an entry's data overwritten.
-    QByteArray damaged = whole;
-    for (qsizetype i = 200; i < 1200; ++i)
-        damaged[i] = char(i * 7);
-    QFile bent(Path(QStringLiteral("damaged.xlsx")));
-    QVERIFY(bent.open(QIODevice::WriteOnly));
-    bent.write(damaged);
-    bent.close();
-    QVERIFY(WriteZip(
-        Path(QStringLiteral("plain.xlsx")), { qMakePair(QStringLiteral("readme.txt"), QByteArray("not a workbook")) }));
-    QFile csv(Path(QStringLiteral("answers.xlsx")));
-    QVERIFY(csv.open(QIODevice::WriteOnly));
-    csv.write("1,2,3\n");
-    csv.close();
-
-    QTest::newRow("missing") << Path(QStringLiteral("nothing.xlsx")) << WorkbookError::FileUnreadable
-                             << QStringLiteral("فایل «nothing.xlsx» پیدا نشد یا خواندنی نیست.");
-    QTest::newRow("folder")
-        << m_dir.path() << WorkbookError::FileUnreadable
-        << QStringLiteral("فایل «%1» پیدا نشد یا خواندنی نیست.").arg(QFileInfo(m_dir.path()).fileName());
-    QTest::newRow("truncated")
-        << Path(QStringLiteral("cut.xlsx")) << WorkbookError::Corrupt
-        << QStringLiteral("فایل «cut.xlsx» ناقص یا خراب است و خوانده نمی‌شود.");
-    QTest::newRow("damaged data")
-        << Path(QStringLiteral("damaged.xlsx")) << WorkbookError::Corrupt
-        << QStringLiteral("فایل «damaged.xlsx» ناقص یا خراب است و خوانده نمی‌شود.");
-    QTest::newRow("zip, not a workbook") << Path(QStringLiteral("plain.xlsx")) << WorkbookError::NotWorkbook
-                                         << QStringLiteral("فایل «plain.xlsx» فایل اکسل با قالب xlsx نیست.");
-    QTest::newRow("text named xlsx") << Path(QStringLiteral("answers.xlsx")) << WorkbookError::NotWorkbook
-                                     << QStringLiteral("فایل «answers.xlsx» فایل اکسل با قالب xlsx نیست.");
-    QTest::newRow("no answer sheet") << Fixture("no-sheet.xlsx") << WorkbookError::SheetMissing
-                                     << QStringLiteral("برگه «Ashvel» در فایل «no-sheet.xlsx» پیدا نشد.");
-    QTest::newRow("marker a row too low")
-        << Fixture("no-marker.xlsx") << WorkbookError::MarkerMissing
-        << QStringLiteral("این فایل قالب پاسخنامه نیست: نشانه «Ashvel» در خانه Z3 پیدا نشد.");
-    QTest::newRow("error value in C50") << Fixture("error-cell.xlsx") << WorkbookError::ErrorCell
-                                        << QStringLiteral(
-                                               "پاسخ سوال 49 (خانه C50) مقدار خطا (#DIV/0!) دارد. هیچ پاسخی وارد نشد.");
-    QTest::newRow("refused answers")
-        << Fixture("bad-values.xlsx") << WorkbookError::BadAnswers
-        << QStringLiteral("پاسخ این سوال‌ها پذیرفته نیست: 5، 17، 33، 60، 88\n"
-                          "هر پاسخ باید خالی یا یکی از عددهای 0 تا 4 باشد. هیچ پاسخی وارد نشد.");
-}
-
-void TstWorkbookReader::failures()
-{
-    QFETCH(QString, path);
-    QFETCH(WorkbookError, error);
-    QFETCH(QString, message);
-    const TemplateAnswers t = ReadTemplateAnswers(path, kSheet);
-    QVERIFY(!t.ok);
-    QCOMPARE(t.error, error);
-    QCOMPARE(t.message, message);
-    QVERIFY(t.answers.isEmpty());
-}
-
-void TstWorkbookReader::marker_data()
-{
-    QTest::addColumn<QByteArray>("z3");
-    QTest::addColumn<WorkbookError>("error");
-    QTest::newRow("exact") << InlineCell("Z3", "Ashvel") << WorkbookError::None;
-    QTest::newRow("lower case") << InlineCell("Z3", "ashvel") << WorkbookError::MarkerMissing;
-    QTest::newRow("blank before") << InlineCell("Z3", " Ashvel") << WorkbookError::MarkerMissing;
-    QTest::newRow("blank after") << InlineCell("Z3", "Ashvel ") << WorkbookError::MarkerMissing;
-    QTest::newRow("in Y3") << InlineCell("Y3", "Ashvel") << WorkbookError::MarkerMissing;
-    QTest::newRow("number") << QByteArray("<c r=\"Z3\"><v>1</v></c>") << WorkbookError::MarkerMissing;
-    QTest::newRow("error value") << QByteArray("<c r=\"Z3\" t=\"e\"><v>#N/A</v></c>") << WorkbookError::ErrorCell;
-}
-
-void TstWorkbookReader::marker()
-{
-    QFETCH(QByteArray, z3);
-    QFETCH(WorkbookError, error);
-    const QString path = MakeWorkbook(QStringLiteral("marker.xlsx"), "<row r=\"3\">" + z3 + "</row>");
-    const TemplateAnswers t = ReadTemplateAnswers(path, kSheet);
-    QCOMPARE(t.error, error);
-    QCOMPARE(t.ok, error == WorkbookError::None);
-    QCOMPARE(t.answers.size(), t.ok ? 90 : 0);
-}
-
-// What the import accepts in C2 (item 1), as text or as a number.
-void TstWorkbookReader::acceptance_data()
-{
-    QTest::addColumn<QByteArray>("c2");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<QString>("stored");
-    auto text = [](const QByteArray& t) { return InlineCell("C2", t); };
-    auto number = [](const QByteArray& v) { return "<c r=\"C2\"><v>" + v + "</v></c>"; };
-    QTest::newRow("empty") << QByteArray() << true << "";
-    QTest::newRow("empty text") << text("") << true << "";
-    QTest::newRow("blanks only") << text("   ") << true << "";
-    for (const char* d : { "0", "1", "2", "3", "4" }) {
-        QTest::addRow("text %s", d) << text(d) << true << QString::fromLatin1(d);
-        QTest::addRow("number %s", d) << number(d) << true << QString::fromLatin1(d);
-    }
-    QTest::newRow("blanks around") << text(" 3 ") << true << "3";
-    QTest::newRow("tab and line feed") << text("\t2\n") << true << "2";
-    QTest::newRow("number 3.0") << number("3.0") << true << "3";
-    QTest::newRow("5") << number("5") << false << "";
-    QTest::newRow("7") << number("7") << false << "";
-    QTest::newRow("-1") << number("-1") << false << "";
-    QTest::newRow("2.5") << number("2.5") << false << "";
-    QTest::newRow("x") << text("x") << false << "";
-    QTest::newRow("text 3.0") << text("3.0") << false << "";
-    QTest::newRow("03") << text("03") << false << "";
-    QTest::newRow("+1") << text("+1") << false << "";
-    QTest::newRow("two digits") << text("1 2") << false << "";
-    QTest::newRow("persian digit") << text("۳") << false << "";
-    QTest::newRow("true") << QByteArray("<c r=\"C2\" t=\"b\"><v>1</v></c>") << false << "";
-}
-
-void TstWorkbookReader::acceptance()
-{
-    QFETCH(QByteArray, c2);
-    QFETCH(bool, ok);
-    QFETCH(QString, stored);
-    const QString path = MakeWorkbook(QStringLiteral("accept.xlsx"), "<row r=\"2\">" + c2 + "</row>" + MarkerRow());
-    const TemplateAnswers t = ReadTemplateAnswers(path, kSheet);
-    QCOMPARE(t.ok, ok);
-    if (ok) {
-        QCOMPARE(t.answers.size(), 90);
-        QCOMPARE(t.answers[0], stored);
-    } else {
-        QCOMPARE(t.error, WorkbookError::BadAnswers);
-        QCOMPARE(t.badItems, QList<int> { 1 });
-        QVERIFY(t.answers.isEmpty());
-    }
-}
-
-void TstWorkbookReader::refusalNamesEveryItemAndKeepsNothing()
-{
-    QByteArray rows;
-    for (int item = 1; item <= 90; ++item) {
-        const QByteArray ref = "C" + QByteArray::number(item + 1);
-        const QByteArray value = item == 1 || item == 45 || item == 90 ? "9" : "2";
-        rows += "<row r=\"" + QByteArray::number(item + 1) + "\"><c r=\"" + ref + "\"><v>" + value + "</v></c>";
-        if (item == 2)
-            rows += InlineCell("Z3", "Ashvel");
-        rows += "</row>";
-    }
-    const TemplateAnswers t = ReadTemplateAnswers(MakeWorkbook(QStringLiteral("edges.xlsx"), rows), kSheet);
-    QCOMPARE(t.error, WorkbookError::BadAnswers);
-    QCOMPARE(t.badItems, (QList<int> { 1, 45, 90 }));
-    QVERIFY(t.answers.isEmpty());
-    QVERIFY(t.message.contains(QStringLiteral("1، 45، 90")));
-}
-
 void TstWorkbookReader::hostileXml_data()
 {
     QTest::addColumn<QByteArray>("prologue");
@@ -586,9 +317,6 @@ void TstWorkbookReader::blankTemplate()
     QCOMPARE(r.sheet.cell(QStringLiteral("A2")), QStringLiteral("1"));
     QCOMPARE(r.sheet.cell(QStringLiteral("A91")), QStringLiteral("90"));
     QCOMPARE(r.sheet.cell(QStringLiteral("B91")), QStringLiteral("سوال 90"));
-    const TemplateAnswers t = TemplateAnswersFromSheet(r.sheet);
-    QVERIFY2(t.ok, qPrintable(t.message));
-    QCOMPARE(t.answers, QStringList(90, QString()));
 
     // Writing again over the first file gives the same contents.
     const auto first = ReadZip(path);

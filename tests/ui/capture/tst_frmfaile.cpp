@@ -11,7 +11,7 @@
 #include "ui/main/Frm1.h"
 #include "ui/capture/FrmFaile.h"
 #include "core/Settings.h"
-#include "formats/xlsx/WorkbookReader.h"
+#include "services/TemplateImport.h"
 
 namespace {
 const QString kCode = QStringLiteral("21");

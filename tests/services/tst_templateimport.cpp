@@ -117,6 +117,13 @@ void TstTemplateImport::failures_data()
     QTest::newRow("error value in C50") << Fixture("error-cell.xlsx") << WorkbookError::ErrorCell
                                         << QStringLiteral(
                                                "پاسخ سوال 49 (خانه C50) مقدار خطا (#DIV/0!) دارد. هیچ پاسخی وارد نشد.");
+    QByteArray manyRows;
+    for (int r = 10; r < 10 + 10000; ++r)
+        manyRows += "<row r=\"" + QByteArray::number(r) + "\"/>";
+    QTest::newRow("far beyond a template")
+        << MakeWorkbook(QStringLiteral("huge.xlsx"), MarkerRow() + manyRows) << WorkbookError::TooLarge
+        << QStringLiteral("فايل «huge.xlsx» قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک قالب پرشده "
+                          "است.");
     QTest::newRow("refused answers")
         << Fixture("bad-values.xlsx") << WorkbookError::BadAnswers
         << QStringLiteral("پاسخ این سوال‌ها پذیرفته نیست: 5، 17، 33، 60، 88\n"

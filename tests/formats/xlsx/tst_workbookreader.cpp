@@ -270,7 +270,8 @@ void TstWorkbookReader::zipBomb()
     const WorkbookReadResult r = ReadWorkbookSheet(path, kSheet);
     QCOMPARE(r.error, WorkbookError::TooLarge);
     QCOMPARE(r.message,
-        QStringLiteral("فايل «bomb.xlsx» قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک قالب پرشده "
+        QStringLiteral("فايل «bomb.xlsx» قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک قالب "
+                       "پرشده "
                        "است."));
 }
 
@@ -303,7 +304,6 @@ void TstWorkbookReader::beyondTemplateSize()
     const WorkbookReadResult r = ReadWorkbookSheet(path, kSheet);
     QCOMPARE(r.error, WorkbookError::TooLarge);
     QVERIFY(r.message.contains(QStringLiteral("قالب پاسخنامه نيست")));
-    QCOMPARE(ReadTemplateAnswers(path, kSheet).error, WorkbookError::TooLarge);
 }
 
 void TstWorkbookReader::blankTemplate()

@@ -11,7 +11,7 @@ preset=dev
 [ "$mode" = test ] && preset=ci
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-          libgl-dev libzip-dev libssl-dev libbenchmark-dev fonts-farsiweb fonts-noto-core)
+          libgl-dev libzip-dev libssl-dev libsqlite3-dev libbenchmark-dev fonts-farsiweb fonts-noto-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,9 +11,10 @@
 #include "data/ProgramFolderSetup.h"
 #include "core/ProgramFolder.h"
 #include "data/RecordView.h"
+#include "services/Registration.h"
 
 namespace {
-constexpr int kSubjects = 100000;
+int kSubjects = 100000; // ASHVEL_BENCH_SUBJECTS overrides (1000000 for the large case)
 
 void fill(const QString& folder)
 {
@@ -87,21 +88,33 @@ static void FilterOneSubjectByCode(benchmark::State& state)
 }
 BENCHMARK(FilterOneSubjectByCode)->Unit(benchmark::kMillisecond);
 
-static void ProposeCodeFromLastRow(benchmark::State& state)
+// The registration panel's proposal as it runs on each opening: fresh views on the
+// subject tables, the last IDE row and the taken check. Beside it, the bare SQL of the
+// last row on the same file.
+static void ProposeNextCode(benchmark::State& state)
 {
     folder();
-    RecordView ide(DbFile::Main, "IDE");
-    ide.Refresh();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Registration::ProposeNextCode());
+}
+BENCHMARK(ProposeNextCode)->Unit(benchmark::kMillisecond);
+
+static void BareLastRowQuery(benchmark::State& state)
+{
+    folder();
+    QSqlQuery q(Database::connection());
     for (auto _ : state) {
-        ide.MoveLast();
-        benchmark::DoNotOptimize(ide.value(QStringLiteral("Code")));
+        q.exec(QStringLiteral("SELECT Code FROM main.IDE ORDER BY rowid DESC LIMIT 1"));
+        benchmark::DoNotOptimize(q.next() && !q.value(0).toString().isEmpty());
     }
 }
-BENCHMARK(ProposeCodeFromLastRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareLastRowQuery)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIntValue("ASHVEL_BENCH_SUBJECTS") > 0)
+        kSubjects = qEnvironmentVariableIntValue("ASHVEL_BENCH_SUBJECTS");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

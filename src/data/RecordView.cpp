@@ -186,16 +186,19 @@ void RecordView::loadCurrent()
     m_values = QVector<QString>(m_columns.size());
     if (m_currentRowid < 0)
         return;
+    // The columns named in the view's order: values are read by position, without
+    // looking each name up in the result.
+    QStringList cols;
+    for (const QString& c : std::as_const(m_columns))
+        cols << Database::quoted(c);
     QSqlQuery q(Database::connection());
-    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(Database::qualifiedTable(m_file, m_table)));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                  .arg(cols.join(u','), Database::qualifiedTable(m_file, m_table)));
     q.addBindValue(m_currentRowid);
     if (q.exec() && q.next()) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < m_columns.size(); ++i) {
-            const int c = rec.indexOf(m_columns[i]);
-            if (c >= 0)
-                m_values[i] = q.value(c).toString();
-        }
+        for (int i = 0; i < m_columns.size(); ++i)
+            m_values[i] = q.value(i).toString();
     }
 }
 
@@ -227,8 +230,10 @@ void RecordView::MoveLast()
                   .arg(Database::qualifiedTable(m_file, m_table), whereClause(), orderClause(true)));
     bindWhere(q);
     const qint64 rowid = (q.exec() && q.next()) ? q.value(0).toLongLong() : -1;
-    const int n = RecordCount() - (m_newPending ? 1 : 0);
-    setCurrent(rowid, n - 1);
+    // Its place among the rows is found when asked for: counting them would read them all.
+    setCurrent(rowid, 0);
+    if (rowid >= 0)
+        m_index = -2;
 }
 
 bool RecordView::MoveTo(int index)

@@ -28,6 +28,9 @@ public:
     bool isOpen() const { return m_open; }
 
     int RecordCount() const;
+    // The highest rowid of the table at opening (0 for an empty table): never below
+    // the number of rows then, and cheap to know.
+    qint64 highestRowid() const { return m_watermark; }
     // RecordCount() != 0, without counting a large table.
     bool holdsRow() const;
     bool hasCurrent() const { return m_newPending || m_currentRowid >= 0; }

@@ -71,6 +71,70 @@ QString ProposeCode(const QString& lastCode, const std::function<bool(const QStr
     return QString::number(tries + 1);
 }
 
+namespace {
+    // Views on the five subject tables, opened once and filtered for each code asked.
+    class SubjectCodes {
+    public:
+        bool open(QString* error)
+        {
+            for (RecordView& v : m_views) {
+                if (!v.Refresh()) {
+                    if (error)
+                        *error = v.lastError();
+                    return false;
+                }
+            }
+            return true;
+        }
+        bool taken(const QString& code)
+        {
+            for (RecordView& v : m_views) {
+                v.Filter(QStringLiteral("Code"), code);
+                if (v.holdsRow())
+                    return true;
+            }
+            return false;
+        }
+        // No more distinct codes exist than rows in the five tables, and no table
+        // holds more rows than its highest rowid: a bound without counting them.
+        qint64 bound() const
+        {
+            qint64 n = 0;
+            for (const RecordView& v : m_views)
+                n += v.highestRowid();
+            return n;
+        }
+        RecordView& ide() { return m_views[0]; }
+
+    private:
+        RecordView m_views[5] = { { DbFile::Main, QStringLiteral("IDE") }, { DbFile::Main, QStringLiteral("Answer") },
+            { DbFile::ThemeB, QStringLiteral("TIDE") }, { DbFile::ThemeB, QStringLiteral("RIDE") },
+            { DbFile::ThemeB, QStringLiteral("SUMIDE") } };
+    };
+}
+
+std::optional<bool> CodeTaken(const QString& code, QString* error)
+{
+    SubjectCodes codes;
+    if (!codes.open(error))
+        return std::nullopt;
+    return codes.taken(code);
+}
+
+QString ProposeNextCode(QString* error)
+{
+    SubjectCodes codes;
+    if (!codes.open(error))
+        return {};
+    RecordView& ide = codes.ide();
+    if (!ide.holdsRow())
+        return QStringLiteral("1");
+    ide.MoveLast();
+    const QString last = ide.value(QStringLiteral("Code"));
+    return ProposeCode(
+        last, [&](const QString& c) { return codes.taken(c); }, codes.bound());
+}
+
 bool Commit(RecordView* ide, RecordView* answer, const QString& code, QString* error)
 {
     QHash<QString, QString> typed;

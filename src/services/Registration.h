@@ -43,6 +43,17 @@ QString NotANumberNotice(); // "شما بايد عدد وارد كنيد"
 // different texts one is always free.
 QString ProposeCode(const QString& lastCode, const std::function<bool(const QString&)>& taken, qint64 rowCount);
 
+// A code is taken while any of the subject tables (IDE, Answer, TIDE, RIDE, SUMIDE)
+// holds a row with it: a leftover of an older file or an interrupted delete would
+// otherwise hand its answers and results to the new subject. Empty when the files
+// cannot be read (*error says why).
+std::optional<bool> CodeTaken(const QString& code, QString* error = nullptr);
+
+// The proposal of the registration panel: "1" when IDE holds no row, else
+// ProposeCode over the code of IDE's last row, skipping taken codes. Reads the last
+// row only, never the whole table. Empty when the files cannot be read.
+QString ProposeNextCode(QString* error = nullptr);
+
 // Writes the pending new IDE row of `ide` and a new Answer row (the code and 90
 // empty answers) through `answer`, IDE first, in one transaction. On failure
 // nothing is written, *error says why, and the views are as before the call: `ide`

@@ -186,24 +186,9 @@ void Frm1::openRegistration()
 
 void Frm1::ProposeNextCode()
 {
-    // Over all rows of IDE as they stand now.
+    // Over the subject rows as they stand now; a code left in any subject table is skipped.
     Adodc5->Refresh();
-    if (!Adodc5->holdsRow()) {
-        Text11->setText(QStringLiteral("1"));
-        return;
-    }
-    Adodc5->MoveLast();
-    const QString last = Adodc5->value(QStringLiteral("Code"));
-    const qint64 rows = Adodc5->RecordCount();
-    const QString code = Registration::ProposeCode(
-        last,
-        [this](const QString& c) {
-            Adodc5->Filter(QStringLiteral("Code"), c);
-            return Adodc5->holdsRow();
-        },
-        rows);
-    Adodc5->Refresh();
-    Text11->setText(code);
+    Text11->setText(Registration::ProposeNextCode());
 }
 
 void Frm1::saveRegistration()
@@ -251,15 +236,18 @@ void Frm1::saveRegistration()
         return;
     }
 
-    Adodc5->Refresh();
-    Adodc5->Filter(QStringLiteral("Code"), code);
-    if (Adodc5->holdsRow()) {
+    QString error;
+    const std::optional<bool> taken = Registration::CodeTaken(code, &error);
+    if (!taken) {
+        Dialogs::message(this, Registration::CommitFailedMessage(error), fa(u"پيام"), QMessageBox::Critical);
+        return;
+    }
+    if (*taken) {
         AutoCloseMessage(this, Registration::TakenCodeNotice());
         Adodc5->Refresh();
         return;
     }
 
-    QString error;
     if (!Registration::Commit(Adodc2, Adodc3, code, &error)) {
         // Nothing was written; the panel stays open with what was typed.
         Adodc5->Refresh();

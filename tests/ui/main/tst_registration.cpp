@@ -79,6 +79,7 @@ private slots:
     void oddCodesStoredExactly_data();
     void oddCodesStoredExactly();
     void proposalInPanel();
+    void leftoverCodeIsTakenInPanel();
     void cancelWritesNothing();
     void listsKeepTheirChoice();
     void failedCommitWritesNothing();
@@ -355,6 +356,21 @@ void TestRegistration::proposalInPanel()
     QTest::mouseClick(w.Command10, Qt::LeftButton);
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     QCOMPARE(w.Text11->text(), QStringLiteral("1"));
+}
+
+void TestRegistration::leftoverCodeIsTakenInPanel()
+{
+    Panel p;
+    p.addSubject("1");
+    // Results of a subject whose IDE and Answer rows are gone.
+    p.folder.exec("ThemeB.skn", "INSERT INTO TIDE (Code, Bedoon) VALUES ('2', '5')");
+    p.open();
+    QCOMPARE(p.get<QLineEdit>("Text11")->text(), QStringLiteral("3"));
+    p.fillAll("2");
+    p.save();
+    QCOMPARE(p.dialogs.lastText(), fa(u"فردديگري با اين کد ثبت شده"));
+    QCOMPARE(p.ideRows(), 1);
+    QCOMPARE(p.answerRows(), 1);
 }
 
 void TestRegistration::cancelWritesNothing()

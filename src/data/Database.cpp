@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 namespace {
 const char* kConnection = "ashvel";
@@ -129,7 +131,81 @@ QSqlDatabase connection(QString* error)
         }
         g_openedFolder = folder;
     }
+    // Every file's schema has been read, so SQLite has rolled back any hot journal.
+    removeStaleSuperJournals(folder);
     return QSqlDatabase::database(kConnection, false);
+}
+
+int removeStaleSuperJournals(const QString& folder)
+{
+    // A commit across the attached files writes "DBAshvel.mdb-mj" and eight hex
+    // digits, naming the journals it covers; a crash after those journals were
+    // finished but before it was deleted leaves it behind. It is still needed only
+    // while one of its journals exists and names it.
+    const QDir dir(folder);
+    const QString prefix = DbFileName(DbFile::Main) + QStringLiteral("-mj");
+    int removed = 0;
+    const QStringList names = dir.entryList({ prefix + u'*' }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString hex = name.mid(prefix.size());
+        bool isHex = hex.size() == 8;
+        for (QChar c : hex)
+            isHex = isHex && ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'));
+        if (!isHex)
+            continue;
+        QFile super(dir.filePath(name));
+        if (!super.open(QIODevice::ReadOnly) || super.size() > 64 * 1024)
+            continue;
+        const QByteArray children = super.readAll();
+        super.close();
+        bool needed = false;
+        for (const QByteArray& child : children.split('\0')) {
+            if (child.isEmpty())
+                continue;
+            QFile journal(QFile::decodeName(child));
+            if (!journal.exists())
+                continue;
+            // A journal that cannot be read might still name it: keep it then.
+            if (!journal.open(QIODevice::ReadOnly) || journal.readAll().contains(name.toUtf8())) {
+                needed = true;
+                break;
+            }
+        }
+        if (!needed && super.remove())
+            ++removed;
+    }
+    return removed;
+}
+
+WriteCheck checkWritable()
+{
+    WriteCheck out;
+    const QString folder = ProgramFolder::path();
+    {
+        // SQLite writes its journals beside the files: the folder must take a new file.
+        QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-check-XXXXXX")));
+        out.folderReadOnly = !probe.open();
+    }
+    QSqlDatabase db = connection();
+    if (!db.isValid())
+        return out;
+    for (const DbFileFacts& facts : DbFiles()) {
+        // A header field set to its own value and rolled back: a real write that
+        // leaves the file as it was.
+        QSqlQuery q(db);
+        bool ok = q.exec(QStringLiteral("BEGIN"));
+        if (ok) {
+            const QString pragma = QStringLiteral("PRAGMA %1.user_version").arg(facts.schema);
+            ok = q.exec(pragma) && q.next();
+            const QString version = ok ? q.value(0).toString() : QString();
+            q.finish();
+            ok = ok && q.exec(pragma + QStringLiteral(" = ") + QString::number(version.toLongLong()));
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+        if (!ok)
+            out.readOnlyFiles << facts.name;
+    }
+    return out;
 }
 
 bool check(QString* error)

@@ -19,6 +19,19 @@ namespace Database {
 QSqlDatabase connection(QString* error = nullptr);
 // Checks that every file exists, is a database and holds its tables.
 bool check(QString* error);
+// Removes the super-journals of earlier commits across the files (crash leftovers)
+// that no journal refers to any more; the count removed.
+int removeStaleSuperJournals(const QString& folder);
+
+// What of the program folder cannot be written, found by writing: the folder (where
+// SQLite writes its journals) and the database files, by name.
+struct WriteCheck {
+    bool folderReadOnly = false;
+    QStringList readOnlyFiles;
+    bool allWritable() const { return !folderReadOnly && readOnlyFiles.isEmpty(); }
+};
+WriteCheck checkWritable();
+
 // Drops the connection (tests that switch folders; backup and restore).
 void close();
 // Quoted identifier: "Group", "1".

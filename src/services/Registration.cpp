@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "core/NumberText.h"
 #include "data/RecordView.h"
+#include "data/Tables.h"
 
 #include <QHash>
 
@@ -89,7 +90,7 @@ namespace {
         bool taken(const QString& code)
         {
             for (RecordView& v : m_views) {
-                v.Filter(QStringLiteral("Code"), code);
+                v.Filter(Tables::Code, code);
                 if (v.holdsRow())
                     return true;
             }
@@ -107,9 +108,9 @@ namespace {
         RecordView& ide() { return m_views[0]; }
 
     private:
-        RecordView m_views[5] = { { DbFile::Main, QStringLiteral("IDE") }, { DbFile::Main, QStringLiteral("Answer") },
-            { DbFile::ThemeB, QStringLiteral("TIDE") }, { DbFile::ThemeB, QStringLiteral("RIDE") },
-            { DbFile::ThemeB, QStringLiteral("SUMIDE") } };
+        RecordView m_views[5] = { { DbFile::Main, Tables::IDE::name }, { DbFile::Main, Tables::Answer::name },
+            { DbFile::ThemeB, Tables::TIDE::name }, { DbFile::ThemeB, Tables::RIDE::name },
+            { DbFile::ThemeB, Tables::SUMIDE::name } };
     };
 }
 
@@ -130,7 +131,7 @@ QString ProposeNextCode(QString* error)
     if (!ide.holdsRow())
         return QStringLiteral("1");
     ide.MoveLast();
-    const QString last = ide.value(QStringLiteral("Code"));
+    const QString last = ide.value(Tables::Code);
     return ProposeCode(
         last, [&](const QString& c) { return codes.taken(c); }, codes.bound());
 }

@@ -12,6 +12,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <QFile>
+#include <QProcess>
+
+#include <unistd.h>
 
 TestFolder::TestFolder()
 {
@@ -65,4 +69,27 @@ QStringList TestFolder::query(const QString& dbFile, const QString& sql, const Q
 void TestFolder::exec(const QString& dbFile, const QString& sql, const QVariantList& binds) const
 {
     query(dbFile, sql, binds);
+}
+
+ReadOnlyPath::ReadOnlyPath(const QString& path)
+    : m_path(path)
+{
+    if (::geteuid() == 0) {
+        m_immutable = true;
+        m_ok = QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), path }) == 0;
+    } else {
+        QFile::Permissions p = QFile::permissions(path);
+        p &= ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther);
+        m_ok = QFile::setPermissions(path, p);
+    }
+}
+
+ReadOnlyPath::~ReadOnlyPath()
+{
+    if (!m_ok)
+        return;
+    if (m_immutable)
+        QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), m_path });
+    else
+        QFile::setPermissions(m_path, QFile::permissions(m_path) | QFile::WriteOwner | QFile::WriteUser);
 }

@@ -18,3 +18,20 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Makes a file or folder unwritable for the life of the object, for the superuser
+// too (the immutable attribute, where chmod would not stop root). ok() is false when
+// this system does not allow it; the test then skips.
+class ReadOnlyPath {
+public:
+    explicit ReadOnlyPath(const QString& path);
+    ~ReadOnlyPath();
+    ReadOnlyPath(const ReadOnlyPath&) = delete;
+    ReadOnlyPath& operator=(const ReadOnlyPath&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_path;
+    bool m_ok = false;
+    bool m_immutable = false;
+};

@@ -2,8 +2,13 @@
 #include "ui/main/Frm1.h"
 #include "core/Settings.h"
 #include "platform/SystemServices.h"
+#include "core/ProgramFolder.h"
+#include "core/Version.h"
+#include "data/Database.h"
+#include "ui/common/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QTimer>
 
@@ -39,6 +44,38 @@ Frm1* showMain()
         w->raise();
         w->activateWindow();
     }
+    return w;
+}
+
+QString ReadOnlyMessage(bool folderReadOnly, const QStringList& files)
+{
+    const QString after = QString::fromUtf16(
+        u"هيچ تغييري ذخيره نمي‌شود و اطلاعات فقط براي ديدن باز است.");
+    if (folderReadOnly)
+        return QString::fromUtf16(u"در پوشه برنامه «%1» نمي‌توان نوشت: ")
+                   .arg(QDir::toNativeSeparators(ProgramFolder::path()))
+            + after;
+    if (files.isEmpty())
+        return {};
+    QStringList quoted;
+    for (const QString& f : files)
+        quoted << u'«' + f + u'»';
+    const QString which = files.size() == 1
+        ? QString::fromUtf16(u"فايل %1 فقط خواندني است: ")
+        : QString::fromUtf16(u"فايل‌هاي %1 فقط خواندني هستند: ");
+    return which.arg(quoted.join(QString::fromUtf16(u"، "))) + after;
+}
+
+Frm1* start()
+{
+    Frm1* w = showMain();
+    if (!w)
+        return nullptr;
+    // Once, at start: found now rather than at the first save.
+    const Database::WriteCheck check = Database::checkWritable();
+    if (!check.allWritable())
+        Dialogs::message(w, ReadOnlyMessage(check.folderReadOnly, check.readOnlyFiles),
+            QString::fromLatin1(Program::Title), QMessageBox::Warning);
     return w;
 }
 

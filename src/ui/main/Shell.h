@@ -13,6 +13,12 @@ Frm1* mainWindow();
 Frm1* ensureMainLoaded();
 // Loads it when needed and shows it.
 Frm1* showMain();
+// The start: the main window shown, then one message when the program folder or a
+// database file cannot be written (the program goes on; each save reports its own
+// failure). nullptr when the load ended the program.
+Frm1* start();
+// The message for what checkWritable found; "" when everything can be written.
+QString ReadOnlyMessage(bool folderReadOnly, const QStringList& files);
 
 // Where new main windows look for a newer version (tests: a loopback server).
 struct UpdateSource {

@@ -1,0 +1,100 @@
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "data/Database.h"
+#include "support/TestSupport.h"
+
+// What the start finds in the program folder: crash leftovers and files that
+// cannot be written.
+class TestStartChecks : public QObject {
+    Q_OBJECT
+private slots:
+    void superJournals_data();
+    void superJournals();
+    void readOnlyFound_data();
+    void readOnlyFound();
+};
+
+void TestStartChecks::superJournals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("journal"); // a journal of it that exists, "" for none
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("its journals finished") << "DBAshvel.mdb-mj0A1B2C3D"
+                                           << "" << false;
+    QTest::newRow("lower-case digits") << "DBAshvel.mdb-mj00ff00ff"
+                                       << "" << false;
+    QTest::newRow("a journal still names it") << "DBAshvel.mdb-mj0A1B2C3D"
+                                              << "other.db-journal" << true;
+    QTest::newRow("not a super-journal name") << "DBAshvel.mdb-mjnotes!!"
+                                              << "" << true;
+    QTest::newRow("another file's") << "Other.mdb-mj0A1B2C3D"
+                                    << "" << true;
+}
+
+void TestStartChecks::superJournals()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, journal);
+    QFETCH(bool, kept);
+    TestFolder folder;
+    // A super-journal lists its journals by path, each ended by a zero byte.
+    QFile super(folder.file(name));
+    QVERIFY(super.open(QIODevice::WriteOnly));
+    const QString main = folder.file("DBAshvel.mdb-journal"), themeb = folder.file("ThemeB.skn-journal");
+    const QString child = journal.isEmpty() ? QString() : folder.file(journal);
+    super.write(QFile::encodeName(main) + '\0' + QFile::encodeName(themeb) + '\0');
+    if (!child.isEmpty())
+        super.write(QFile::encodeName(child) + '\0');
+    super.close();
+    if (!child.isEmpty()) {
+        QFile j(child);
+        QVERIFY(j.open(QIODevice::WriteOnly));
+        j.write(QByteArray(512, '\x11') + QFile::encodeName(super.fileName()) + QByteArray(8, '\x22'));
+    }
+    QString error;
+    QVERIFY2(Database::check(&error), qPrintable(error));
+    QCOMPARE(QFile::exists(folder.file(name)), kept);
+    if (!child.isEmpty())
+        QVERIFY(QFile::exists(child));
+}
+
+void TestStartChecks::readOnlyFound_data()
+{
+    QTest::addColumn<QString>("path"); // "" for the folder itself
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("writable") << "-" << QStringList() << false;
+    QTest::newRow("main file") << "DBAshvel.mdb" << QStringList { "DBAshvel.mdb" } << false;
+    QTest::newRow("clinic file") << "Theme.skn" << QStringList { "Theme.skn" } << false;
+    QTest::newRow("results file") << "ThemeB.skn" << QStringList { "ThemeB.skn" } << false;
+    QTest::newRow("folder") << "" << QStringList { "DBAshvel.mdb", "Theme.skn", "ThemeB.skn", "Logo.skn" } << true;
+}
+
+void TestStartChecks::readOnlyFound()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, files);
+    QFETCH(bool, folder);
+    TestFolder dir;
+    std::unique_ptr<ReadOnlyPath> ro;
+    if (path != u"-") {
+        ro = std::make_unique<ReadOnlyPath>(path.isEmpty() ? dir.path() : dir.file(path));
+        if (!ro->ok())
+            QSKIP("this system cannot make a file read-only");
+    }
+    QString error;
+    QVERIFY2(Database::check(&error), qPrintable(error));
+    const Database::WriteCheck check = Database::checkWritable();
+    QCOMPARE(check.folderReadOnly, folder);
+    QCOMPARE(check.readOnlyFiles, files);
+    QCOMPARE(check.allWritable(), files.isEmpty());
+    Database::close();
+    // Nothing was changed by looking: the folder holds what it held.
+    ro.reset();
+    QCOMPARE(QDir(dir.path()).entryList({ "*-journal", ".write-check*" }, QDir::Files | QDir::Hidden), QStringList());
+}
+
+QTEST_MAIN(TestStartChecks)
+#include "tst_startchecks.moc"

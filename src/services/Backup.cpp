@@ -94,6 +94,63 @@ private:
     QString m_error;
 };
 
+// Copies length bytes, one step at a time, yielding before each step. The kernel
+// moves the bytes (copy_file_range) so no chunk passes through the program; a file
+// system that cannot do that gets a plain read and write of the same steps.
+bool copyBytes(int in, int out, qint64 length, QString* error, const Backup::Yield& yield)
+{
+    bool inKernel = true;
+    std::unique_ptr<char[]> buf;
+    qint64 done = 0;
+    while (done < length) {
+        if (yield)
+            yield();
+        const qint64 want = qMin<qint64>(Backup::ChunkSize, length - done);
+        qint64 got = 0;
+        while (got < want) {
+            ssize_t n;
+            if (inKernel) {
+                loff_t from = done + got, to = done + got;
+                n = ::copy_file_range(in, &from, out, &to, size_t(want - got), 0);
+                if (n < 0 && done + got == 0
+                    && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                    inKernel = false;
+                    buf.reset(new char[Backup::ChunkSize]);
+                    continue;
+                }
+            } else {
+                n = ::pread(in, buf.get(), size_t(want - got), done + got);
+                if (n > 0) {
+                    ssize_t w = 0;
+                    while (w < n) {
+                        const ssize_t k = ::pwrite(out, buf.get() + w, size_t(n - w), done + got + w);
+                        if (k < 0 && errno == EINTR)
+                            continue;
+                        if (k < 0) {
+                            *error = sysError(errno);
+                            return false;
+                        }
+                        w += k;
+                    }
+                }
+            }
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                *error = sysError(errno);
+                return false;
+            }
+            if (n == 0) {
+                *error = QStringLiteral("The file became shorter while it was copied.");
+                return false;
+            }
+            got += n;
+        }
+        done += want;
+    }
+    return true;
+}
+
 // The chunked copy into a synced temporary file beside the destination. The
 // caller renames it; until then the destination is untouched.
 class StagedCopy {
@@ -117,40 +174,8 @@ public:
             *error = m_temp->errorString();
             return false;
         }
-        char buf[Backup::ChunkSize];
-        qint64 done = 0;
-        while (done < length) {
-            if (yield)
-                yield();
-            const qint64 want = qMin<qint64>(Backup::ChunkSize, length - done);
-            qint64 got = 0;
-            while (got < want) {
-                const qint64 n = in.read(buf + got, want - got);
-                if (n < 0) {
-                    *error = in.errorString();
-                    return false;
-                }
-                if (n == 0) {
-                    *error = QStringLiteral("The file became shorter while it was copied.");
-                    return false;
-                }
-                got += n;
-            }
-            const char* p = buf;
-            qint64 left = want;
-            while (left > 0) {
-                const ssize_t w = ::write(m_temp->handle(), p, size_t(left));
-                if (w < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    *error = sysError(errno);
-                    return false;
-                }
-                p += w;
-                left -= w;
-            }
-            done += want;
-        }
+        if (!copyBytes(in.handle(), m_temp->handle(), length, error, yield))
+            return false;
         if (::fsync(m_temp->handle()) != 0) {
             *error = sysError(errno);
             return false;

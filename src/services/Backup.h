@@ -12,7 +12,8 @@ namespace Backup {
 // Runs before every chunk, so the window repaints and its clock keeps going.
 using Yield = std::function<void()>;
 
-inline constexpr qint64 ChunkSize = 4048;
+// One step of a copy: the window is served between steps, about a millisecond apart.
+inline constexpr qint64 ChunkSize = 1024 * 1024;
 
 // A byte copy of source to destination, one chunk at a time. Exactly the bytes
 // the source held when it was opened reach the destination. The same file as

@@ -17,7 +17,7 @@ QByteArray Bytes(qint64 size, int seed = 1)
 {
     QByteArray b(size, Qt::Uninitialized);
     for (qint64 i = 0; i < size; ++i)
-        b[i] = char((i * 31 + seed * 17 + i / 4048) & 0xff);
+        b[i] = char((i * 31 + seed * 17 + i / 4093) & 0xff);
     return b;
 }
 
@@ -136,9 +136,9 @@ void TestBackup::copyEdgeCases_data()
     QTest::addColumn<qint64>("oldSize"); // -1: no destination before
     QTest::newRow("empty source") << qint64(0) << qint64(-1);
     QTest::newRow("less than a chunk") << qint64(100) << qint64(-1);
-    QTest::newRow("exactly a chunk") << qint64(4048) << qint64(-1);
-    QTest::newRow("chunks and a rest") << qint64(4048 * 5 + 17) << qint64(-1);
-    QTest::newRow("over a longer file") << qint64(9000) << qint64(50000);
+    QTest::newRow("exactly a chunk") << Backup::ChunkSize << qint64(-1);
+    QTest::newRow("chunks and a rest") << Backup::ChunkSize * 3 + 17 << qint64(-1);
+    QTest::newRow("over a longer file") << qint64(9000) << Backup::ChunkSize + 5;
     QTest::newRow("empty over a file") << qint64(0) << qint64(300);
 }
 
@@ -160,7 +160,7 @@ void TestBackup::copyEdgeCases()
 void TestBackup::copyYieldsOncePerChunk()
 {
     QTemporaryDir dir;
-    WriteFile(dir.filePath("src"), Bytes(4048 * 3 + 1));
+    WriteFile(dir.filePath("src"), Bytes(Backup::ChunkSize * 3 + 1));
     int yields = 0;
     QVERIFY(Backup::CopyFileInChunks(dir.filePath("src"), dir.filePath("dst"), nullptr, [&] { ++yields; }));
     QCOMPARE(yields, 4);
@@ -372,8 +372,8 @@ void TestBackup::restoreRefusedWhileAnotherConnectionReads()
 void TestBackup::killedMidway_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<int>("killAt"); // chunks copied before the kill
-    for (int k : { 3, 400, 1200, 2300 }) {
+    QTest::addColumn<int>("killAt"); // steps of the copy begun before the kill
+    for (int k : { 1, 4, 7, 10, 100 }) {
         QTest::newRow(qPrintable(QStringLiteral("backup at %1").arg(k))) << "backup" << k;
         QTest::newRow(qPrintable(QStringLiteral("restore at %1").arg(k))) << "restore" << k;
     }
@@ -386,12 +386,12 @@ void TestBackup::killedMidway()
     QFETCH(int, killAt);
     TestFolder f;
     AddSubject(f, "old");
-    AddItems(f, 1000, 1000); // about a megabyte, a few hundred chunks per file
+    AddItems(f, 2000, 2000); // about 4 MB, a few steps per file
     const QString bak = f.file("Back/new.mdbB");
     {
         TestFolder other;
         AddSubject(other, "new");
-        AddItems(other, 1000, 1000);
+        AddItems(other, 2000, 2000);
         QVERIFY(Backup::backup(other.path(), bak, nullptr));
     }
     ProgramFolder::setPath(f.path());
@@ -413,6 +413,7 @@ void TestBackup::killedMidway()
         }
     }
     child.waitForFinished();
+    qInfo("%s after %d steps%s", qPrintable(mode), seen, killed ? ", killed" : "");
     const QStringList codes = Codes(f.file("DBAshvel.mdb"));
     QVERIFY2(codes == QStringList { "old" } || (mode == "restore" && codes == QStringList { "new" }),
         qPrintable(codes.join(',')));
@@ -433,7 +434,7 @@ static int Child(const QString& mode, const QString& folder, const QString& path
     const Backup::Yield yield = [] {
         std::fputc('.', stdout);
         std::fflush(stdout);
-        ::usleep(200);
+        ::usleep(20000);
     };
     if (mode == "backup")
         return Backup::backup(folder, path, nullptr, yield) ? 0 : 1;

@@ -7,9 +7,10 @@
 
 #include <QHash>
 
+using namespace Qt::StringLiterals;
+
 namespace Registration {
 namespace {
-    QString fa(const char16_t* s) { return QString::fromUtf16(s); }
 
     bool allDigits(const QString& s)
     {
@@ -20,9 +21,9 @@ namespace {
     }
 }
 
-QString TakenCodeNotice() { return fa(u"فردديگري با اين کد ثبت شده"); }
-QString SavedNotice() { return fa(u"ذخيره شد"); }
-QString NotANumberNotice() { return fa(u"شما بايد عدد وارد كنيد"); }
+QString TakenCodeNotice() { return u"فردديگري با اين کد ثبت شده"_s; }
+QString SavedNotice() { return u"ذخيره شد"_s; }
+QString NotANumberNotice() { return u"شما بايد عدد وارد كنيد"_s; }
 
 std::optional<Problem> firstProblem(const Details& d)
 {
@@ -42,7 +43,7 @@ std::optional<Problem> firstProblem(const Details& d)
     };
     for (const auto& c : checks) {
         if (c.text.isEmpty())
-            return Problem { c.field, fa(c.notice) };
+            return Problem { c.field, QString::fromUtf16(c.notice) };
         // The norm group is chosen by the age's value: only digits are kept.
         if (c.field == Field::Age && !allDigits(c.text))
             return Problem { Field::Age, NotANumberNotice() };
@@ -177,8 +178,4 @@ bool Commit(RecordView* ide, RecordView* answer, const QString& code, QString* e
     return false;
 }
 
-QString CommitFailedMessage(const QString& detail)
-{
-    return fa(u"ثبت آزمودني انجام نشد و هيچ اطلاعاتي ذخيره نشد. دوباره تلاش کنيد.") + QStringLiteral("\n\n") + detail;
-}
 }

@@ -59,7 +59,4 @@ QString ProposeNextCode(QString* error = nullptr);
 // nothing is written, *error says why, and the views are as before the call: `ide`
 // holds the same pending row again and `answer` none.
 bool Commit(RecordView* ide, RecordView* answer, const QString& code, QString* error);
-
-// The Persian message shown when Commit fails.
-QString CommitFailedMessage(const QString& detail);
 }

@@ -3,7 +3,8 @@
 #include "ui/common/AskSubjectCode.h"
 #include "data/AnswerStore.h"
 #include "data/Binding.h"
-#include "ui/capture/CaptureCommon.h"
+#include "ui/common/Controls.h"
+#include "ui/common/Notices.h"
 #include "data/Database.h"
 #include "ui/common/Dialogs.h"
 #include "data/RecordView.h"
@@ -18,38 +19,24 @@
 #include <QPushButton>
 #include <QUrl>
 
-using Capture::Nazanin;
+using namespace Qt::StringLiterals;
 
 namespace {
-QString fa(const char16_t* s) { return QString::fromUtf16(s); }
 const QString kCrLf = QStringLiteral("\r\n");
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& r)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setFont(Nazanin(12));
+    auto* b = Controls::button(parent, QLatin1String(name), text, Fonts::nazanin(12), r);
     b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 1px; }")); // the captions fill their buttons
-    b->setGeometry(r);
     b->setAutoDefault(false);
     return b;
 }
 
-QLabel* skinLabel(QWidget* parent, const char* name, const QString& text, const QRect& r)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setProperty("skinLabel", true);
-    l->setFont(Nazanin(12));
-    l->setGeometry(r);
-    return l;
-}
-
 QString ReadFailedText()
 {
-    return fa(u"اين فايل دستكاري شده و يا اشتباه انتخاب شده است") + kCrLf
-        + fa(u" لطفا فايل اصلي را از سايت دانلود كنيد ") + kCrLf + kCrLf + fa(u" آدرس سايت ") + kCrLf + QLatin1Char(' ')
-        + QLatin1String(Settings::TemplateSite) + QLatin1Char(' ');
+    return u"اين فايل دستكاري شده و يا اشتباه انتخاب شده است"_s + kCrLf + u" لطفا فايل اصلي را از سايت دانلود كنيد "_s
+        + kCrLf + kCrLf + u" آدرس سايت "_s + kCrLf + QLatin1Char(' ') + QLatin1String(Settings::TemplateSite)
+        + QLatin1Char(' ');
 }
 }
 
@@ -65,8 +52,10 @@ FrmFaile::FrmFaile(QWidget* parent)
 
     Adodc5 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
 
-    SkinLabel2 = skinLabel(this, "SkinLabel2", fa(u": نام آزمودني"), TwRect(5370, 210, 1410, 480));
-    SkinLblName = skinLabel(this, "SkinLblName", QString(), TwRect(105, 210, 5205, 480));
+    SkinLabel2 = Controls::skinLabel(
+        this, u"SkinLabel2"_s, u": نام آزمودني"_s, Fonts::nazanin(12), TwRect(5370, 210, 1410, 480));
+    SkinLblName
+        = Controls::skinLabel(this, u"SkinLblName"_s, QString(), Fonts::nazanin(12), TwRect(105, 210, 5205, 480));
     SkinLabel2->setBuddy(SkinLblName);
     LblName = new QLabel(this);
     LblName->setObjectName(QStringLiteral("LblName"));
@@ -77,11 +66,11 @@ FrmFaile::FrmFaile(QWidget* parent)
     Binding::bind(LblName, Adodc5, QStringLiteral("FName"));
     Binding::bind(lblFmaily, Adodc5, QStringLiteral("LName"));
 
-    Print_Btn = button(this, "Print_Btn", fa(u"انتخاب آزمودني"), TwRect(4815, 990, 1470, 990));
-    Send_BtnExcel = button(this, "Send_BtnExcel", fa(u"انتخاب فايل اكسل"), TwRect(2520, 990, 2160, 990));
-    Save_Btn = button(this, "Save_Btn", fa(u"ذخيره"), TwRect(1560, 990, 780, 1005));
-    Exit_Btn = button(this, "Exit_Btn", fa(u"خروج"), TwRect(600, 990, 720, 1005));
-    Down_BtnExcel = button(this, "Down_BtnExcel", fa(u"دانلود فايل خام اكسل"), TwRect(2415, 2625, 2160, 510));
+    Print_Btn = button(this, "Print_Btn", u"انتخاب آزمودني"_s, TwRect(4815, 990, 1470, 990));
+    Send_BtnExcel = button(this, "Send_BtnExcel", u"انتخاب فايل اكسل"_s, TwRect(2520, 990, 2160, 990));
+    Save_Btn = button(this, "Save_Btn", u"ذخيره"_s, TwRect(1560, 990, 780, 1005));
+    Exit_Btn = button(this, "Exit_Btn", u"خروج"_s, TwRect(600, 990, 720, 1005));
+    Down_BtnExcel = button(this, "Down_BtnExcel", u"دانلود فايل خام اكسل"_s, TwRect(2415, 2625, 2160, 510));
     Send_BtnExcel->setEnabled(false);
     Save_Btn->setEnabled(false);
 
@@ -107,7 +96,7 @@ bool FrmFaile::load()
     setFixedSize(Tw(6990), Tw(4875));
     move(Tw(2855), Tw(2820));
     SkinNumber = Skin::ApplySavedSkin(this);
-    if (!Capture::OpenViews(this, { Adodc5 }))
+    if (!Notices::openViews(this, { Adodc5 }))
         return false;
     for (int i = 1; i <= 90; ++i)
         TxtKLID[i]->setVisible(true);
@@ -122,7 +111,7 @@ void FrmFaile::selectSubject()
         return; // the subject selected before, if any, stays selected
     QString error;
     if (!AnswerStore().ensureRow(code, &error)) {
-        Capture::ShowCommitFailure(this, DbFile::Main, error);
+        Notices::answersNotSaved(this, DbFile::Main, error);
         return;
     }
     m_code = code;
@@ -136,9 +125,9 @@ void FrmFaile::selectSubject()
 void FrmFaile::readWorkbook()
 {
     const QString path
-        = Dialogs::openFileName(this, fa(u"انتخاب فايل اكسل"), QString(), QStringLiteral("xlsx (*.xlsx);;xls (*.xls)"));
+        = Dialogs::openFileName(this, u"انتخاب فايل اكسل"_s, QString(), QStringLiteral("xlsx (*.xlsx);;xls (*.xls)"));
     if (path.isEmpty()) {
-        Dialogs::message(this, fa(u" عمليات با مشکل مواجه شده است "), QStringLiteral("Error A3"), QMessageBox::Warning);
+        Dialogs::message(this, u" عمليات با مشکل مواجه شده است "_s, QStringLiteral("Error A3"), QMessageBox::Warning);
         return;
     }
     // All or nothing: a refused file leaves the buffer and the save button as they were.
@@ -146,8 +135,8 @@ void FrmFaile::readWorkbook()
     if (!read.ok) {
         switch (read.error) {
         case WorkbookError::MarkerMissing:
-            Dialogs::message(this, fa(u" فايل انتخاب شده قابل بارگذاري نيست "), QStringLiteral("Error A1"),
-                QMessageBox::Information);
+            Dialogs::message(
+                this, u" فايل انتخاب شده قابل بارگذاري نيست "_s, QStringLiteral("Error A1"), QMessageBox::Information);
             break;
         case WorkbookError::BadAnswers:
             Dialogs::message(this, read.message, QStringLiteral("Error A4"), QMessageBox::Warning);
@@ -162,7 +151,7 @@ void FrmFaile::readWorkbook()
     for (int i = 1; i <= 90; ++i)
         TxtKLID[i]->setText(read.answers.value(i - 1));
     m_unsaved = true;
-    Dialogs::message(this, fa(u"  داده ها با موفقيت وارد سيستم شدند "), fa(u"پيام"), QMessageBox::Information);
+    Dialogs::message(this, u"  داده ها با موفقيت وارد سيستم شدند "_s, u"پيام"_s, QMessageBox::Information);
     Save_Btn->setEnabled(true);
 }
 
@@ -178,18 +167,18 @@ bool FrmFaile::save()
         break;
     case AnswerStore::Saved::NoRow:
         Dialogs::message(this,
-            fa(u"رديف پاسخ‌هاي آزمودني «%1» در بانک اطلاعاتي پيدا نشد؛ چيزي "
-               u"ذخيره "
-               u"نشد.")
-                .arg(m_code),
+            u"رديف پاسخ‌هاي آزمودني «%1» در بانک اطلاعاتي پيدا نشد؛ "
+            u"چيزي "
+            u"ذخيره "
+            u"نشد."_s.arg(m_code),
             QStringLiteral("Ashvel"), QMessageBox::Critical);
         return false;
     case AnswerStore::Saved::Failed:
-        Capture::ShowCommitFailure(this, DbFile::Main, error);
+        Notices::answersNotSaved(this, DbFile::Main, error);
         return false;
     }
     m_unsaved = false;
-    Dialogs::message(this, fa(u"اطلاعات با موفقيت ذخيره شد"), fa(u"پيام"), QMessageBox::Warning);
+    Dialogs::message(this, u"اطلاعات با موفقيت ذخيره شد"_s, u"پيام"_s, QMessageBox::Warning);
     return true;
 }
 
@@ -200,13 +189,7 @@ void FrmFaile::done(int result)
 {
     if (m_closing)
         return;
-    if (m_unsaved
-        && Dialogs::askYesNo(this,
-            fa(u"پاسخ‌هاي خوانده‌شده از فايل اکسل هنوز ذخيره نشده‌اند. پيش از بستن "
-               u"ذخيره "
-               u"شوند؟"),
-            fa(u"پيام"))
-        && !save())
+    if (m_unsaved && Notices::confirm(this, Notices::importNotSavedQuestion()) && !save())
         return;
     m_closing = true;
     QDialog::done(result);

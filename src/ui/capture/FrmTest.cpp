@@ -1,7 +1,8 @@
 #include "ui/capture/FrmTest.h"
 
 #include "data/Binding.h"
-#include "ui/capture/CaptureCommon.h"
+#include "ui/common/Controls.h"
+#include "ui/common/Notices.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/NumberKeyFilter.h"
 #include "core/NumberText.h"
@@ -18,28 +19,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-using Capture::Nazanin;
+using namespace Qt::StringLiterals;
 
 namespace {
-QString fa(const char16_t* s) { return QString::fromUtf16(s); }
 
-QLabel* skinLabel(QWidget* parent, const char* name, const QString& text, qreal points)
+// The window's labels wrap their text.
+QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, qreal points)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setProperty("skinLabel", true);
+    QLabel* l = Controls::skinLabel(parent, QLatin1String(name), text, Fonts::nazanin(points));
     l->setWordWrap(true);
-    l->setFont(Nazanin(points));
     return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, qreal points, const QRect& r)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setFont(Nazanin(points));
-    b->setGeometry(r);
-    return b;
 }
 
 QPointer<FrmTest> g_loaded;
@@ -49,7 +38,7 @@ FrmTest::FrmTest(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmTest"));
-    setWindowTitle(fa(u"صفحه اجراي تست"));
+    setWindowTitle(u"صفحه اجراي تست"_s);
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint);
@@ -64,53 +53,46 @@ FrmTest::FrmTest(QWidget* parent)
     Adodc6 = new RecordView(DbFile::Main, QStringLiteral("QU"), this);
 
     // Instruction screen.
-    SkinLabel3 = skinLabel(this, "SkinLabel3", QStringLiteral("Ashvel Ashvel"), 26.25);
+    SkinLabel3 = wrappedLabel(this, "SkinLabel3", QStringLiteral("Ashvel Ashvel"), 26.25);
     SkinLabel3->setAlignment(Qt::AlignCenter);
-    SkinLabel4 = skinLabel(this, "SkinLabel4",
-        fa(u"در زير فهرستي از مسائل و مشکلاتي که گاهي اوقات مردم با آن روبرو مي شوند آورده شده است . "
-           u"لطفا به هر يک از سوالات  آنها به دقت توجه  نموده  مشخص کنيد  اين مشکل در طي هفته ي گذشته  "
-           u"و امروز تا چه اندازه  ( هيچ ، کمي ، تا حدي ، زياد ، به شدت ) با عث ناراحتي شما شده است "),
+    SkinLabel4 = wrappedLabel(this, "SkinLabel4",
+        u"در زير فهرستي از مسائل و مشکلاتي که گاهي اوقات مردم با آن روبرو مي شوند آورده شده است . "
+        u"لطفا به هر يک از سوالات  آنها به دقت توجه  نموده  مشخص کنيد  اين مشکل در طي هفته ي گذشته  "
+        u"و امروز تا چه اندازه  ( هيچ ، کمي ، تا حدي ، زياد ، به شدت ) با عث ناراحتي شما شده است "_s,
         14.25);
     SkinLabel4->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    SkinLabel6 = skinLabel(
-        this, "SkinLabel6", fa(u"  خيلي زياد = 4 --- زياد =3  ---  تاحدي = 2 ---   کمي = 1 ---  هيچ= 0 "), 14.25);
+    SkinLabel6 = wrappedLabel(
+        this, "SkinLabel6", u"  خيلي زياد = 4 --- زياد =3  ---  تاحدي = 2 ---   کمي = 1 ---  هيچ= 0 "_s, 14.25);
     SkinLabel6->setAlignment(Qt::AlignCenter);
 
     // Item screen.
-    SkinLbl5 = skinLabel(this, "SkinLbl5", QString(), 15.75);
-    {
-        QFont f(QStringLiteral("B Mitra"));
-        f.setPointSizeF(15.75);
-        f.setBold(true);
-        SkinLbl5->setFont(f);
-    }
+    SkinLbl5 = wrappedLabel(this, "SkinLbl5", QString(), 15.75);
+    SkinLbl5->setFont(Fonts::mitra(15.75));
     SkinLbl5->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     SkinLbl5->setGeometry(TwRect(480, 3000, 8535, 1455));
     Lbl1 = new QLabel(this);
-    Lbl1->setObjectName(QStringLiteral("Lbl1"));
+    Lbl1->setObjectName(u"Lbl1"_s);
     Lbl1->hide();
 
     Text6 = new QLineEdit(QStringLiteral("0"), this);
     Text6->setObjectName(QStringLiteral("Text6"));
     Text6->setGeometry(TwRect(9180, 3000, 615, 495));
     Text6->setAlignment(Qt::AlignCenter);
-    Text6->setFont(Nazanin(15.75));
+    Text6->setFont(Fonts::nazanin(15.75));
     NumberKeyFilter::install(Text6);
-    Text12 = new QLineEdit(this);
-    Text12->setObjectName(QStringLiteral("Text12"));
-    Text12->hide();
+    Text12 = Controls::hiddenBox(this, u"Text12"_s);
 
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(TwRect(3960, 4560, 1995, 2955));
-    Frame2->setFont(Nazanin(12));
+    Frame2->setFont(Fonts::nazanin(12));
     static const char16_t* const captions[5] = { u"هيچ", u"كمي", u"تا حدي", u"زياد", u"بهشدت" };
     static const char* const colours[5]
         = { "rgb(255,224,192)", "rgb(255,192,128)", "rgb(255,224,192)", "rgb(255,192,128)", "rgb(255,192,128)" };
     for (int k = 0; k < 5; ++k) {
-        auto* o = new QRadioButton(fa(captions[k]), Frame2);
+        auto* o = new QRadioButton(QString::fromUtf16(captions[k]), Frame2);
         o->setObjectName(QStringLiteral("Option%1").arg(k + 1));
-        o->setFont(Nazanin(12));
+        o->setFont(Fonts::nazanin(12));
         o->setGeometry(TwRect(195, 420 + 495 * k, 1575, 435));
         o->setAutoExclusive(false); // an unanswered item shows no option at all
         o->setStyleSheet(QStringLiteral("QRadioButton { background-color: %1; color: #101010; padding: 0 4px; }")
@@ -119,17 +101,18 @@ FrmTest::FrmTest(QWidget* parent)
         Option[k] = o;
     }
 
-    CmdBack = button(this, "CmdBack", fa(u"قبلي"), 14.25, TwRect(2100, 5700, 1455, 975));
-    CmdNext = button(this, "CmdNext", fa(u"بعدي"), 14.25, TwRect(6300, 5700, 1455, 975));
+    CmdBack = Controls::button(this, u"CmdBack"_s, u"قبلي"_s, Fonts::nazanin(14.25), TwRect(2100, 5700, 1455, 975));
+    CmdNext = Controls::button(this, u"CmdNext"_s, u"بعدي"_s, Fonts::nazanin(14.25), TwRect(6300, 5700, 1455, 975));
     CmdNext->setDefault(true);
-    Command1 = button(this, "Command1", fa(u"شروع"), 12, TwRect(4500, 7980, 975, 555));
-    Command5 = button(this, "Command5", fa(u"ذخيره و خروج"), 12, TwRect(4500, 7980, 1575, 555));
+    Command1 = Controls::button(this, u"Command1"_s, u"شروع"_s, Fonts::nazanin(12), TwRect(4500, 7980, 975, 555));
+    Command5
+        = Controls::button(this, u"Command5"_s, u"ذخيره و خروج"_s, Fonts::nazanin(12), TwRect(4500, 7980, 1575, 555));
 
     // The subject's details: two rows, each read from right to left.
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(TwRect(360, 480, 9495, 2115));
-    Frame1->setFont(Nazanin(12));
+    Frame1->setFont(Fonts::nazanin(12));
     auto* grid = new QGridLayout(Frame1);
     grid->setContentsMargins(8, 18, 8, 8);
     grid->setHorizontalSpacing(4);
@@ -154,9 +137,10 @@ FrmTest::FrmTest(QWidget* parent)
         const Detail& d = details[i];
         auto* box = new QLineEdit(Frame1);
         box->setObjectName(QLatin1String(d.name));
-        box->setFont(Nazanin(12));
-        auto* label = Capture::BuddyLabel(Frame1, QStringLiteral("Label_") + QLatin1String(d.name), fa(d.caption), box);
-        label->setFont(Nazanin(12));
+        box->setFont(Fonts::nazanin(12));
+        auto* label = Controls::buddyLabel(
+            Frame1, QStringLiteral("Label_") + QLatin1String(d.name), QString::fromUtf16(d.caption), box);
+        label->setFont(Fonts::nazanin(12));
         const int row = i < 5 ? 0 : 1;
         const int col = (i < 5 ? i : i - 5) * 2;
         grid->addWidget(label, row, col);
@@ -170,13 +154,9 @@ FrmTest::FrmTest(QWidget* parent)
     NumberKeyFilter::install(Text5);
 
     // Hidden boxes of the two unfiltered views; nothing reads them.
-    Text16 = new QLineEdit(this);
-    Text16->setObjectName(QStringLiteral("Text16"));
-    Text16->hide();
+    Text16 = Controls::hiddenBox(this, u"Text16"_s);
     Binding::bind(Text16, Adodc4, QStringLiteral("Code"));
-    Text13 = new QLineEdit(this);
-    Text13->setObjectName(QStringLiteral("Text13"));
-    Text13->hide();
+    Text13 = Controls::hiddenBox(this, u"Text13"_s);
     Binding::bind(Text13, Adodc5, QStringLiteral("FName"));
     Binding::bind(Lbl1, Adodc6, QStringLiteral("QUs"));
 
@@ -196,7 +176,7 @@ bool FrmTest::load()
 {
     move(Tw(2340), Tw(765));
     SkinNumber = Skin::ApplySavedSkin(this);
-    if (!Capture::OpenViews(this, { Adodc1, Adodc2, Adodc3, Adodc4, Adodc5, Adodc6 }))
+    if (!Notices::openViews(this, { Adodc1, Adodc2, Adodc3, Adodc4, Adodc5, Adodc6 }))
         return false;
     SkinLabel4->setGeometry(TwRect(600, 3000, 9075, 4095));
     SkinLabel4->show();
@@ -265,13 +245,13 @@ void FrmTest::navigate()
     }
     double v = NumberFromText(text);
     if (v < 0) {
-        AutoCloseMessage(this, fa(u"شروع"));
+        AutoCloseMessage(this, u"شروع"_s);
         Text6->setText(QStringLiteral("1"));
         v = 1;
     }
     if (v > 90) {
         commitAnswers();
-        AutoCloseMessage(this, fa(u"پايان"));
+        AutoCloseMessage(this, u"پايان"_s);
         Text6->setText(QStringLiteral("90"));
         v = 90;
     }
@@ -317,7 +297,7 @@ bool FrmTest::commitAnswers()
 {
     if (Adodc2->CommitRecord())
         return true;
-    Capture::ShowCommitFailure(this, Adodc2);
+    Notices::answersNotSaved(this, Adodc2);
     return false;
 }
 
@@ -334,7 +314,7 @@ void FrmTest::saveAndExit()
     if (!commitAnswers())
         return;
     if (!Adodc3->CommitRecord()) {
-        Capture::ShowCommitFailure(this, Adodc3);
+        Notices::answersNotSaved(this, Adodc3);
         return;
     }
     accept();
@@ -345,7 +325,7 @@ void FrmTest::done(int result)
 {
     if (m_closing)
         return;
-    if (!Adodc2->CommitRecord() && !Capture::ConfirmCloseUnsaved(this, Adodc2))
+    if (!Adodc2->CommitRecord() && !Notices::closeWithoutSaving(this, Adodc2))
         return;
     m_closing = true;
     QDialog::done(result);

@@ -3,7 +3,8 @@
 #include "ui/common/AskSubjectCode.h"
 #include "data/AnswerStore.h"
 #include "data/Binding.h"
-#include "ui/capture/CaptureCommon.h"
+#include "ui/common/Controls.h"
+#include "ui/common/Notices.h"
 #include "ui/common/Dialogs.h"
 #include "core/NumberText.h"
 #include "data/RecordView.h"
@@ -18,28 +19,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using Capture::Nazanin;
+using namespace Qt::StringLiterals;
 
 namespace {
-QString fa(const char16_t* s) { return QString::fromUtf16(s); }
 
-QFont sansSerif()
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(12);
-    f.setBold(true);
-    return f;
-}
+QFont sansSerif() { return Fonts::sansSerif(12); }
 
 bool IsAnswerDigit(const QString& t) { return t.size() == 1 && t[0] >= u'0' && t[0] <= u'4'; }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int left)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setFont(Nazanin(11));
+    auto* b = Controls::button(parent, QLatin1String(name), text, Fonts::nazanin(11), TwRect(left, 8910, 1215, 555));
     b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 1px; }")); // "انتخاب آزمودني" fills the button
-    b->setGeometry(TwRect(left, 8910, 1215, 555));
     // Enter belongs to the code box and the entry boxes, never to a button.
     b->setAutoDefault(false);
     return b;
@@ -64,14 +55,11 @@ Frmpas2::Frmpas2(QWidget* parent)
     Frame3->setObjectName(QStringLiteral("Frame3"));
     Frame3->setFrameShape(QFrame::NoFrame);
     Frame3->setGeometry(TwRect(90, -135, 10185, 600));
-    SkinLabel1 = new QLabel(fa(u"جهت گزينه هيچ عدد صفر  ، گزينه کمي عدد 1 ، گزينه تاحدي عدد 2 ، گزينه اندکي زياد عدد 3 "
-                               u"، گزينه به شدت عدد 4 را وارد نماييد"),
-        Frame3);
-    SkinLabel1->setObjectName(QStringLiteral("SkinLabel1"));
-    SkinLabel1->setProperty("skinLabel", true);
-    SkinLabel1->setFont(Nazanin(10));
+    SkinLabel1 = Controls::skinLabel(Frame3, u"SkinLabel1"_s,
+        u"جهت گزينه هيچ عدد صفر  ، گزينه کمي عدد 1 ، گزينه تاحدي عدد 2 ، گزينه اندکي زياد عدد 3 "
+        u"، گزينه به شدت عدد 4 را وارد نماييد"_s,
+        Fonts::nazanin(10), TwRect(45, 225, 10095, 375));
     SkinLabel1->setAlignment(Qt::AlignCenter);
-    SkinLabel1->setGeometry(TwRect(45, 225, 10095, 375));
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -90,14 +78,12 @@ Frmpas2::Frmpas2(QWidget* parent)
         // Only keys reach the box: a paste would bypass the entry rule.
         box->setContextMenuPolicy(Qt::NoContextMenu);
         box->installEventFilter(this);
-        auto* label = Capture::BuddyLabel(Frame1, QStringLiteral("SkinLbl1_%1").arg(i), QString(), box);
+        auto* label = Controls::buddyLabel(Frame1, QStringLiteral("SkinLbl1_%1").arg(i), QString(), box);
         label->setProperty("skinLabel", true);
-        label->setFont(Nazanin(10));
+        label->setFont(Fonts::nazanin(10));
         label->setAlignment(Qt::AlignCenter);
         label->setGeometry(TwRect(labelLeft[c], top, 420, 330));
-        auto* bound = new QLineEdit(Frame1);
-        bound->setObjectName(QStringLiteral("Txt2_%1").arg(i));
-        bound->hide();
+        auto* bound = Controls::hiddenBox(Frame1, QStringLiteral("Txt2_%1").arg(i));
         Txt1[i] = box;
         SkinLbl1[i] = label;
         Txt2[i] = bound;
@@ -108,12 +94,8 @@ Frmpas2::Frmpas2(QWidget* parent)
     for (int i = 2; i < 90; ++i)
         setTabOrder(Txt1[i], Txt1[i + 1]);
 
-    Text7 = new QLineEdit(this);
-    Text7->setObjectName(QStringLiteral("Text7"));
-    Text7->hide();
-    Text8 = new QLineEdit(this);
-    Text8->setObjectName(QStringLiteral("Text8"));
-    Text8->hide();
+    Text7 = Controls::hiddenBox(this, u"Text7"_s);
+    Text8 = Controls::hiddenBox(this, u"Text8"_s);
     Binding::bind(Text7, Adodc8, QStringLiteral("FName"));
     Binding::bind(Text8, Adodc8, QStringLiteral("LName"));
 
@@ -130,9 +112,9 @@ Frmpas2::Frmpas2(QWidget* parent)
     Text4->setGeometry(TwRect(3765, 8865, 855, 465));
     Text4->setAlignment(Qt::AlignCenter);
     Text4->setFont(sansSerif());
-    Command3 = button(this, "Command3", fa(u"انتخاب آزمودني"), 4725);
-    Command1 = button(this, "Command1", fa(u"ذخيره"), 6660);
-    Command2 = button(this, "Command2", fa(u"خروج"), 7980);
+    Command3 = button(this, "Command3", u"انتخاب آزمودني"_s, 4725);
+    Command1 = button(this, "Command1", u"ذخيره"_s, 6660);
+    Command2 = button(this, "Command2", u"خروج"_s, 7980);
 
     connect(Command3, &QPushButton::clicked, this, &Frmpas2::select);
     connect(Text4, &QLineEdit::returnPressed, this, &Frmpas2::select);
@@ -142,7 +124,7 @@ Frmpas2::Frmpas2(QWidget* parent)
 
 bool Frmpas2::load()
 {
-    if (!Capture::OpenViews(this, { Adodc2, Adodc8 }))
+    if (!Notices::openViews(this, { Adodc2, Adodc8 }))
         return false;
     move(Tw(2340), Tw(260));
     Frame1->setGeometry(TwRect(1170, 540, 8025, 8220));
@@ -242,7 +224,7 @@ bool Frmpas2::commitAnswers()
 {
     if (Adodc2->CommitRecord())
         return true;
-    Capture::ShowCommitFailure(this, Adodc2);
+    Notices::answersNotSaved(this, Adodc2);
     return false;
 }
 
@@ -264,12 +246,12 @@ void Frmpas2::select()
     }
     QString error;
     if (!AnswerStore().ensureRow(code, &error)) {
-        Capture::ShowCommitFailure(this, DbFile::Main, error);
+        Notices::answersNotSaved(this, DbFile::Main, error);
         return;
     }
     Adodc2->setOpenRestriction(QStringLiteral("Code"), code);
     if (!Adodc2->Refresh()) {
-        Capture::ShowReadFailure(this, Adodc2);
+        Notices::readFailed(this, Adodc2);
         return;
     }
     Text10->setText(Text7->text() + QLatin1Char(' ') + Text8->text());
@@ -279,12 +261,12 @@ void Frmpas2::select()
 void Frmpas2::save()
 {
     if (Text4->text().isEmpty()) {
-        AutoCloseMessage(this, fa(u"ابتدا کدآزمودني مورد نظر را وارد نموده سپس روي انتخاب آزمودني کليک كنيد"));
+        AutoCloseMessage(this, u"ابتدا کدآزمودني مورد نظر را وارد نموده سپس روي انتخاب آزمودني کليک كنيد"_s);
         return;
     }
     if (!commitAnswers())
         return;
-    AutoCloseMessage(this, fa(u"تغييرات با موفقيت ذخيره گرديد"));
+    AutoCloseMessage(this, u"تغييرات با موفقيت ذخيره گرديد"_s);
 }
 
 // Every way out (خروج, Esc, the close box) writes what was typed.
@@ -292,7 +274,7 @@ void Frmpas2::done(int result)
 {
     if (m_closing)
         return;
-    if (!Adodc2->CommitRecord() && !Capture::ConfirmCloseUnsaved(this, Adodc2))
+    if (!Adodc2->CommitRecord() && !Notices::closeWithoutSaving(this, Adodc2))
         return;
     m_closing = true;
     QDialog::done(result);

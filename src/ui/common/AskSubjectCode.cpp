@@ -2,6 +2,7 @@
 
 #include "ui/common/Dialogs.h"
 #include "data/RecordView.h"
+#include "ui/common/Notices.h"
 
 QString EmptyCodeNotice() { return QStringLiteral(u"شما بايد شماره آزمودني مورد نظر را وارد كنيد"); }
 QString CodeNotRegisteredNotice() { return QStringLiteral(u"فردي با اين مشخصات وجود ندارد"); }
@@ -18,7 +19,7 @@ CodePrompt AskSubjectCode(
     }
     if (reRead || !view->isOpen()) {
         if (!view->Refresh()) {
-            Dialogs::message(owner, view->lastError(), QStringLiteral(u"پيام"), QMessageBox::Critical);
+            Notices::failure(owner, view->lastError());
             return CodePrompt::NotRegistered;
         }
     }

@@ -1,10 +1,15 @@
 #include "ui/common/Dialogs.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPointer>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 DialogSeam g_default;
@@ -54,6 +59,18 @@ QString DialogSeam::saveFileName(QWidget* owner, const QString& title, const QSt
 
 bool DialogSeam::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
+void DialogSeam::printPreview(QWidget* owner, const QString& title, const RenderDocument& render)
+{
+    auto* preview = new QPrintPreviewDialog(owner);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowTitle(title);
+    preview->setLayoutDirection(Qt::RightToLeft);
+    preview->printer()->setPageSize(QPageSize(QPageSize::A4));
+    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [render](QPrinter* p) { render(p); });
+    preview->setModal(false);
+    preview->show();
+}
+
 namespace Dialogs {
 DialogSeam* seam() { return g_seam ? g_seam : &g_default; }
 
@@ -87,7 +104,19 @@ QString saveFileName(QWidget* owner, const QString& title, const QString& sugges
     return seam()->saveFileName(owner, title, suggested, filter);
 }
 
+QString saveFileIn(
+    QWidget* owner, const QString& title, const QString& folder, const QString& defaultName, const QString& filter)
+{
+    const QString suggested = folder.isEmpty() ? defaultName : QDir(folder).filePath(defaultName);
+    return seam()->saveFileName(owner, title, suggested, filter);
+}
+
 bool openUrl(const QUrl& url) { return seam()->openUrl(url); }
+
+void printPreview(QWidget* owner, const QString& title, const RenderDocument& render)
+{
+    seam()->printPreview(owner, title, render);
+}
 }
 
 void AutoCloseMessage(QWidget* owner, const QString& text, int delayMs)

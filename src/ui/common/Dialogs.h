@@ -2,8 +2,13 @@
 #include <QMessageBox>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
+class QPrinter;
 class QWidget;
+
+// Paints a document page by page onto the printer it is given.
+using RenderDocument = std::function<void(QPrinter* printer)>;
 
 // Every modal box, input box, file dialog and hand-over to the browser goes
 // through this seam, so tests can answer them as a person would.
@@ -19,6 +24,9 @@ public:
     virtual QString openFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter);
     virtual QString saveFileName(QWidget* owner, const QString& title, const QString& suggested, const QString& filter);
     virtual bool openUrl(const QUrl& url);
+    // The modeless print preview: shown and left open; render paints the pages each
+    // time the preview or its print button asks.
+    virtual void printPreview(QWidget* owner, const QString& title, const RenderDocument& render);
 };
 
 namespace Dialogs {
@@ -33,7 +41,11 @@ bool askYesNo(QWidget* owner, const QString& text, const QString& title);
 QString inputText(QWidget* owner, const QString& prompt, const QString& title, const QString& defaultText = {});
 QString openFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter);
 QString saveFileName(QWidget* owner, const QString& title, const QString& suggested, const QString& filter);
+// The save dialog opened in a folder with a default name; "" when cancelled.
+QString saveFileIn(
+    QWidget* owner, const QString& title, const QString& folder, const QString& defaultName, const QString& filter);
 bool openUrl(const QUrl& url);
+void printPreview(QWidget* owner, const QString& title, const RenderDocument& render);
 }
 
 // The self-closing notice: a box titled "پيام" with OK and no icon that closes

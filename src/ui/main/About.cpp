@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "core/Twips.h"
+#include "ui/common/Controls.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -11,8 +12,9 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString fa(const char16_t* s) { return QString::fromUtf16(s); }
 
 constexpr int WindowWidth = 8430;
 constexpr int WindowHeight = 7200;
@@ -22,7 +24,7 @@ constexpr int LabelMargin = 600;
 int g_colourStep = 0;
 }
 
-QString About::CreditSentence() { return fa(u"نرم افزار پرسشنامه Ashvel"); }
+QString About::CreditSentence() { return u"نرم افزار پرسشنامه Ashvel"_s; }
 
 QString About::SpacedCreditSentence()
 {
@@ -45,10 +47,10 @@ About::About(QWidget* parent)
     setLayoutDirection(Qt::RightToLeft);
     setFixedSize(Tw(WindowWidth), Tw(WindowHeight));
 
-    Command1 = new QPushButton(fa(u"خروج"), this);
+    Command1 = new QPushButton(u"خروج"_s, this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(TwRect(360, 360, 1215, 495));
-    Command1->setFont(QFont(QStringLiteral("B Nazanin"), 12, QFont::Bold));
+    Command1->setFont(Fonts::nazanin(12));
     Command1->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255, 128, 128); color: black; "
                                            "border: 1px solid rgb(128, 0, 0); border-radius: 5px; }"));
     Command1->setAutoDefault(false);
@@ -63,9 +65,7 @@ About::About(QWidget* parent)
     Text1->setFocusPolicy(Qt::NoFocus);
     Text1->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(200, 200, 200); color: rgb(0, 0, 192); }"));
 
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSizeF(15.75);
-    arial.setBold(true);
+    const QFont arial = Fonts::arial(15.75);
     const int tops[4] = { 1920, 2640, 3240, 3840 };
     for (int i = 0; i < 4; ++i) {
         auto* l = new QLabel(this);
@@ -101,13 +101,13 @@ About::About(QWidget* parent)
     m_search = QStringLiteral(" ");
     m_replacement = QString();
     CreditLines = {
-        fa(u"نام نرم افزار:"),
-        fa(u" نرم افزار پرسشنامه Ashvel"),
-        fa(u"برنامه نويس: گروه نرم افزاري Ashvel"),
-        fa(u"تلفن: (شماره تماس)"),
-        fa(u"پست الکترونيک: info@example.org"),
-        fa(u"وب سايت: ") + QString::fromLatin1(Settings::WebHost),
-        fa(u"فروشگاه: ") + QString::fromLatin1(Settings::ShopHost),
+        u"نام نرم افزار:"_s,
+        u" نرم افزار پرسشنامه Ashvel"_s,
+        u"برنامه نويس: گروه نرم افزاري Ashvel"_s,
+        u"تلفن: (شماره تماس)"_s,
+        u"پست الکترونيک: info@example.org"_s,
+        u"وب سايت: "_s + QString::fromLatin1(Settings::WebHost),
+        u"فروشگاه: "_s + QString::fromLatin1(Settings::ShopHost),
         QString(),
         QString(),
         QString(),
@@ -187,8 +187,7 @@ void About::paintEvent(QPaintEvent*)
     p.fillRect(rect(), g);
     p.setPen(QPen(QColor(200, 220, 255), 2));
     p.drawRect(rect().adjusted(1, 1, -2, -2));
-    QFont f(QStringLiteral("Arial"), 28, QFont::Bold);
-    p.setFont(f);
+    p.setFont(Fonts::arial(28));
     p.setPen(QColor(255, 255, 255, 60));
     p.drawText(QRect(0, Tw(300), width(), Tw(900)), Qt::AlignCenter, QStringLiteral("Ashvel"));
 }

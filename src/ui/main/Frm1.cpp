@@ -9,10 +9,12 @@
 #include "data/RecordView.h"
 #include "core/Settings.h"
 #include "ui/main/SettingsPanels.h"
+#include "ui/common/Controls.h"
 #include "ui/common/Skin.h"
 #include "platform/SystemServices.h"
 #include "core/Twips.h"
 #include "core/Version.h"
+#include "ui/common/Notices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 using namespace Frm1Ui;
 
@@ -49,12 +53,11 @@ Frm1::Frm1(const Shell::UpdateSource& update, QWidget* parent)
     Adodc5 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
     Adodc6 = new RecordView(DbFile::Main, QStringLiteral("QU"), this);
 
-    SkinLabel10
-        = skinLabel(this, QStringLiteral("SkinLabel10"), fa(u"ورژن نرم افزار شما"), TwRect(90, 1080, 2040, 375));
+    SkinLabel10 = skinLabel(this, QStringLiteral("SkinLabel10"), u"ورژن نرم افزار شما"_s, TwRect(90, 1080, 2040, 375));
     SkinLabel9 = skinLabel(this, QStringLiteral("SkinLabel9"), QString(), TwRect(90, 1530, 2040, 375));
     SkinLabel9->setLayoutDirection(Qt::LeftToRight);
     SkinLabel1 = skinLabel(this, QStringLiteral("SkinLabel1"), QString(), TwRect(2400, 120, 5600, 500));
-    SkinLabel1->setFont(QFont(QStringLiteral("B Titr"), 14));
+    SkinLabel1->setFont(Fonts::titr(14));
     SkinLabel2 = skinLabel(this, QStringLiteral("SkinLabel2"), QString(), TwRect(300, 7575, 9975, 615));
     SkinLabel2->hide();
 
@@ -101,10 +104,10 @@ void Frm1::buildMenu()
     };
     int top = 180;
     for (const Item& it : items) {
-        auto* b = new QPushButton(fa(it.caption), Frame7);
+        auto* b = new QPushButton(QString::fromUtf16(it.caption), Frame7);
         b->setObjectName(QString::fromLatin1(it.name));
         b->setGeometry(TwRect(240, top, 1785, 555));
-        b->setFont(nazanin(12));
+        b->setFont(Fonts::nazanin(12));
         b->setMouseTracking(true);
         b->installEventFilter(this);
         *it.button = b;
@@ -112,14 +115,13 @@ void Frm1::buildMenu()
         top += 615;
     }
     m_hints.insert(Command1,
-        fa(u" شما بايد هر آزمودني را ابتدا ثبت نام کرده و سپس روي دکمه اجراي تست کليک کرده و کد آزمودني را وارد کنيد"));
+        u" شما بايد هر آزمودني را ابتدا ثبت نام کرده و سپس روي دکمه اجراي تست کليک کرده و کد آزمودني را وارد کنيد"_s);
+    m_hints.insert(Command2, u" جهت جواب دادن به سؤالها روي اين دکمه کليک کنيد و کد آزمودني مورد نظر را وارد کنيد "_s);
+    m_hints.insert(Command3, u" جهت کليد گذاري روي اين دکمه کليک مي کنيد"_s);
     m_hints.insert(
-        Command2, fa(u" جهت جواب دادن به سؤالها روي اين دکمه کليک کنيد و کد آزمودني مورد نظر را وارد کنيد "));
-    m_hints.insert(Command3, fa(u" جهت کليد گذاري روي اين دکمه کليک مي کنيد"));
-    m_hints.insert(Command4,
-        fa(u" درصورتيکه کد آزمودني را فراموش کرده ايد با کليک بر روي  اين قسمت مي توانيد آن را بدست بياوريد"));
-    m_hints.insert(Command9,
-        fa(u"با کليک بر روي اين دکمه شمامي توانيد:1- تم برنامه را عوض کنيد 2- نام و آدرس کلينيک را وارد کنيد"));
+        Command4, u" درصورتيکه کد آزمودني را فراموش کرده ايد با کليک بر روي  اين قسمت مي توانيد آن را بدست بياوريد"_s);
+    m_hints.insert(
+        Command9, u"با کليک بر روي اين دکمه شمامي توانيد:1- تم برنامه را عوض کنيد 2- نام و آدرس کلينيک را وارد کنيد"_s);
 
     Text3 = new QLineEdit(Frame7);
     Text3->setObjectName(QStringLiteral("Text3"));
@@ -131,32 +133,32 @@ void Frm1::buildLinks()
     CmdHelp = new QPushButton(QStringLiteral("Help"), this);
     CmdHelp->setObjectName(QStringLiteral("CmdHelp"));
     CmdHelp->setGeometry(TwRect(135, 135, 855, 855));
-    CmdHelp->setToolTip(fa(u"براي مشاهده اين قسمت بايد به اينترنت کانکت شويد"));
+    CmdHelp->setToolTip(u"براي مشاهده اين قسمت بايد به اينترنت کانکت شويد"_s);
     connect(CmdHelp, &QPushButton::clicked, this,
         [this] { openUrl(QString::fromLatin1(Settings::WebHost) + QStringLiteral("/discussions.html")); });
 
-    Command14 = new QPushButton(fa(u"دانلود ليست نرم افزار "), this);
+    Command14 = new QPushButton(u"دانلود ليست نرم افزار "_s, this);
     Command14->setObjectName(QStringLiteral("Command14"));
     Command14->setGeometry(TwRect(810, 5805, 1875, 465));
-    Command14->setFont(nazanin(10));
+    Command14->setFont(Fonts::nazanin(10));
     connect(Command14, &QPushButton::clicked, this,
         [this] { openUrl(QString::fromLatin1(Settings::WebHost) + QStringLiteral("/Soft/soft-list2.pdf")); });
 
-    Cmandkanal = new QPushButton(fa(u"عضويت در کانال"), this);
+    Cmandkanal = new QPushButton(u"عضويت در کانال"_s, this);
     Cmandkanal->setObjectName(QStringLiteral("Cmandkanal"));
     Cmandkanal->setGeometry(TwRect(2880, 5805, 1740, 465));
-    Cmandkanal->setFont(nazanin(10));
+    Cmandkanal->setFont(Fonts::nazanin(10));
     connect(
         Cmandkanal, &QPushButton::clicked, this, [this] { openUrl(QString::fromLatin1(Settings::ChannelAddress)); });
 
     SkinLabel21 = skinLabel(this, QStringLiteral("SkinLabel21_10"),
-        fa(u"جهت اطلاع از بروزرساني نرم افزارها، در کانال تلگرام ما عضو شويد") + u' '
+        u"جهت اطلاع از بروزرساني نرم افزارها، در کانال تلگرام ما عضو شويد"_s + u' '
             + QString::fromLatin1(Settings::ChannelHandle),
         TwRect(720, 5400, 6300, 900));
     SkinLabel21->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     // One line, so the channel's handle stays clear of the buttons below it.
     SkinLabel21->setWordWrap(false);
-    SkinLabel21->setFont(nazanin(9));
+    SkinLabel21->setFont(Fonts::nazanin(9));
     SkinLabel21->lower();
 
     Picture1 = new QLabel(QStringLiteral("Ashvel"), this);
@@ -164,9 +166,9 @@ void Frm1::buildLinks()
     Picture1->setGeometry(TwRect(720, 6285, 6270, 690));
     Picture1->setAlignment(Qt::AlignCenter);
     Picture1->setFrameShape(QFrame::Box);
-    Picture1->setFont(QFont(QStringLiteral("Arial"), 16, QFont::Bold));
+    Picture1->setFont(Fonts::arial(16));
     Picture1->setCursor(Qt::PointingHandCursor);
-    Picture1->setToolTip(fa(u"جهت ورود به سايت کليک کنيد"));
+    Picture1->setToolTip(u"جهت ورود به سايت کليک کنيد"_s);
     Picture1->installEventFilter(this);
 }
 
@@ -177,16 +179,16 @@ void Frm1::buildNotice()
     Frame3->setFrameShape(QFrame::Box);
     Frame3->setAutoFillBackground(true);
     Frame3->setLayoutDirection(Qt::RightToLeft);
-    skinLabel(Frame3, QStringLiteral("SkinLabel14"), fa(u"آپديت جديد نرم افزار"), TwRect(1005, 150, 3345, 450));
+    skinLabel(Frame3, QStringLiteral("SkinLabel14"), u"آپديت جديد نرم افزار"_s, TwRect(1005, 150, 3345, 450));
     skinLabel(Frame3, QStringLiteral("SkinLabel13"),
-        fa(u"ورژن جديد نرم افزار بر روي سايت قرار گرفته است جهت آپديت، روي دكمه بروزرساني كليك كنيد"),
+        u"ورژن جديد نرم افزار بر روي سايت قرار گرفته است جهت آپديت، روي دكمه بروزرساني كليك كنيد"_s,
         TwRect(405, 795, 4575, 1260));
     skinLabel(
-        Frame3, QStringLiteral("SkinLabel8"), fa(u"قبل از بروزرساني حتما بكاپ بگيريد"), TwRect(525, 2100, 4305, 615));
-    Command20 = new QPushButton(fa(u"بستن"), Frame3);
+        Frame3, QStringLiteral("SkinLabel8"), u"قبل از بروزرساني حتما بكاپ بگيريد"_s, TwRect(525, 2100, 4305, 615));
+    Command20 = new QPushButton(u"بستن"_s, Frame3);
     Command20->setObjectName(QStringLiteral("Command20"));
     Command20->setGeometry(TwRect(1905, 2880, 1785, 525));
-    Command20->setFont(nazanin(12));
+    Command20->setFont(Fonts::nazanin(12));
     connect(Command20, &QPushButton::clicked, Frame3, &QWidget::hide);
     Frame3->hide();
 }
@@ -196,7 +198,7 @@ void Frm1::buildPanels()
     auto panel = [this](QGroupBox*& box, const char* name, const QRect& r) {
         box = new QGroupBox(this);
         box->setObjectName(QString::fromLatin1(name));
-        box->setFont(nazanin(11));
+        box->setFont(Fonts::nazanin(11));
         box->setGeometry(r);
         box->hide();
     };
@@ -219,7 +221,7 @@ void Frm1::buildPanels()
 bool Frm1::load()
 {
     if (SingleInstance::anotherIsRunning()) {
-        Dialogs::message(this, fa(u"برنامه در حال اجراست"), QStringLiteral("Warnnig"), QMessageBox::Information);
+        Dialogs::message(this, u"برنامه در حال اجراست"_s, QStringLiteral("Warnnig"), QMessageBox::Information);
         return false;
     }
     SkinNumber = Skin::ApplySavedSkin(this);
@@ -228,7 +230,7 @@ bool Frm1::load()
 
     for (RecordView* v : { Adodc1, Adodc41, Adodc2, Adodc3, Adodc4, Adodc5, Adodc6 }) {
         if (!v->Refresh()) {
-            Dialogs::message(this, v->lastError(), QString::fromLatin1(Program::Title), QMessageBox::Critical);
+            Notices::failure(this, v->lastError());
             return false;
         }
     }

@@ -3,7 +3,9 @@
 #include "ui/main/SettingsPanels.h"
 
 #include "data/Binding.h"
+#include "ui/common/Controls.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/Notices.h"
 #include "ui/main/Frm1.h"
 #include "ui/common/NumberKeyFilter.h"
 #include "core/NumberText.h"
@@ -26,56 +28,41 @@
 #include <QSaveFile>
 #include <QTime>
 
+using namespace Qt::StringLiterals;
+
 using namespace Frm1Ui;
 
 namespace Frm1Ui {
 QLabel* skinLabel(QWidget* parent, const QString& name, const QString& text, const QRect& r)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setProperty("skinLabel", true);
-    l->setGeometry(r);
+    QLabel* l = Controls::skinLabel(parent, name, text, Fonts::nazanin(11), r);
     l->setWordWrap(true);
-    l->setFont(nazanin(11));
     l->setAlignment(Qt::AlignCenter);
     return l;
 }
 }
 
 namespace {
-QString savedChangesNotice() { return fa(u"تغييرات با موفقيت ذخيره شد"); }
+QString savedChangesNotice() { return u"تغييرات با موفقيت ذخيره شد"_s; }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& r, int size = 11)
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& r)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(r);
-    b->setFont(nazanin(size));
-    return b;
+    return Controls::button(parent, QLatin1String(name), caption, Fonts::nazanin(11), r);
 }
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, const QRect& r)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setGeometry(r);
-    return e;
+    return Controls::lineEdit(parent, QLatin1String(name), r);
 }
 
-QLineEdit* hiddenBox(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->hide();
-    return e;
-}
+QLineEdit* hiddenBox(QWidget* parent, const char* name) { return Controls::hiddenBox(parent, QLatin1String(name)); }
 
 // A label that names a box, to the box's right.
 QLabel* nameLabel(QWidget* parent, const QString& name, const QString& text, const QRect& r, QWidget* buddy)
 {
     QLabel* l = skinLabel(parent, name, text, r);
     l->setWordWrap(false);
-    l->setFont(nazanin(10));
+    l->setFont(Fonts::nazanin(10));
     l->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
     l->setBuddy(buddy);
     return l;
@@ -93,10 +80,6 @@ QComboBox* list(QWidget* parent, const char* name, const QStringList& items, con
     return c;
 }
 
-void failed(QWidget* owner, const QString& what, const QString& detail)
-{
-    Dialogs::message(owner, what + QStringLiteral("\n\n") + detail, fa(u"پيام"), QMessageBox::Critical);
-}
 }
 
 // ---------------------------------------------------------------- registration
@@ -111,36 +94,36 @@ void Frm1::buildRegistrationPanel()
     auto leftLabel = [](int row) { return TwRect(2100, 300 + row * 420, 1560, 390); };
 
     Text11 = lineEdit(p, "Text11", rightBox(0));
-    nameLabel(p, QStringLiteral("SkinLbl"), fa(u":كد آزمودني"), rightLabel(0), Text11);
+    nameLabel(p, QStringLiteral("SkinLbl"), u":كد آزمودني"_s, rightLabel(0), Text11);
     Text6 = lineEdit(p, "Text6", rightBox(1));
-    nameLabel(p, QStringLiteral("SkinLabel3"), fa(u" :نام"), rightLabel(1), Text6);
+    nameLabel(p, QStringLiteral("SkinLabel3"), u" :نام"_s, rightLabel(1), Text6);
     Text4 = lineEdit(p, "Text4", rightBox(2));
-    nameLabel(p, QStringLiteral("SkinLabel21_0"), fa(u" :نام خانوادگي"), rightLabel(2), Text4);
-    Combo2 = list(p, "Combo2", { fa(u"مرد"), fa(u"زن") }, rightBox(3), fa(u"جنسيت را انتخاب كنيد"));
-    nameLabel(p, QStringLiteral("SkinLabel21_2"), fa(u" :جنس"), rightLabel(3), Combo2);
+    nameLabel(p, QStringLiteral("SkinLabel21_0"), u" :نام خانوادگي"_s, rightLabel(2), Text4);
+    Combo2 = list(p, "Combo2", { u"مرد"_s, u"زن"_s }, rightBox(3), u"جنسيت را انتخاب كنيد"_s);
+    nameLabel(p, QStringLiteral("SkinLabel21_2"), u" :جنس"_s, rightLabel(3), Combo2);
     Text5 = lineEdit(p, "Text5", rightBox(4));
     Text5->setMaxLength(2);
     NumberKeyFilter::install(Text5);
-    nameLabel(p, QStringLiteral("SkinLabel21_3"), fa(u" :سن"), rightLabel(4), Text5);
+    nameLabel(p, QStringLiteral("SkinLabel21_3"), u" :سن"_s, rightLabel(4), Text5);
 
-    Combo1 = list(p, "Combo1", { fa(u"مجرد"), fa(u"متأهل"), fa(u"مطلقه"), fa(u"بيوه") }, leftBox(0),
-        fa(u"وضعيت تأهل خود را مشخص کنيد"));
-    nameLabel(p, QStringLiteral("SkinLabel21_4"), fa(u" :تاهل"), leftLabel(0), Combo1);
+    Combo1 = list(
+        p, "Combo1", { u"مجرد"_s, u"متأهل"_s, u"مطلقه"_s, u"بيوه"_s }, leftBox(0), u"وضعيت تأهل خود را مشخص کنيد"_s);
+    nameLabel(p, QStringLiteral("SkinLabel21_4"), u" :تاهل"_s, leftLabel(0), Combo1);
     Text7 = lineEdit(p, "Text7", leftBox(1));
-    nameLabel(p, QStringLiteral("SkinLabel21_5"), fa(u" :تحصيلات"), leftLabel(1), Text7);
+    nameLabel(p, QStringLiteral("SkinLabel21_5"), u" :تحصيلات"_s, leftLabel(1), Text7);
     Text8 = lineEdit(p, "Text8", leftBox(2));
     Text8->setLayoutDirection(Qt::LeftToRight);
-    nameLabel(p, QStringLiteral("SkinLabel21_6"), fa(u":تاريخ"), leftLabel(2), Text8);
+    nameLabel(p, QStringLiteral("SkinLabel21_6"), u":تاريخ"_s, leftLabel(2), Text8);
     Text9 = lineEdit(p, "Text9", leftBox(3));
     Text9->setReadOnly(true);
     Text9->setLayoutDirection(Qt::LeftToRight);
-    nameLabel(p, QStringLiteral("SkinLabel21_7"), fa(u" :ساعت"), leftLabel(3), Text9);
+    nameLabel(p, QStringLiteral("SkinLabel21_7"), u" :ساعت"_s, leftLabel(3), Text9);
     Combo3 = list(p, "Combo3", { "A", "B", "C", "D", "E", "F", "G" }, leftBox(4),
-        fa(u"گروه براي دسته بندي آزمودني هاست و در نتيجه آزمون تاثيري ندارد"));
-    nameLabel(p, QStringLiteral("SkinLabel21_1"), fa(u" :گروه"), leftLabel(4), Combo3);
+        u"گروه براي دسته بندي آزمودني هاست و در نتيجه آزمون تاثيري ندارد"_s);
+    nameLabel(p, QStringLiteral("SkinLabel21_1"), u" :گروه"_s, leftLabel(4), Combo3);
 
-    Command8 = button(p, "Command8", fa(u"ذخيره"), TwRect(4080, 2430, 1500, 420));
-    Command10 = button(p, "Command10", fa(u"انصراف"), TwRect(1740, 2430, 1500, 420));
+    Command8 = button(p, "Command8", u"ذخيره"_s, TwRect(4080, 2430, 1500, 420));
+    Command10 = button(p, "Command10", u"انصراف"_s, TwRect(1740, 2430, 1500, 420));
 
     Text15 = hiddenBox(p, "Text15");
     Text16 = hiddenBox(p, "Text16");
@@ -239,7 +222,7 @@ void Frm1::saveRegistration()
     QString error;
     const std::optional<bool> taken = Registration::CodeTaken(code, &error);
     if (!taken) {
-        Dialogs::message(this, Registration::CommitFailedMessage(error), fa(u"پيام"), QMessageBox::Critical);
+        Notices::failure(this, Notices::registrationNotSaved(), error);
         return;
     }
     if (*taken) {
@@ -251,7 +234,7 @@ void Frm1::saveRegistration()
     if (!Registration::Commit(Adodc2, Adodc3, code, &error)) {
         // Nothing was written; the panel stays open with what was typed.
         Adodc5->Refresh();
-        Dialogs::message(this, Registration::CommitFailedMessage(error), fa(u"پيام"), QMessageBox::Critical);
+        Notices::failure(this, Notices::registrationNotSaved(), error);
         return;
     }
     Adodc2->Refresh();
@@ -274,11 +257,11 @@ void Frm1::cancelRegistration()
 void Frm1::buildSettingsPanel()
 {
     QWidget* p = Frame8;
-    Command68 = button(p, "Command68", fa(u"تغيير تم برنامه"), TwRect(3060, 240, 2040, 450));
-    Command67 = button(p, "Command67", fa(u"مشخصات کلينيک"), TwRect(3060, 810, 2040, 450));
-    Cmndedit = button(p, "Cmndedit", fa(u" ويرايش سوالات"), TwRect(3060, 1380, 2040, 450));
-    Command65 = button(p, "Command65", fa(u"انتخاب آرم کلينيک"), TwRect(3060, 1950, 2040, 450));
-    Command69 = button(p, "Command69", fa(u"خروج"), TwRect(3060, 2520, 2040, 450));
+    Command68 = button(p, "Command68", u"تغيير تم برنامه"_s, TwRect(3060, 240, 2040, 450));
+    Command67 = button(p, "Command67", u"مشخصات کلينيک"_s, TwRect(3060, 810, 2040, 450));
+    Cmndedit = button(p, "Cmndedit", u" ويرايش سوالات"_s, TwRect(3060, 1380, 2040, 450));
+    Command65 = button(p, "Command65", u"انتخاب آرم کلينيک"_s, TwRect(3060, 1950, 2040, 450));
+    Command69 = button(p, "Command69", u"خروج"_s, TwRect(3060, 2520, 2040, 450));
 
     Picture2 = new QLabel(p);
     Picture2->setObjectName(QStringLiteral("Picture2"));
@@ -295,14 +278,14 @@ void Frm1::buildSettingsPanel()
     Lbl1->setObjectName(QStringLiteral("Lbl1"));
     Lbl1->hide();
 
-    Label1 = new QLabel(fa(u"وضعيت نمايش آرم را مشخص نمائيد"), p);
+    Label1 = new QLabel(u"وضعيت نمايش آرم را مشخص نمائيد"_s, p);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(nazanin(10));
+    Label1->setFont(Fonts::nazanin(10));
     Label1->setGeometry(TwRect(60, 2520, 2985, 360));
     Label1->setAlignment(Qt::AlignCenter);
-    Check1 = new QCheckBox(fa(u"آرم را نمايش ندهد"), p);
+    Check1 = new QCheckBox(u"آرم را نمايش ندهد"_s, p);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setFont(nazanin(10));
+    Check1->setFont(Fonts::nazanin(10));
     Check1->setGeometry(TwRect(240, 2900, 2700, 390));
     Label1->setBuddy(Check1);
 
@@ -313,7 +296,7 @@ void Frm1::buildSettingsPanel()
     connect(Command69, &QPushButton::clicked, this, &Frm1::HidePanels);
     // The caption names the state, whether the user or the binding set it.
     connect(Check1, &QCheckBox::toggled, this,
-        [this](bool on) { Check1->setText(on ? fa(u"آرم را نمايش دهد") : fa(u"آرم را نمايش ندهد")); });
+        [this](bool on) { Check1->setText(on ? u"آرم را نمايش دهد"_s : u"آرم را نمايش ندهد"_s); });
     connect(Check1, &QCheckBox::clicked, this, &Frm1::logoFlagClicked);
 }
 
@@ -342,19 +325,19 @@ void Frm1::buildClinicPanel()
         QLineEdit* e = lineEdit(p, r.name, TwRect(240, top, 4800, 420));
         e->setFrame(false);
         if (r.persian) {
-            e->setFont(nazanin(12));
+            e->setFont(Fonts::nazanin(12));
             e->setAlignment(Qt::AlignCenter);
             e->setLayoutDirection(Qt::RightToLeft);
         } else {
-            e->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+            e->setFont(Fonts::arial(12));
             e->setLayoutDirection(Qt::LeftToRight);
         }
-        nameLabel(p, QString::fromLatin1(r.label), fa(r.text), TwRect(5160, top, 1400, 420), e);
+        nameLabel(p, QString::fromLatin1(r.label), QString::fromUtf16(r.text), TwRect(5160, top, 1400, 420), e);
         *r.box = e;
         top += 480;
     }
-    Command64 = button(p, "Command64", fa(u"ذخيره "), TwRect(3480, 4200, 1500, 480));
-    Command7 = button(p, "Command7", fa(u"انصراف"), TwRect(1560, 4200, 1500, 480));
+    Command64 = button(p, "Command64", u"ذخيره "_s, TwRect(3480, 4200, 1500, 480));
+    Command7 = button(p, "Command7", u"انصراف"_s, TwRect(1560, 4200, 1500, 480));
     connect(Command64, &QPushButton::clicked, this, &Frm1::saveClinic);
     connect(Command7, &QPushButton::clicked, this, &Frm1::cancelClinic);
     // The heading always shows the clinic name as it stands in the box.
@@ -383,7 +366,7 @@ void Frm1::saveClinic()
 {
     if (!Adodc1->CommitRecord()) {
         // The panel stays open with what was typed, so nothing is lost.
-        failed(this, fa(u"مشخصات کلينيک ذخيره نشد."), Adodc1->lastError());
+        Notices::failure(this, Notices::clinicNotSaved(), Adodc1->lastError());
         return;
     }
     Adodc1->Refresh();
@@ -413,8 +396,7 @@ void Frm1::chooseLogo()
         const QImage picture = reader.read();
         if (picture.isNull()) {
             // The logo stays as it was.
-            Dialogs::message(
-                this, fa(u"فايل انتخاب شده تصوير نيست؛ آرم تغيير نکرد."), fa(u"توجه"), QMessageBox::Warning);
+            Notices::warning(this, Notices::notAPicture());
             return;
         }
         m_chosenLogo = picture;
@@ -432,20 +414,20 @@ void Frm1::chooseLogo()
     if (!out.open(QIODevice::WriteOnly) || !writer.write(m_chosenLogo) || !out.commit()) {
         const QString why = writer.error() != QImageWriter::UnknownError ? writer.errorString() : out.errorString();
         out.cancelWriting();
-        failed(this, fa(u"آرم در فايل Ashvel.jpg ذخيره نشد."), why);
+        Notices::failure(this, Notices::logoNotSaved(), why);
         return;
     }
     QImageReader again(path);
     again.setDecideFormatFromContent(true);
     Image1->setPixmap(QPixmap::fromImage(again.read()));
-    Dialogs::message(this, fa(u" آرم ذخيره شد"), fa(u"توجه"), QMessageBox::Information);
+    Dialogs::message(this, u" آرم ذخيره شد"_s, u"توجه"_s, QMessageBox::Information);
 }
 
 void Frm1::logoFlagClicked()
 {
     // Stored at once: prints take the flag without a save.
     if (!Adodc1->CommitRecord())
-        failed(this, fa(u"وضعيت نمايش آرم ذخيره نشد."), Adodc1->lastError());
+        Notices::failure(this, Notices::logoFlagNotSaved(), Adodc1->lastError());
     Adodc1->Filter(QStringLiteral("ID"), Lbl1->text());
 }
 
@@ -454,15 +436,15 @@ void Frm1::logoFlagClicked()
 void Frm1::buildThemePanel()
 {
     QWidget* p = Frame6;
-    skinLabel(p, QStringLiteral("SkinLabel6"), fa(u"شماره تم انتخاب شده"), TwRect(240, 300, 3210, 450));
+    skinLabel(p, QStringLiteral("SkinLabel6"), u"شماره تم انتخاب شده"_s, TwRect(240, 300, 3210, 450));
     Txtthema = lineEdit(p, "Txtthema", TwRect(1245, 900, 1200, 480));
-    Txtthema->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    Txtthema->setFont(Fonts::arial(12));
     Txtthema->setAlignment(Qt::AlignCenter);
     Txtthema->setLayoutDirection(Qt::RightToLeft);
     NumberKeyFilter::install(Txtthema);
-    Comdtback = button(p, "Comdtback", fa(u"قبلي"), TwRect(2565, 900, 900, 480));
-    Comdtnext = button(p, "Comdtnext", fa(u"بعدي"), TwRect(225, 900, 900, 480));
-    Command46 = button(p, "Command46", fa(u"خروج"), TwRect(1245, 1620, 1200, 480));
+    Comdtback = button(p, "Comdtback", u"قبلي"_s, TwRect(2565, 900, 900, 480));
+    Comdtnext = button(p, "Comdtnext", u"بعدي"_s, TwRect(225, 900, 900, 480));
+    Command46 = button(p, "Command46", u"خروج"_s, TwRect(1245, 1620, 1200, 480));
     connect(Txtthema, &QLineEdit::textChanged, this, &Frm1::themeChanged);
     connect(Comdtback, &QPushButton::clicked, this, [this] { stepTheme(-1); });
     connect(Comdtnext, &QPushButton::clicked, this, [this] { stepTheme(1); });
@@ -499,8 +481,7 @@ void Frm1::themeChanged()
     SkinNumber = QString::number(number);
     Skin::applySkin(this, number);
     if (!Skin::saveSkinNumber(number))
-        failed(this, fa(u"شماره تم در فايل skin.txt ذخيره نشد."),
-            ProgramFolder::filePath(QStringLiteral("skin/skin.txt")));
+        Notices::failure(this, Notices::skinNumberNotSaved(), ProgramFolder::filePath(QStringLiteral("skin/skin.txt")));
     if (Txtthema->text() != SkinNumber)
         Txtthema->setText(SkinNumber);
 }
@@ -517,29 +498,24 @@ void Frm1::buildEditorPanel()
 {
     QWidget* p = Frame1;
     Text21 = lineEdit(p, "Text21", TwRect(4200, 300, 1080, 450));
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSizeF(14.25);
-    arial.setBold(true);
-    Text21->setFont(arial);
+    Text21->setFont(Fonts::arial(14.25));
     Text21->setAlignment(Qt::AlignCenter);
     Text21->setFrame(false);
     NumberKeyFilter::install(Text21);
-    nameLabel(p, QStringLiteral("SkinLabel7"), fa(u": شماره سوال  "), TwRect(5400, 300, 1560, 450), Text21);
-    Command19 = button(p, "Command19", fa(u"<<<قبلي"), TwRect(2700, 300, 1300, 450));
-    Command18 = button(p, "Command18", fa(u"بعدي >>>"), TwRect(1200, 300, 1300, 450));
+    nameLabel(p, QStringLiteral("SkinLabel7"), u": شماره سوال  "_s, TwRect(5400, 300, 1560, 450), Text21);
+    Command19 = button(p, "Command19", u"<<<قبلي"_s, TwRect(2700, 300, 1300, 450));
+    Command18 = button(p, "Command18", u"بعدي >>>"_s, TwRect(1200, 300, 1300, 450));
 
     Text22 = new QPlainTextEdit(p);
     Text22->setObjectName(QStringLiteral("Text22"));
     Text22->setGeometry(TwRect(240, 900, 6675, 1500));
     Text22->setLayoutDirection(Qt::RightToLeft);
-    QFont big = nazanin(15);
-    big.setPointSizeF(15.75);
-    Text22->setFont(big);
+    Text22->setFont(Fonts::nazanin(15.75));
     Text22->setFrameShape(QFrame::NoFrame);
     Text22->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    Command16 = button(p, "Command16", fa(u"ذخيره "), TwRect(3700, 2520, 1500, 450));
-    Command15 = button(p, "Command15", fa(u"انصراف"), TwRect(1900, 2520, 1500, 450));
+    Command16 = button(p, "Command16", u"ذخيره "_s, TwRect(3700, 2520, 1500, 450));
+    Command15 = button(p, "Command15", u"انصراف"_s, TwRect(1900, 2520, 1500, 450));
 
     connect(Text21, &QLineEdit::textChanged, this, &Frm1::itemNumberChanged);
     connect(Command18, &QPushButton::clicked, this, [this] { stepItem(1); });
@@ -588,11 +564,11 @@ void Frm1::saveItem()
 {
     if (!Adodc6->hasCurrent()) {
         // No item has this number: there is nothing to store the text in.
-        AutoCloseMessage(this, fa(u"سوالي با اين شماره وجود ندارد؛ چيزي ذخيره نشد"));
+        AutoCloseMessage(this, Notices::noItemWithThisNumber());
         return;
     }
     if (!Adodc6->CommitRecord()) {
-        failed(this, fa(u"متن سوال ذخيره نشد."), Adodc6->lastError());
+        Notices::failure(this, Notices::itemTextNotSaved(), Adodc6->lastError());
         return;
     }
     AutoCloseMessage(this, savedChangesNotice());

@@ -2,6 +2,7 @@
 
 #include "ui/main/Shell.h"
 #include "core/Twips.h"
+#include "ui/common/Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,8 +14,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString fa(const char16_t* s) { return QString::fromUtf16(s); }
 
 // The two picture buttons: a sign and a word, plain or highlighted.
 QPixmap buttonPicture(bool confirm, bool highlighted, const QSize& size)
@@ -44,12 +46,10 @@ QPixmap buttonPicture(bool confirm, bool highlighted, const QSize& size)
         p.drawLine(QPointF(sign.left() + d * 0.25, sign.top() + d * 0.25),
             QPointF(sign.right() - d * 0.25, sign.bottom() - d * 0.25));
     }
-    QFont f(QStringLiteral("B Nazanin"), 12);
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(Fonts::nazanin(12));
     p.setPen(base);
     const QRectF word(frame.left() + 4, frame.top(), sign.left() - frame.left() - 8, frame.height());
-    p.drawText(word, Qt::AlignCenter, confirm ? fa(u"تأييد") : fa(u"انصراف"));
+    p.drawText(word, Qt::AlignCenter, confirm ? u"تأييد"_s : u"انصراف"_s);
     return pm;
 }
 
@@ -84,24 +84,19 @@ exitpro::exitpro(QWidget* parent)
     pal.setColor(QPalette::Window, QColor(0, 192, 192));
     setPalette(pal);
     setMouseTracking(true);
-    setWindowTitle(fa(u"تهيه نسخه پشتيبان"));
+    setWindowTitle(u"تهيه نسخه پشتيبان"_s);
 
-    Label1 = new QLabel(fa(u"آيا براي خروج از برنامه اطمينان داريد"), this);
+    Label1 = new QLabel(u"آيا براي خروج از برنامه اطمينان داريد"_s, this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(TwRect(360, 480, 3552, 1032));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
-    QFont sans(QStringLiteral("MS Sans Serif"));
-    sans.setPointSizeF(13.5);
-    sans.setBold(true);
-    Label1->setFont(sans);
+    Label1->setFont(Fonts::sansSerif(13.5));
 
-    Check1 = new QCheckBox(fa(u"تهيه نسخه پشتيبان"), this);
+    Check1 = new QCheckBox(u"تهيه نسخه پشتيبان"_s, this);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setGeometry(TwRect(840, 1440, 2475, 375));
-    QFont nazanin(QStringLiteral("B Nazanin"), 12);
-    nazanin.setBold(true);
-    Check1->setFont(nazanin);
+    Check1->setFont(Fonts::nazanin(12));
     Check1->setAutoFillBackground(true);
     QPalette cp = Check1->palette();
     cp.setColor(QPalette::Window, QColor(192, 255, 255));
@@ -133,12 +128,12 @@ exitpro::exitpro(QWidget* parent)
     for (QTimer* t : { Timer2, Timer3, tmCaptionAnimate })
         t->setInterval(500);
     connect(Timer2, &QTimer::timeout, this, [this] {
-        setWindowTitle(fa(u" تهيه نسخه پشتيبان"));
+        setWindowTitle(u" تهيه نسخه پشتيبان"_s);
         Timer3->start();
         Timer2->stop();
     });
     connect(Timer3, &QTimer::timeout, this, [this] {
-        setWindowTitle(fa(u"پشتيبان گيري"));
+        setWindowTitle(u"پشتيبان گيري"_s);
         Timer2->start();
         Timer3->stop();
     });

@@ -11,6 +11,8 @@
 #include "ui/main/Frm1.h"
 #include "ui/common/Skin.h"
 #include "core/Twips.h"
+#include "ui/common/Controls.h"
+#include "ui/common/Notices.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,12 +27,7 @@
 namespace {
 QPointer<FrmkLID> g_instance;
 
-QFont nazanin(int size = 10)
-{
-    QFont f(QStringLiteral("B Nazanin"), size);
-    f.setBold(true);
-    return f;
-}
+QFont nazanin(int size = 10) { return Fonts::nazanin(size); }
 
 // Places a child by its distance from the parent's right edge, so the panels read
 // right to left.
@@ -42,28 +39,17 @@ void placeRtl(QWidget* w, int right, int top, int width, int height)
 
 QLineEdit* box(QWidget* parent, const QString& name)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
+    QLineEdit* e = Controls::lineEdit(parent, name);
     e->setFont(nazanin(10));
     e->setAlignment(Qt::AlignCenter);
     return e;
 }
 
-QLineEdit* hiddenBox(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(0, 0, 10, 10);
-    e->hide();
-    return e;
-}
+using Controls::hiddenBox;
 
 QLabel* skinLabel(QWidget* parent, const QString& name, const QString& text, QWidget* buddy)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setProperty("skinLabel", true);
-    l->setFont(nazanin(10));
+    QLabel* l = Controls::skinLabel(parent, name, text, nazanin(10));
     // Stored in logical order with the colon first: shown left to right it stands at
     // the end of the caption, next to its box.
     l->setLayoutDirection(Qt::LeftToRight);
@@ -75,10 +61,7 @@ QLabel* skinLabel(QWidget* parent, const QString& name, const QString& text, QWi
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setFont(nazanin(10));
-    return b;
+    return Controls::button(parent, name, caption, nazanin(10));
 }
 
 const QString kPrompt = QStringLiteral(" Enter Number ");
@@ -368,7 +351,7 @@ bool FrmkLID::load()
 
     for (RecordView* v : { Adodc1, Adodc2, Adodc3, Adodc5, Adodc6, Adodc7, Adodc9, Adodc10 }) {
         if (!v->Refresh()) {
-            Dialogs::message(this, v->lastError(), QStringLiteral(u"پيام"), QMessageBox::Critical);
+            Notices::failure(this, v->lastError());
             return false;
         }
     }
@@ -468,7 +451,7 @@ void FrmkLID::Command1_Click()
     if (!stored) {
         // Nothing was written: the boxes show what the rows held before.
         Text5->clear();
-        Dialogs::message(this, error, QStringLiteral(u"پيام"), QMessageBox::Critical);
+        Notices::failure(this, error);
         return;
     }
     showRawResults(outcome);
@@ -480,7 +463,7 @@ void FrmkLID::Command1_Click()
     if (outcome.raw.pstZero)
         AutoCloseMessage(this, PstZeroNotice());
     if (!outcome.normNotice.isEmpty())
-        Dialogs::message(this, outcome.normNotice, QStringLiteral(u"پيام"), QMessageBox::Warning);
+        Notices::warning(this, outcome.normNotice);
     AutoCloseMessage(this, ScoringStoredNotice());
 }
 
@@ -498,7 +481,7 @@ bool FrmkLID::pairSubject(int subject, PairSubject* out)
     const bool stored = m_run->ScoreSubject(code, &outcome, &error, ScoringMode::RawOnly);
     showSubject(code);
     if (!stored) {
-        Dialogs::message(this, error, QStringLiteral(u"پيام"), QMessageBox::Critical);
+        Notices::failure(this, error);
         return false;
     }
     showRawResults(outcome);
@@ -533,8 +516,7 @@ void FrmkLID::Cmdzooj_Click()
 void FrmkLID::Cmdsave_Click()
 {
     if (!Adodc3->CommitRecord())
-        Dialogs::message(this, QStringLiteral(u"تغييرات ذخيره نشد.") + u'\n' + Adodc3->lastError(),
-            QStringLiteral(u"پيام"), QMessageBox::Critical);
+        Notices::failure(this, Notices::changesNotSaved(), Adodc3->lastError());
 }
 
 QString FrmkLID::buildIdentityLine(const QString& codeLabel) const

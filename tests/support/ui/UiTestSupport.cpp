@@ -1,5 +1,8 @@
 #include "support/ui/UiTestSupport.h"
 
+#include <QFileInfo>
+#include <QPrinter>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
@@ -69,6 +72,24 @@ bool ScriptedDialogs::openUrl(const QUrl& url)
 {
     shown << Shown { QStringLiteral("url"), QString(), url.toString() };
     return true;
+}
+
+void ScriptedDialogs::printPreview(QWidget*, const QString& title, const RenderDocument& render)
+{
+    shown << Shown { QStringLiteral("preview"), title, QString() };
+    previews << render;
+}
+
+bool ScriptedDialogs::renderPreviewToPdf(int index, const QString& path) const
+{
+    if (index < 0 || index >= previews.size())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    previews[index](&printer);
+    return QFileInfo(path).size() > 0;
 }
 
 void typeText(QWidget* w, const QString& s)

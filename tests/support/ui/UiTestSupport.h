@@ -17,7 +17,7 @@ public:
     ~ScriptedDialogs() override;
 
     struct Shown {
-        QString kind; // "message", "notice", "input", "open", "save", "url"
+        QString kind; // "message", "notice", "input", "open", "save", "url", "preview"
         QString title;
         QString text;
     };
@@ -25,6 +25,7 @@ public:
     QQueue<QMessageBox::StandardButton> buttons; // answers to message boxes (default: the first button)
     QQueue<QString> inputs; // answers to input boxes (default: "")
     QQueue<QString> files; // answers to file dialogs (default: "")
+    QList<RenderDocument> previews; // the print previews opened, in order (kind "preview")
     // Runs while a message or notice is "open", as a timer firing then would.
     std::function<void(const Shown&)> whileOpen;
 
@@ -41,6 +42,9 @@ public:
     QString saveFileName(
         QWidget* owner, const QString& title, const QString& suggested, const QString& filter) override;
     bool openUrl(const QUrl& url) override;
+    void printPreview(QWidget* owner, const QString& title, const RenderDocument& render) override;
+    // Paints preview `index` into a PDF file, as the preview's print button would.
+    bool renderPreviewToPdf(int index, const QString& path) const;
 };
 
 // Types text as a person would: ASCII as key clicks, other letters (Persian) as key

@@ -210,7 +210,7 @@ void TestFrmpas2::failedCommitIsShown()
     folder.exec("DBAshvel.mdb", "DELETE FROM Answer WHERE Code = ?", { kCode });
     TypeIntoFocus(QStringLiteral("3"));
     QCOMPARE(dialogs.texts("message").size(), 1);
-    QVERIFY(dialogs.lastText("message").contains(QStringLiteral("ذخیره نشد")));
+    QVERIFY(dialogs.lastText("message").contains(QStringLiteral(u"ذخيره نشد")));
     dialogs.clear();
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     QVERIFY(!dialogs.texts("notice").contains(QStringLiteral("تغييرات با موفقيت ذخيره گرديد")));

@@ -228,7 +228,7 @@ void TestFrmTest::failedCommitIsShown()
     folder.exec("DBAshvel.mdb", "DELETE FROM Answer WHERE Code = ?", { kCode });
     Click(&t, "CmdNext");
     QCOMPARE(dialogs.texts("message").size(), 1);
-    QVERIFY(dialogs.lastText("message").contains(QStringLiteral("ذخیره نشد")));
+    QVERIFY(dialogs.lastText("message").contains(QStringLiteral(u"ذخيره نشد")));
     QCOMPARE(t.Text6->text(), QStringLiteral("1")); // stays on the item
     // Save and exit neither closes nor claims success.
     Click(&t, "Command5");

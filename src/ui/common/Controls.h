@@ -1,0 +1,34 @@
+#pragma once
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The named fonts of the windows; InstallFontSubstitutions maps the families to
+// installed free fonts.
+namespace Fonts {
+QFont nazanin(qreal points); // "B Nazanin", bold
+QFont mitra(qreal points); // "B Mitra", bold
+QFont titr(qreal points); // "B Titr", regular
+QFont arial(qreal points); // Arial, bold
+QFont sansSerif(qreal points); // "MS Sans Serif", bold
+}
+
+// The small controls every window builds, named by their object names.
+namespace Controls {
+// A geometry that is not valid leaves the control where a layout puts it.
+QPushButton* button(
+    QWidget* parent, const QString& name, const QString& caption, const QFont& font, const QRect& geometry = QRect());
+// A label that takes its colour from the skin.
+QLabel* skinLabel(
+    QWidget* parent, const QString& name, const QString& text, const QFont& font, const QRect& geometry = QRect());
+QLineEdit* lineEdit(QWidget* parent, const QString& name, const QRect& geometry = QRect());
+// A box that is never shown: it carries a bound field or a value between handlers.
+QLineEdit* hiddenBox(QWidget* parent, const QString& name);
+// A label that names a box: keyboard and screen-reader users reach the box by it.
+QLabel* buddyLabel(QWidget* parent, const QString& name, const QString& text, QWidget* buddy);
+}

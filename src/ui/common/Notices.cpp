@@ -1,0 +1,82 @@
+#include "ui/common/Notices.h"
+
+#include "data/Database.h"
+#include "data/RecordView.h"
+#include "ui/common/Dialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Notices {
+QString title() { return u"پيام"_s; }
+
+void failure(QWidget* owner, const QString& what, const QString& detail)
+{
+    Dialogs::message(owner, detail.isEmpty() ? what : what + u"\n\n"_s + detail, title(), QMessageBox::Critical);
+}
+
+void warning(QWidget* owner, const QString& text) { Dialogs::message(owner, text, title(), QMessageBox::Warning); }
+
+bool confirm(QWidget* owner, const QString& question) { return Dialogs::askYesNo(owner, question, title()); }
+
+QString notInThisVersionText() { return u"اين پنجره در اين نسخه از برنامه نيست."_s; }
+
+void notInThisVersion(QWidget* owner) { AutoCloseMessage(owner, notInThisVersionText()); }
+
+bool openViews(QWidget* owner, std::initializer_list<RecordView*> views)
+{
+    for (RecordView* v : views) {
+        if (v->Refresh())
+            continue;
+        failure(owner,
+            u"فايل بانک اطلاعاتي «%1» (جدول %2) باز نشد؛ پنجره بسته مي‌شود."_s
+                .arg(DbFileName(v->file()), v->table()),
+            v->lastError());
+        return false;
+    }
+    return true;
+}
+
+void readFailed(QWidget* owner, RecordView* view)
+{
+    failure(owner, u"فايل بانک اطلاعاتي «%1» (جدول %2) خوانده نشد."_s.arg(DbFileName(view->file()), view->table()),
+        view->lastError());
+}
+
+static QString answersNotSavedText(DbFile file)
+{
+    return u"پاسخ‌ها در فايل «%1» ذخيره نشد."_s.arg(DbFileName(file));
+}
+
+void answersNotSaved(QWidget* owner, DbFile file, const QString& detail)
+{
+    failure(owner, answersNotSavedText(file), detail);
+}
+
+void answersNotSaved(QWidget* owner, RecordView* view) { answersNotSaved(owner, view->file(), view->lastError()); }
+
+bool closeWithoutSaving(QWidget* owner, RecordView* view)
+{
+    return confirm(owner,
+        answersNotSavedText(view->file()) + u"\n\n"_s + view->lastError() + u"\n\n"_s
+            + u"پنجره بدون ذخيره بسته شود؟"_s);
+}
+
+QString answerRowMissing(const QString& code)
+{
+    return u"رديف پاسخ‌هاي آزمودني «%1» در بانک اطلاعاتي پيدا نشد؛ چيزي ذخيره نشد."_s
+        .arg(code);
+}
+QString importNotSavedQuestion()
+{
+    return u"پاسخ‌هاي خوانده‌شده از فايل اکسل هنوز ذخيره نشده‌اند. پيش از بستن ذخيره شوند؟"_s;
+}
+QString registrationNotSaved() { return u"ثبت آزمودني انجام نشد و هيچ اطلاعاتي ذخيره نشد. دوباره تلاش کنيد."_s; }
+QString changesNotSaved() { return u"تغييرات ذخيره نشد."_s; }
+QString clinicNotSaved() { return u"مشخصات کلينيک ذخيره نشد."_s; }
+QString logoFlagNotSaved() { return u"وضعيت نمايش آرم ذخيره نشد."_s; }
+QString logoNotSaved() { return u"آرم در فايل Ashvel.jpg ذخيره نشد."_s; }
+QString notAPicture() { return u"فايل انتخاب شده تصوير نيست؛ آرم تغيير نکرد."_s; }
+QString skinNumberNotSaved() { return u"شماره تم در فايل skin.txt ذخيره نشد."_s; }
+QString itemTextNotSaved() { return u"متن سوال ذخيره نشد."_s; }
+QString noItemWithThisNumber() { return u"سوالي با اين شماره وجود ندارد؛ چيزي ذخيره نشد"_s; }
+}

@@ -1,0 +1,195 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QPainter>
+
+#include "data/RecordView.h"
+#include "support/ui/UiTestSupport.h"
+#include "ui/common/Controls.h"
+#include "ui/common/Notices.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The Persian yeh and its final form: the program's own texts use the Arabic one.
+bool HasPersianYeh(const QString& s) { return s.contains(QChar(0x06CC)); }
+}
+
+class TestUiKit : public QObject {
+    Q_OBJECT
+private slots:
+    void factoriesName_data();
+    void factoriesName();
+    void ownTextsUseArabicYeh_data();
+    void ownTextsUseArabicYeh();
+    void failureHasOneTitleAndLayout_data();
+    void failureHasOneTitleAndLayout();
+    void unreadableViewNamesFileAndTable();
+    void saveDialogStartsInFolder_data();
+    void saveDialogStartsInFolder();
+    void previewRendersThroughSeam();
+    void realPreviewIsModeless();
+};
+
+void TestUiKit::factoriesName_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("button") << "button";
+    QTest::newRow("skin label") << "label";
+    QTest::newRow("hidden box") << "hidden";
+    QTest::newRow("buddy label") << "buddy";
+}
+
+void TestUiKit::factoriesName()
+{
+    QFETCH(QString, kind);
+    QWidget parent;
+    parent.resize(400, 300);
+    parent.show();
+    const QRect r(10, 20, 100, 30);
+    QWidget* made = nullptr;
+    if (kind == "button") {
+        made = Controls::button(&parent, u"Command8"_s, u"ذخيره"_s, Fonts::nazanin(11), r);
+        QCOMPARE(made->font().family(), u"B Nazanin"_s);
+        QVERIFY(made->font().bold());
+        QCOMPARE(made->geometry(), r);
+    } else if (kind == "label") {
+        made = Controls::skinLabel(&parent, u"SkinLabel1"_s, u"نام"_s, Fonts::titr(14));
+        QVERIFY(made->property("skinLabel").toBool());
+        QVERIFY(!made->font().bold());
+        QCOMPARE(made->font().pointSizeF(), 14.0);
+    } else if (kind == "hidden") {
+        made = Controls::hiddenBox(&parent, u"Text25"_s);
+        QVERIFY(!made->isVisible());
+    } else {
+        auto* box = Controls::lineEdit(&parent, u"Text11"_s, r);
+        made = Controls::buddyLabel(&parent, u"SkinLbl"_s, u"کد"_s, box);
+        QCOMPARE(static_cast<QLabel*>(made)->buddy(), box);
+    }
+    QCOMPARE(made->parentWidget(), &parent);
+    QVERIFY(parent.findChild<QWidget*>(made->objectName()) == made);
+}
+
+void TestUiKit::ownTextsUseArabicYeh_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("not in this version") << Notices::notInThisVersionText();
+    QTest::newRow("answer row missing") << Notices::answerRowMissing("7");
+    QTest::newRow("import not saved") << Notices::importNotSavedQuestion();
+    QTest::newRow("registration") << Notices::registrationNotSaved();
+    QTest::newRow("changes") << Notices::changesNotSaved();
+    QTest::newRow("clinic") << Notices::clinicNotSaved();
+    QTest::newRow("logo flag") << Notices::logoFlagNotSaved();
+    QTest::newRow("logo") << Notices::logoNotSaved();
+    QTest::newRow("not a picture") << Notices::notAPicture();
+    QTest::newRow("skin") << Notices::skinNumberNotSaved();
+    QTest::newRow("item") << Notices::itemTextNotSaved();
+    QTest::newRow("no item") << Notices::noItemWithThisNumber();
+    QTest::newRow("title") << Notices::title();
+}
+
+void TestUiKit::ownTextsUseArabicYeh()
+{
+    QFETCH(QString, text);
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(!HasPersianYeh(text), qPrintable(text));
+}
+
+void TestUiKit::failureHasOneTitleAndLayout_data()
+{
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("shownText");
+    QTest::newRow("with detail") << "disk full" << (Notices::clinicNotSaved() + "\n\ndisk full");
+    QTest::newRow("without detail") << "" << Notices::clinicNotSaved();
+}
+
+void TestUiKit::failureHasOneTitleAndLayout()
+{
+    QFETCH(QString, detail);
+    QFETCH(QString, shownText);
+    ScriptedDialogs dialogs;
+    Notices::failure(nullptr, Notices::clinicNotSaved(), detail);
+    Notices::warning(nullptr, u"هشدار"_s);
+    dialogs.buttons.enqueue(QMessageBox::No);
+    QVERIFY(!Notices::confirm(nullptr, u"بسته شود؟"_s));
+    QCOMPARE(dialogs.shown.size(), 3);
+    for (const auto& s : dialogs.shown)
+        QCOMPARE(s.title, Notices::title());
+    QCOMPARE(dialogs.shown[0].text, shownText);
+}
+
+void TestUiKit::unreadableViewNamesFileAndTable()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    folder.exec("ThemeB.skn", "DROP TABLE RIDE");
+    RecordView ok(DbFile::Main, "IDE"), broken(DbFile::ThemeB, "RIDE");
+    QVERIFY(!Notices::openViews(nullptr, { &ok, &broken }));
+    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY(dialogs.shown[0].text.contains(u"«ThemeB.skn»"_s));
+    QVERIFY(dialogs.shown[0].text.contains(u"RIDE"_s));
+    QVERIFY(!HasPersianYeh(dialogs.shown[0].text));
+}
+
+void TestUiKit::saveDialogStartsInFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("suggested");
+    QTest::newRow("folder and name") << "/tmp/out"
+                                     << "/tmp/out/Ashvel-7.docx";
+    QTest::newRow("name only") << ""
+                               << "Ashvel-7.docx";
+}
+
+void TestUiKit::saveDialogStartsInFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, suggested);
+    ScriptedDialogs dialogs;
+    dialogs.files.enqueue("/tmp/chosen.docx");
+    QCOMPARE(Dialogs::saveFileIn(nullptr, "Word", folder, "Ashvel-7.docx", "Word (*.docx)"), u"/tmp/chosen.docx"_s);
+    QCOMPARE(dialogs.shown.last().kind, u"save"_s);
+    QCOMPARE(dialogs.shown.last().text, suggested);
+    // Cancelled: nothing chosen.
+    QCOMPARE(Dialogs::saveFileIn(nullptr, "Word", folder, "Ashvel-7.docx", "Word (*.docx)"), QString());
+}
+
+void TestUiKit::previewRendersThroughSeam()
+{
+    ScriptedDialogs dialogs;
+    int pages = 0;
+    Dialogs::printPreview(nullptr, u"پيش نمايش"_s, [&](QPrinter* printer) {
+        QPainter p(printer);
+        p.drawText(100, 100, u"Ashvel"_s);
+        ++pages;
+    });
+    QCOMPARE(dialogs.shown.last().kind, u"preview"_s);
+    QCOMPARE(pages, 0); // painted only when the preview asks
+    QTemporaryDir dir;
+    QVERIFY(dialogs.renderPreviewToPdf(0, dir.filePath("p.pdf")));
+    QCOMPARE(pages, 1);
+}
+
+void TestUiKit::realPreviewIsModeless()
+{
+    QWidget owner;
+    owner.show();
+    int pages = 0;
+    Dialogs::printPreview(&owner, u"پيش نمايش"_s, [&](QPrinter* printer) {
+        QPainter p(printer);
+        p.drawText(100, 100, u"Ashvel"_s);
+        ++pages;
+    });
+    auto* preview = owner.findChild<QPrintPreviewDialog*>();
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QVERIFY(!preview->isModal());
+    QTRY_VERIFY(pages > 0);
+    preview->close();
+}
+
+QTEST_MAIN(TestUiKit)
+#include "tst_uikit.moc"

@@ -20,12 +20,15 @@ inline QString FoldPersian(const QString& text)
 }
 
 // The text of a PDF as pdftotext reads it, one string per page, folded with
-// FoldPersian; compare it with folded expectations.
-inline QStringList PdfPages(const QString& pdfFile, QString* error = nullptr)
+// FoldPersian; compare it with folded expectations. keepLayout: each printed line
+// stays one line, its words left to right as on paper.
+inline QStringList PdfPages(const QString& pdfFile, QString* error = nullptr, bool keepLayout = false)
 {
+    QStringList args { QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfFile, QStringLiteral("-") };
+    if (keepLayout)
+        args.prepend(QStringLiteral("-layout"));
     QProcess p;
-    p.start(
-        QStringLiteral("pdftotext"), { QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfFile, QStringLiteral("-") });
+    p.start(QStringLiteral("pdftotext"), args);
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (error)
             *error = QStringLiteral("pdftotext failed: ") + QString::fromLocal8Bit(p.readAllStandardError());

@@ -1,0 +1,31 @@
+#pragma once
+#include <QImage>
+#include <QString>
+#include <QVector>
+#include <array>
+#include <memory>
+
+#include "reports/engine/Report.h"
+
+// DataRPrint: the numbered list of subjects with their raw results, printed by
+// the scoring window (every subject, with the clinic name) and by the subject file
+// (one group, no clinic name).
+struct SubjectListRow {
+    QString code;
+    // As stored: SOM, OC, INT, DEP, ANX, HOS, PHOB, PAR, PYS, GSI, PST, PSDI.
+    std::array<QString, 12> results;
+};
+
+struct SubjectListInput {
+    QVector<SubjectListRow> rows; // printed in this order, numbered 1, 2, 3 ...
+    QImage logo; // Image3; left empty when null (the caller decides by the logo flag)
+    bool showClinicName = false; // Label9: the scoring window's print only
+    QString clinicName;
+    QString address; // Label14, after the last row
+};
+
+namespace SubjectListReport {
+// The result fields of a row, in the order of SubjectListRow::results.
+const std::array<const char*, 12>& ResultFields();
+std::unique_ptr<Reports::Report> build(const SubjectListInput& input);
+}

@@ -1,0 +1,211 @@
+#include <QGuiApplication>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/SystemServices.h"
+#include "reports/SubjectListReport.h"
+#include "reports/engine/ReportPages.h"
+#include "reports/engine/ReportPrinter.h"
+#include "support/PdfText.h"
+
+using namespace Qt::StringLiterals;
+
+class TestSubjectListReport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void printedList_data();
+    void printedList();
+    void numbersFromOneOnEveryPrint();
+    void clinicNameOnlyWhenAsked();
+    void logoOnlyWhenGiven();
+    void longAddressWraps();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Every third code in Persian letters (mixed letters and digits would come back from
+// the PDF in visual order).
+static QString code(int i)
+{
+    if (i % 3 != 0)
+        return QString::number(1000 + i);
+    const QString letters = u"ابپتثجچحخد"_s;
+    QString c = u"ک"_s;
+    for (QChar d : QString::number(i))
+        c += letters.at(d.digitValue());
+    return c;
+}
+
+static SubjectListRow subject(int i)
+{
+    SubjectListRow r;
+    r.code = code(i);
+    for (size_t k = 0; k < r.results.size(); ++k)
+        r.results[k] = k == 10 ? QString::number((i + k) % 91) : u"%1.%2"_s.arg(k).arg(i % 100, 2, 10, QChar(u'0'));
+    if (i % 7 == 0)
+        r.results.fill(QString()); // registered, never scored
+    return r;
+}
+
+static SubjectListInput input(int rows)
+{
+    SubjectListInput in;
+    for (int i = 1; i <= rows; ++i)
+        in.rows << subject(i);
+    in.address = u"تهران خيابان آزادي کوچه ياس"_s;
+    return in;
+}
+
+// The rows of the printed pages as pdftotext lays them out: each row a line whose
+// tokens read, right to left, number, code and the results that are not empty.
+static QVector<QStringList> printedRows(const QStringList& pages)
+{
+    QVector<QStringList> rows;
+    for (const QString& page : pages)
+        for (const QString& line : page.split(u'\n')) {
+            QStringList tokens = line.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+            if (tokens.size() < 2)
+                continue;
+            std::reverse(tokens.begin(), tokens.end());
+            bool number = false;
+            tokens.first().toInt(&number);
+            if (number)
+                rows << tokens;
+        }
+    return rows;
+}
+
+// A printed row as number, code and the results that are not empty. pdftotext may
+// cut a Persian code into pieces; they are joined back in the order printed.
+static QStringList asPrinted(const QStringList& tokens, int results)
+{
+    if (tokens.size() < 2 + results)
+        return tokens;
+    QStringList codePieces = tokens.mid(1, tokens.size() - 1 - results);
+    std::reverse(codePieces.begin(), codePieces.end());
+    return QStringList { tokens.first(), codePieces.join(QString()) } + tokens.mid(tokens.size() - results);
+}
+
+static QStringList expectedTokens(int number, const SubjectListRow& r)
+{
+    QStringList t { QString::number(number), FoldPersian(r.code) };
+    for (const QString& v : r.results)
+        if (!v.isEmpty())
+            t << v;
+    return t;
+}
+
+void TestSubjectListReport::initTestCase()
+{
+    InstallFontSubstitutions();
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QVERIFY(m_dir.isValid());
+}
+
+void TestSubjectListReport::printedList_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("severalPages");
+    QTest::newRow("no subjects") << 0 << false;
+    QTest::newRow("three") << 3 << false;
+    QTest::newRow("many") << 130 << true;
+}
+
+void TestSubjectListReport::printedList()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, severalPages);
+    const SubjectListInput in = input(rows);
+    const QString file = m_dir.filePath(u"list-%1.pdf"_s.arg(rows));
+    QString error;
+    QVERIFY2(Reports::printToPdf(*SubjectListReport::build(in), file, &error), qPrintable(error));
+    const QStringList pages = PdfPages(file, &error, true);
+    QVERIFY2(!pages.isEmpty(), qPrintable(error));
+    QCOMPARE(pages.size() > 1, severalPages);
+
+    const QString title = FoldPersian(u"گزارش نتيجه"_s);
+    const QStringList captions { FoldPersian(u"رديف"_s), FoldPersian(u"کد"_s), u"SOM"_s, u"O_C"_s, u"INT"_s, u"DEP"_s,
+        u"ANX"_s, u"HOS"_s, u"PHOB"_s, u"PAR"_s, u"PSY"_s, u"GSI"_s, u"PST"_s, u"PSDI"_s };
+    for (int p = 0; p < pages.size(); ++p) {
+        QCOMPARE(pages[p].contains(title), p == 0);
+        for (const QString& c : captions)
+            QVERIFY2(pages[p].contains(c), qPrintable(u"page %1: %2"_s.arg(p + 1).arg(c)));
+        QCOMPARE(pages[p].contains(FoldPersian(u"خيابان آزادي"_s)), p == pages.size() - 1);
+    }
+    // Every subject in order, numbered from 1, with its results; the address after the last.
+    const QVector<QStringList> printed = printedRows(pages);
+    QCOMPARE(printed.size(), rows);
+    for (int i = 0; i < rows; ++i) {
+        const QStringList expected = expectedTokens(i + 1, in.rows[i]);
+        QCOMPARE(asPrinted(printed[i], int(expected.size()) - 2).join(u" | "_s), expected.join(u" | "_s));
+    }
+    const QString last = pages.last();
+    if (rows > 0)
+        QVERIFY(last.indexOf(FoldPersian(u"خيابان آزادي"_s)) > last.lastIndexOf(FoldPersian(in.rows.last().code)));
+}
+
+void TestSubjectListReport::numbersFromOneOnEveryPrint()
+{
+    const auto report = SubjectListReport::build(input(3));
+    QString error;
+    for (int print = 0; print < 2; ++print) {
+        const QString file = m_dir.filePath(u"again-%1.pdf"_s.arg(print));
+        QVERIFY2(Reports::printToPdf(*report, file, &error), qPrintable(error));
+        const QVector<QStringList> printed = printedRows(PdfPages(file, &error, true));
+        QCOMPARE(printed.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(printed[i].first(), QString::number(i + 1));
+    }
+}
+
+void TestSubjectListReport::clinicNameOnlyWhenAsked()
+{
+    SubjectListInput in = input(1);
+    in.clinicName = u"مرکز مشاوره سپيده"_s;
+    for (bool show : { false, true }) {
+        in.showClinicName = show;
+        const QString file = m_dir.filePath(u"name-%1.pdf"_s.arg(show));
+        QString error;
+        QVERIFY2(Reports::printToPdf(*SubjectListReport::build(in), file, &error), qPrintable(error));
+        QCOMPARE(PdfPages(file, &error).first().contains(FoldPersian(u"سپيده"_s)), show);
+    }
+}
+
+void TestSubjectListReport::logoOnlyWhenGiven()
+{
+    SubjectListInput in = input(1);
+    auto logoPainted = [](const SubjectListInput& i) {
+        const auto report = SubjectListReport::build(i);
+        const auto pages = Reports::paginate(*report, 15000);
+        for (const Reports::PlacedItem& it : pages.first().items)
+            if (it.item->name == u"Image3")
+                return !it.item->picture.isNull();
+        return false;
+    };
+    QVERIFY(!logoPainted(in));
+    in.logo = QImage(60, 40, QImage::Format_RGB32);
+    in.logo.fill(Qt::red);
+    QVERIFY(logoPainted(in));
+}
+
+void TestSubjectListReport::longAddressWraps()
+{
+    SubjectListInput in = input(2);
+    in.address = QStringList(40, u"خيابان"_s).join(u' ');
+    const auto report = SubjectListReport::build(in);
+    const auto pages = Reports::paginate(*report, 15000);
+    for (const Reports::PlacedItem& it : pages.last().items)
+        if (it.item->name == u"Label14") {
+            QVERIFY(it.lineCount > 1);
+            QCOMPARE(it.text().split(u'\n').join(u' '), in.address);
+            return;
+        }
+    QFAIL("no address");
+}
+
+QTEST_MAIN(TestSubjectListReport)
+#include "tst_subjectlistreport.moc"

@@ -12,6 +12,8 @@ preset=dev
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
           libgl-dev libzip-dev libssl-dev libsqlite3-dev libbenchmark-dev fonts-farsiweb fonts-noto-core)
+# The tests read printed PDFs back and open exported documents in a real word processor.
+[ "$mode" = test ] && packages+=(poppler-utils libreoffice-writer-nogui)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

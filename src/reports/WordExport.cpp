@@ -1,0 +1,96 @@
+#include "reports/WordExport.h"
+
+#include "formats/docx/DocxWriter.h"
+
+#include <QBuffer>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace WordExport {
+
+QString SingleText(const QString& identityLine, const QString& savedInterpretation)
+{
+    return identityLine + u"\r\n\r\n"_s + savedInterpretation;
+}
+
+QString PairText(const QString& firstIdentityLine, const QString& secondIdentityLine)
+{
+    return firstIdentityLine + u"\r\n\r\n"_s + secondIdentityLine;
+}
+
+QImage PictureOf(const QImage& capture, ProfileChartKind kind)
+{
+    if (capture.isNull())
+        return capture;
+    const int boxWidth = kind == ProfileChartKind::Norm ? 13410 : 13230;
+    const int boxHeight = 8730;
+    const double ratio = capture.devicePixelRatio();
+    const int w = qMin(capture.width(), qRound(boxWidth / 15.0 * ratio));
+    const int h = qMin(capture.height(), qRound(boxHeight / 15.0 * ratio));
+    QImage out = capture.copy(0, 0, w, h);
+    out.setDevicePixelRatio(ratio);
+    return out;
+}
+
+bool Build(const QImage& picture, const QString& text, QByteArray* out, QString* error)
+{
+    if (picture.isNull()) {
+        if (error)
+            *error = u"no picture to put in the document"_s;
+        return false;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    // A fast setting: the picture is flat colour and compresses well anyway.
+    if (!picture.save(&buffer, "PNG", 90)) {
+        if (error)
+            *error = u"the picture could not be encoded as PNG"_s;
+        return false;
+    }
+    // At the screen's size (15 twips to a pixel), made smaller to fit between the margins.
+    const double ratio = picture.devicePixelRatio() > 0 ? picture.devicePixelRatio() : 1.0;
+    double width = picture.width() / ratio * 15, height = picture.height() / ratio * 15;
+    const double room = DocxDocument::textWidthTwips();
+    if (width > room) {
+        height = height * room / width;
+        width = room;
+    }
+    DocxDocument doc;
+    doc.addParagraph();
+    doc.addPicture(png, qRound(width), qRound(height));
+    doc.addParagraph();
+    doc.addParagraphs(text);
+    return doc.build(out, error);
+}
+
+QString DefaultFileName(const QString& code)
+{
+    static const QString refused = u"/\\:*?\"<>|"_s;
+    QString stem;
+    for (const QChar c : code) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || refused.contains(c) || c.isSpace())
+            stem += u'_';
+        else
+            stem += c;
+    }
+    // A name of dots alone would be a folder step; a leading dot hides the file.
+    while (stem.startsWith(u'.'))
+        stem[0] = u'_';
+    stem = stem.left(80);
+    return u"Ashvel-"_s + stem + u".docx"_s;
+}
+
+bool Save(const QString& path, const QByteArray& document, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}

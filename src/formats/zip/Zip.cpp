@@ -143,6 +143,15 @@ ZipError ZipReader::openSource(void* source)
     return ZipError::None;
 }
 
+QString ZipReader::comment() const
+{
+    if (!m_zip)
+        return {};
+    int length = 0;
+    const char* text = zip_get_archive_comment(m_zip->zip, &length, 0);
+    return text ? QString::fromUtf8(text, length) : QString();
+}
+
 qint64 ZipReader::entryCount() const { return m_zip ? qint64(zip_get_num_entries(m_zip->zip, 0)) : 0; }
 
 ZipEntry ZipReader::entry(qint64 index) const
@@ -160,6 +169,10 @@ ZipEntry ZipReader::entry(qint64 index) const
         e.size = st.size;
     if (st.valid & ZIP_STAT_COMP_SIZE)
         e.compressedSize = st.comp_size;
+    if (st.valid & ZIP_STAT_ENCRYPTION_METHOD)
+        e.encrypted = st.encryption_method != ZIP_EM_NONE;
+    if (st.valid & ZIP_STAT_MTIME)
+        e.modified = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
     e.isDirectory = e.name.endsWith(u'/');
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
@@ -190,8 +203,12 @@ qint64 ZipReader::locate(const QString& name, Qt::CaseSensitivity cs) const
     return qint64(zip_name_locate(m_zip->zip, name.toUtf8().constData(), flags));
 }
 
-ZipError ZipReader::read(qint64 index, QByteArray* out) const
+ZipError ZipReader::read(qint64 index, QByteArray* out) const { return read(index, out, QByteArray(), nullptr); }
+
+ZipError ZipReader::read(qint64 index, QByteArray* out, const QByteArray& password, bool* wrongPassword) const
 {
+    if (wrongPassword)
+        *wrongPassword = false;
     if (!m_zip || index < 0 || index >= entryCount())
         return ZipError::NoEntry;
     zip_stat_t st;
@@ -203,17 +220,30 @@ ZipError ZipReader::read(qint64 index, QByteArray* out) const
     struct FileCloser {
         void operator()(zip_file_t* f) const { zip_fclose(f); }
     };
-    std::unique_ptr<zip_file_t, FileCloser> f(zip_fopen_index(m_zip->zip, zip_uint64_t(index), 0));
-    if (!f)
+    const bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    std::unique_ptr<zip_file_t, FileCloser> f(password.isNull()
+            ? zip_fopen_index(m_zip->zip, zip_uint64_t(index), 0)
+            : zip_fopen_index_encrypted(m_zip->zip, zip_uint64_t(index), 0, password.constData()));
+    if (!f) {
+        const int code = zip_error_code_zip(zip_get_error(m_zip->zip));
+        if (wrongPassword)
+            *wrongPassword = code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD;
+        zip_error_clear(m_zip->zip);
         return ZipError::Corrupt;
+    }
     QByteArray data;
     if (st.valid & ZIP_STAT_SIZE)
         data.reserve(qsizetype(st.size));
     char buf[65536];
     for (;;) {
         const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
-        if (n < 0)
+        if (n < 0) {
+            // A password that passes the header's check byte by chance decrypts to
+            // garbage: the inflate or the checksum fails.
+            if (wrongPassword && encrypted)
+                *wrongPassword = true;
             return ZipError::Corrupt;
+        }
         if (n == 0)
             break;
         // The directory may understate the size: the cap holds for what inflates.

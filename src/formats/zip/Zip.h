@@ -32,6 +32,8 @@ struct ZipEntry {
     quint64 compressedSize = 0;
     bool isDirectory = false;
     bool isSymlink = false;
+    bool encrypted = false; // needs a password to be read
+    QDateTime modified; // local time, as archives keep it
 };
 
 // Why an entry must not be written to disk by an extraction.
@@ -60,6 +62,7 @@ public:
     bool isOpen() const;
 
     qint64 entryCount() const;
+    QString comment() const; // the archive's own comment, "" when none
     ZipEntry entry(qint64 index) const;
     QList<ZipEntry> entries() const;
     // The entry's index, or -1. Package formats match names without regard to case.
@@ -69,6 +72,9 @@ public:
     // The whole inflated entry, within the limits; checksum checked.
     ZipError read(qint64 index, QByteArray* out) const;
     ZipError read(const QString& name, QByteArray* out, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
+    // An encrypted entry with its password. A password that does not fit gives
+    // Corrupt with *wrongPassword set (also when none was given).
+    ZipError read(qint64 index, QByteArray* out, const QByteArray& password, bool* wrongPassword) const;
 
     // For extraction callers: the name passes CheckEntryName and the entry is
     // no symbolic link. *why says which problem, when given.

@@ -1,0 +1,407 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "services/Unzip.h"
+
+namespace {
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes, const QDateTime& time = {})
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+    f.flush();
+    if (time.isValid())
+        f.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+// An archive made by the real zip tool from the files under folder.
+QString Zip(const QString& folder, const QString& archive, const QStringList& extra = {})
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start("zip", QStringList { "-q", "-r", "-X" } + extra + QStringList { archive, "." });
+    if (!p.waitForFinished() || p.exitCode() != 0)
+        qFatal("zip failed: %s", p.readAllStandardError().constData());
+    return archive;
+}
+
+quint32 Crc32(const QByteArray& data)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char ch : data) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void Put16(QByteArray& b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); }
+void Put32(QByteArray& b, quint32 v)
+{
+    Put16(b, quint16(v & 0xffff));
+    Put16(b, quint16(v >> 16));
+}
+
+// A stored archive with the names as given, which no well-behaved tool writes;
+// mode: the Unix mode of each entry (0: a plain file).
+QByteArray Crafted(const QList<std::tuple<QByteArray, QByteArray, quint32>>& entries)
+{
+    QByteArray local, central;
+    for (const auto& [name, data, mode] : entries) {
+        const quint32 offset = quint32(local.size());
+        const quint32 crc = Crc32(data);
+        QByteArray head;
+        Put32(head, 0x04034b50);
+        Put16(head, 20);
+        Put16(head, 0);
+        Put16(head, 0); // stored
+        Put16(head, 0);
+        Put16(head, 0x21);
+        Put32(head, crc);
+        Put32(head, quint32(data.size()));
+        Put32(head, quint32(data.size()));
+        Put16(head, quint16(name.size()));
+        Put16(head, 0);
+        local += head + name + data;
+        Put32(central, 0x02014b50);
+        Put16(central, 0x0314); // made on Unix
+        Put16(central, 20);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0x21);
+        Put32(central, crc);
+        Put32(central, quint32(data.size()));
+        Put32(central, quint32(data.size()));
+        Put16(central, quint16(name.size()));
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put32(central, (mode ? mode : 0100644u) << 16);
+        Put32(central, offset);
+        central += name;
+    }
+    QByteArray end;
+    Put32(end, 0x06054b50);
+    Put16(end, 0);
+    Put16(end, 0);
+    Put16(end, quint16(entries.size()));
+    Put16(end, quint16(entries.size()));
+    Put32(end, quint32(central.size()));
+    Put32(end, quint32(local.size()));
+    Put16(end, 0);
+    return local + central + end;
+}
+
+QStringList Files(const QString& root)
+{
+    QStringList out;
+    QDir dir(root);
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
+        if (fi.isDir() && !fi.isSymLink()) {
+            for (const QString& sub : Files(fi.absoluteFilePath()))
+                out << fi.fileName() + u'/' + sub;
+        } else {
+            out << fi.fileName();
+        }
+    }
+    return out;
+}
+
+struct Sample {
+    QTemporaryDir dir;
+    QString archive;
+    Sample()
+    {
+        const QDateTime when(QDate(2024, 3, 5), QTime(7, 9));
+        WriteFile(dir.filePath("src/a.txt"), "alpha\nbeta\n", when);
+        WriteFile(dir.filePath("src/sub/b.bin"), QByteArray(70000, '\x7f'), when);
+        WriteFile(dir.filePath("src/with space.txt"), "s", when);
+        archive = Zip(dir.filePath("src"), dir.filePath("sample.zip"));
+    }
+    QString out(const QString& name = {}) const { return dir.filePath("out/" + name); }
+};
+}
+
+class TestUnzip : public QObject {
+    Q_OBJECT
+private slots:
+    void extractsWhatZipMade();
+    void testsWithoutWriting();
+    void listsInColumns();
+    void options_data();
+    void options();
+    void overwritePrompts();
+    void passwordPrompts();
+    void passwordDeclinedIsNotAskedAgain();
+    void refusesEntriesLeavingTheFolder_data();
+    void refusesEntriesLeavingTheFolder();
+    void doesNotFollowALinkOnTheWay();
+    void archivesThatCannotBeRead_data();
+    void archivesThatCannotBeRead();
+    void numericOptionsBeyond16Bits();
+};
+
+void TestUnzip::extractsWhatZipMade()
+{
+    Sample s;
+    CGUnzipFiles u;
+    u.MessageLevel = 0;
+    QCOMPARE(u.Unzip(s.archive, s.out()), UnzipCode::Ok);
+    QCOMPARE(Files(s.out()), (QStringList { "a.txt", "sub/b.bin", "with space.txt" }));
+    QCOMPARE(ReadAll(s.out("sub/b.bin")), QByteArray(70000, '\x7f'));
+    QCOMPARE(QFileInfo(s.out("a.txt")).lastModified(), QDateTime(QDate(2024, 3, 5), QTime(7, 9)));
+    QVERIFY(u.GetLastMessage().contains("  inflating: sub/b.bin\r\n"));
+    // The default level says nothing when all goes well.
+    CGUnzipFiles quiet;
+    QCOMPARE(quiet.Unzip(s.archive, s.dir.filePath("quiet")), UnzipCode::Ok);
+    QCOMPARE(quiet.GetLastMessage(), QString());
+}
+
+void TestUnzip::testsWithoutWriting()
+{
+    Sample s;
+    CGUnzipFiles u;
+    u.TestZip = true;
+    u.MessageLevel = 0;
+    QCOMPARE(u.Unzip(s.archive, s.out()), UnzipCode::Ok);
+    QVERIFY(!QFileInfo::exists(s.out()));
+    QVERIFY(u.GetLastMessage().contains("No errors detected in compressed data of " + s.archive));
+    // A flipped byte inside the compressed data is found.
+    QByteArray bytes = ReadAll(s.archive);
+    const int at = bytes.indexOf("sub/b.bin") + 20;
+    bytes[at] = char(bytes[at] ^ 0x55);
+    WriteFile(s.dir.filePath("bad.zip"), bytes);
+    QCOMPARE(u.Unzip(s.dir.filePath("bad.zip")), UnzipCode::Error);
+    QVERIFY(u.GetLastMessage().contains("sub/b.bin is damaged"));
+}
+
+void TestUnzip::listsInColumns()
+{
+    Sample s;
+    CGUnzipFiles u;
+    u.ExtractList = 1;
+    QCOMPARE(u.Unzip(s.archive, s.out()), UnzipCode::Ok);
+    QVERIFY(!QFileInfo::exists(s.out()));
+    const QStringList lines = CodeModule::listing().split("\r\n");
+    QCOMPARE(lines.size(), 1 + CodeModule::listCount() + 1); // header, entries, the end of the last line
+    QCOMPARE(lines.first(), QString("Filename:").leftJustified(52) + "Size     Date     Time      ");
+    QVERIFY(lines.contains(QString("sub/b.bin").leftJustified(50) + "  70000  03/05/24   7:09      "));
+    QVERIFY(lines.contains(QString("a.txt").leftJustified(50) + "     11  03/05/24   7:09      "));
+    for (const QString& l : lines.mid(0, lines.size() - 1))
+        QCOMPARE(l.size(), 80);
+    QCOMPARE(u.GetLastMessage(), QString());
+}
+
+void TestUnzip::options_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QByteArray>("aText"); // a.txt afterwards
+    QTest::newRow("no folders") << "nodirs" << QStringList { "a.txt", "b.bin", "with space.txt" }
+                                << QByteArray("alpha\nbeta\n");
+    QTest::newRow("spaces to underscores")
+        << "underscore" << QStringList { "a.txt", "sub/b.bin", "with_space.txt" } << QByteArray("alpha\nbeta\n");
+    QTest::newRow("CR LF") << "crlf" << QStringList { "a.txt", "sub/b.bin", "with space.txt" }
+                           << QByteArray("alpha\r\nbeta\r\n");
+    QTest::newRow("only existing, newer") << "freshen" << QStringList { "a.txt" } << QByteArray("alpha\nbeta\n");
+    QTest::newRow("newer and new") << "update" << QStringList { "a.txt", "sub/b.bin", "with space.txt" }
+                                   << QByteArray("alpha\nbeta\n");
+    QTest::newRow("update keeps a newer file")
+        << "update-newer" << QStringList { "a.txt", "sub/b.bin", "with space.txt" } << QByteArray("mine");
+}
+
+void TestUnzip::options()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, files);
+    QFETCH(QByteArray, aText);
+    Sample s;
+    CGUnzipFiles u;
+    u.HonorDirectories = option != "nodirs";
+    u.SpaceToUnderScore = option == "underscore";
+    u.ConvertCRtoCRLF = option == "crlf";
+    u.ExtractNewer = option == "freshen";
+    u.ExtractOnlyNewer = option.startsWith("update");
+    if (option == "freshen" || option.startsWith("update"))
+        WriteFile(s.out("a.txt"), "mine",
+            option == "update-newer" ? QDateTime(QDate(2025, 1, 1), QTime(0, 0))
+                                     : QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    QCOMPARE(u.Unzip(s.archive, s.out()), UnzipCode::Ok);
+    QCOMPARE(Files(s.out()), files);
+    QCOMPARE(ReadAll(s.out("a.txt")), aText);
+}
+
+void TestUnzip::overwritePrompts()
+{
+    Sample s;
+    for (const char* n : { "a.txt", "sub/b.bin", "with space.txt" })
+        WriteFile(s.out(n), "old");
+    QStringList asked;
+    QList<int> answers { UnzipReplace::No, UnzipReplace::Yes, UnzipReplace::None };
+    CGUnzipFiles u;
+    u.OverWriteFiles = false;
+    u.PromptOverwrite = true;
+    u.prompts.replace = [&](const QString& name) {
+        asked << QFileInfo(name).fileName();
+        return answers.takeFirst();
+    };
+    QCOMPARE(u.Unzip(s.archive, s.out()), UnzipCode::Warning);
+    QCOMPARE(asked.size(), 3);
+    const QStringList order = asked;
+    // The first asked stays, the second is replaced, the third (no to all) stays.
+    QCOMPARE(ReadAll(s.out(order[0] == "b.bin" ? "sub/b.bin" : order[0])), QByteArray("old"));
+    QVERIFY(ReadAll(s.out(order[1] == "b.bin" ? "sub/b.bin" : order[1])) != QByteArray("old"));
+    QCOMPARE(ReadAll(s.out(order[2] == "b.bin" ? "sub/b.bin" : order[2])), QByteArray("old"));
+    // Without a prompt, an existing file is kept.
+    CGUnzipFiles keep;
+    keep.OverWriteFiles = false;
+    WriteFile(s.out("a.txt"), "old");
+    QCOMPARE(keep.Unzip(s.archive, s.out()), UnzipCode::Warning);
+    QCOMPARE(ReadAll(s.out("a.txt")), QByteArray("old"));
+}
+
+void TestUnzip::passwordPrompts()
+{
+    Sample s;
+    const QString archive = Zip(s.dir.filePath("src"), s.dir.filePath("locked.zip"), { "-P", "secret" });
+    QStringList answers { "wrong", "also wrong", "secret" };
+    int asked = 0;
+    CGUnzipFiles u;
+    u.prompts.password = [&] {
+        ++asked;
+        return answers.takeFirst();
+    };
+    QCOMPARE(u.Unzip(archive, s.out()), UnzipCode::Ok);
+    QCOMPARE(asked, 3); // asked again until right, then the right one serves every entry
+    QCOMPARE(ReadAll(s.out("a.txt")), QByteArray("alpha\nbeta\n"));
+    QCOMPARE(ReadAll(s.out("sub/b.bin")), QByteArray(70000, '\x7f'));
+    // A very long answer is no problem: the buffer is as long as the answer.
+    CGUnzipFiles longer;
+    int n = 0;
+    longer.prompts.password = [&n]() -> QString { return ++n == 1 ? QString(5000, u'x') : QString(); };
+    QCOMPARE(longer.Unzip(archive, s.dir.filePath("out2")), UnzipCode::BadPassword);
+}
+
+void TestUnzip::passwordDeclinedIsNotAskedAgain()
+{
+    Sample s;
+    const QString archive = Zip(s.dir.filePath("src"), s.dir.filePath("locked.zip"), { "-P", "secret" });
+    int asked = 0;
+    CGUnzipFiles u;
+    u.MessageLevel = 1;
+    u.prompts.password = [&] {
+        ++asked;
+        return QString();
+    };
+    QCOMPARE(u.Unzip(archive, s.out()), UnzipCode::BadPassword);
+    QCOMPARE(asked, 1);
+    QVERIFY(!QFileInfo::exists(s.out("a.txt")));
+    QVERIFY(!QFileInfo::exists(s.out("sub/b.bin")));
+    QVERIFY(u.GetLastMessage().contains("incorrect password"));
+    // A new extraction asks again.
+    QCOMPARE(u.Unzip(), UnzipCode::BadPassword);
+    QCOMPARE(asked, 2);
+}
+
+void TestUnzip::refusesEntriesLeavingTheFolder_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<quint32>("mode");
+    QTest::addColumn<QString>("outside"); // where the entry would land, relative to the test folder
+    QTest::newRow("parent step") << QByteArray("../evil.txt") << 0u << "evil.txt";
+    QTest::newRow("deeper parent step") << QByteArray("ok/../../evil.txt") << 0u << "evil.txt";
+    QTest::newRow("absolute") << QByteArray("/tmp/ashvel-unzip-evil.txt") << 0u << "/tmp/ashvel-unzip-evil.txt";
+    QTest::newRow("backslash") << QByteArray("..\\evil.txt") << 0u << "out/..\\evil.txt";
+    QTest::newRow("symbolic link") << QByteArray("link") << 0120777u << "out/link";
+}
+
+void TestUnzip::refusesEntriesLeavingTheFolder()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(quint32, mode);
+    QFETCH(QString, outside);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("evil.zip");
+    WriteFile(archive, Crafted({ { "good.txt", "fine", 0 }, { name, mode ? QByteArray("/etc") : "gotcha", mode } }));
+    CGUnzipFiles u;
+    QCOMPARE(u.Unzip(archive, dir.filePath("out")), UnzipCode::Warning);
+    QCOMPARE(ReadAll(dir.filePath("out/good.txt")), QByteArray("fine"));
+    const QString landed = outside.startsWith('/') ? outside : dir.filePath(outside);
+    QVERIFY(!QFileInfo::exists(landed) && !QFileInfo(landed).isSymLink());
+    QCOMPARE(Files(dir.filePath("out")), QStringList { "good.txt" });
+    QVERIFY(u.GetLastMessage().contains("refusing"));
+}
+
+void TestUnzip::doesNotFollowALinkOnTheWay()
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("out"));
+    QDir().mkpath(dir.filePath("elsewhere"));
+    QVERIFY(QFile::link(dir.filePath("elsewhere"), dir.filePath("out/sub")));
+    QVERIFY(QFile::link(dir.filePath("elsewhere/target.txt"), dir.filePath("out/top.txt")));
+    WriteFile(dir.filePath("evil.zip"), Crafted({ { "sub/x.txt", "through", 0 }, { "top.txt", "top", 0 } }));
+    CGUnzipFiles u;
+    QCOMPARE(u.Unzip(dir.filePath("evil.zip"), dir.filePath("out")), UnzipCode::Disk);
+    QCOMPARE(Files(dir.filePath("elsewhere")), QStringList());
+    // The link lying where a file goes is replaced by the file, not written through.
+    QCOMPARE(ReadAll(dir.filePath("out/top.txt")), QByteArray("top"));
+    QVERIFY(!QFileInfo(dir.filePath("out/top.txt")).isSymLink());
+}
+
+void TestUnzip::archivesThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing") << "missing" << UnzipCode::NoZip;
+    QTest::newRow("not a zip") << "text" << UnzipCode::NoZip;
+    QTest::newRow("no name") << "empty" << UnzipCode::Param;
+}
+
+void TestUnzip::archivesThatCannotBeRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("text.zip"), "hello");
+    CGUnzipFiles u;
+    const QString name = kind == "missing" ? dir.filePath("none.zip") : kind == "text" ? dir.filePath("text.zip") : "";
+    QCOMPARE(u.Unzip(name, dir.filePath("out")), code);
+    QVERIFY(!u.GetLastMessage().isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.filePath("out")));
+}
+
+void TestUnzip::numericOptionsBeyond16Bits()
+{
+    Sample s;
+    CGUnzipFiles u;
+    u.MessageLevel = 32768;
+    QCOMPARE(u.Unzip(s.archive, s.out()), -1);
+    QVERIFY(u.lastFailure().has_value());
+    QCOMPARE(u.lastFailure()->number, 6);
+    QCOMPARE(u.lastFailure()->source, QString("CGUnZipFiles::Unzip"));
+    QVERIFY(!QFileInfo::exists(s.out()));
+    u.MessageLevel = -32768;
+    QCOMPARE(u.Unzip(), UnzipCode::Ok);
+    QVERIFY(!u.lastFailure().has_value());
+}
+
+QTEST_GUILESS_MAIN(TestUnzip)
+#include "tst_unzip.moc"

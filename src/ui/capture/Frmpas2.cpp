@@ -1,4 +1,5 @@
 #include "ui/capture/Frmpas2.h"
+#include "ui/common/NumberKeyFilter.h"
 
 #include "ui/common/AskSubjectCode.h"
 #include "data/AnswerStore.h"
@@ -25,7 +26,8 @@ namespace {
 
 QFont sansSerif() { return Fonts::sansSerif(12); }
 
-bool IsAnswerDigit(const QString& t) { return t.size() == 1 && t[0] >= u'0' && t[0] <= u'4'; }
+bool IsAnswerChar(QChar c) { return c >= u'0' && c <= u'4'; }
+bool IsAnswerDigit(const QString& t) { return t.size() == 1 && IsAnswerChar(t[0]); }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int left)
 {
@@ -75,9 +77,10 @@ Frmpas2::Frmpas2(QWidget* parent)
         box->setAlignment(Qt::AlignCenter);
         box->setFont(sansSerif());
         box->setMaxLength(1);
-        // Only keys reach the box: a paste would bypass the entry rule.
+        // Pasted and dropped text obeys the entry rule too; the menu is not offered.
         box->setContextMenuPolicy(Qt::NoContextMenu);
-        box->installEventFilter(this);
+        EntryFilter::install(box, &IsAnswerChar, [](QWidget*) { QApplication::beep(); });
+        box->installEventFilter(this); // runs first: every key makes the mode typing
         auto* label = Controls::buddyLabel(Frame1, QStringLiteral("SkinLbl1_%1").arg(i), QString(), box);
         label->setProperty("skinLabel", true);
         label->setFont(Fonts::nazanin(10));
@@ -173,6 +176,8 @@ bool Frmpas2::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     m_typing = true;
+    if (ke->matches(QKeySequence::Paste))
+        return false; // the entry filter pastes what the rule lets in
     const bool control = ke->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     if (ke->key() == Qt::Key_Backspace)
         return false;

@@ -1,57 +1,124 @@
 #include "ui/common/NumberKeyFilter.h"
 #include "ui/common/Dialogs.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
-#include <QWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 
-void NumberKeyFilter::install(QWidget* box)
+EntryFilter::EntryFilter(QLineEdit* box, Accepts accepts, Refused refused)
+    : QObject(box)
+    , m_box(box)
+    , m_accepts(accepts)
+    , m_refused(refused)
 {
-    box->installEventFilter(new NumberKeyFilter(box));
-    // A paste shortcut is a key too: it is refused like a letter.
-    box->setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
-int NumberKeyFilter::filterKey(QWidget* owner, int key, const QString& text)
+EntryFilter* EntryFilter::install(QLineEdit* box, Accepts accepts, Refused refused)
 {
-    if (key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter)
-        return key;
-    if (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9')
-        return key;
-    QApplication::beep();
-    AutoCloseMessage(owner ? owner->window() : nullptr, QString::fromUtf16(u"شما بايد عدد وارد كنيد"));
-    return 0;
+    auto* f = new EntryFilter(box, accepts, refused);
+    box->installEventFilter(f);
+    return f;
 }
 
-bool NumberKeyFilter::eventFilter(QObject* watched, QEvent* event)
+bool EntryFilter::takes(Accepts accepts, const QString& text)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Keep Ctrl+V and the like from bypassing the filter as shortcuts.
+    for (QChar c : text)
+        if (!accepts(c))
+            return false;
+    return true;
+}
+
+bool EntryFilter::allow(const QString& text)
+{
+    if (takes(m_accepts, text))
+        return true;
+    m_refused(m_box);
+    return false;
+}
+
+bool EntryFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_box)
+        return false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // Paste comes to the box as a key, to be checked there, never as a shortcut.
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
+        if (ke->matches(QKeySequence::Paste)) {
             event->accept();
             return true;
         }
-    }
-    if (event->type() != QEvent::KeyPress)
         return false;
-    auto* ke = static_cast<QKeyEvent*>(event);
-    // Navigation keys that type nothing and move focus are left to the box.
-    switch (ke->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Escape:
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_Meta:
-        return false;
-    default:
-        break;
     }
-    const bool control = ke->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    const QString text = control ? QString() : ke->text();
-    if (filterKey(qobject_cast<QWidget*>(watched), ke->key(), text) == 0)
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->matches(QKeySequence::Paste)) {
+            // Pasted here, so a window's own key handling never sees it as a letter.
+            if (!m_box->isReadOnly() && allow(QGuiApplication::clipboard()->text()))
+                m_box->paste();
+            return true;
+        }
+        // As the box decides: with Ctrl (and Shift) a key is a shortcut and types nothing.
+        const auto mods = ke->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
+            return false;
+        const QString text = ke->text();
+        // Only a printable character would enter the box; Backspace, Delete, Enter,
+        // Tab and Esc carry control characters, arrows and Home none.
+        bool printable = false;
+        for (QChar c : text)
+            printable = printable || c.isPrint();
+        if (!printable)
+            return false;
+        if (takes(m_accepts, text))
+            return false;
+        m_refused(m_box);
         return true;
-    return false;
+    }
+    case QEvent::Drop: {
+        auto* de = static_cast<QDropEvent*>(event);
+        if (de->mimeData() && de->mimeData()->hasText() && !allow(de->mimeData()->text())) {
+            de->ignore();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        // The middle button pastes the selection on X11.
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()
+            && !allow(QGuiApplication::clipboard()->text(QClipboard::Selection)))
+            return true;
+        return false;
+    }
+    case QEvent::ContextMenu: {
+        // The box's own menu, with its paste offered only for text the box would take.
+        auto* ce = static_cast<QContextMenuEvent*>(event);
+        QMenu* menu = m_box->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste")))
+            paste->setEnabled(paste->isEnabled() && takes(m_accepts, QGuiApplication::clipboard()->text()));
+        menu->popup(ce->globalPos());
+        return true;
+    }
+    default:
+        return false;
+    }
 }
+
+bool NumberKeyFilter::isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+void NumberKeyFilter::refuse(QWidget* box)
+{
+    QApplication::beep();
+    AutoCloseMessage(box ? box->window() : nullptr, QString::fromUtf16(u"شما بايد عدد وارد كنيد"));
+}
+
+void NumberKeyFilter::install(QLineEdit* box) { EntryFilter::install(box, &NumberKeyFilter::isDigit, &refuse); }

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QClipboard>
+#include <QMimeData>
 
 #include "ui/capture/CaptureTestSupport.h"
 #include "ui/main/Frm1.h"
@@ -56,6 +58,8 @@ private slots:
     void lastAnswerIsNeverLost_data();
     void lastAnswerIsNeverLost();
     void entryKeys();
+    void pasteAndDropObeyTheEntryRule_data();
+    void pasteAndDropObeyTheEntryRule();
     void selection();
     void failedCommitIsShown();
 };
@@ -166,6 +170,48 @@ void TestFrmpas2::entryKeys()
     TypeIntoFocus(QStringLiteral("4"));
     QCOMPARE(QApplication::focusWidget(), w.Txt1[90]);
     QCOMPARE(StoredAnswers(folder, kCode).value(89), QStringLiteral("4"));
+    w.close();
+}
+
+void TestFrmpas2::pasteAndDropObeyTheEntryRule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("answer") << "3" << true;
+    QTest::newRow("digit above 4") << "7" << false;
+    QTest::newRow("letter") << "x" << false;
+}
+
+void TestFrmpas2::pasteAndDropObeyTheEntryRule()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    RegisterSubject(folder, kCode);
+    folder.exec("DBAshvel.mdb", "UPDATE Answer SET \"5\" = '2' WHERE Code = ?", { kCode });
+    OpenSheet o;
+    Frmpas2& w = o.w;
+    Select(w, kCode);
+    const QString after = taken ? text : QStringLiteral("2");
+
+    QGuiApplication::clipboard()->setText(text);
+    w.Txt1[5]->setFocus();
+    w.Txt1[5]->selectAll();
+    QTest::keyClick(w.Txt1[5], Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.Txt1[5]->text(), after);
+    QCOMPARE(StoredAnswers(folder, kCode).value(4), after);
+
+    QMimeData mime;
+    mime.setText(text);
+    w.Txt1[7]->setFocus();
+    const QPoint at(2, w.Txt1[7]->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.Txt1[7], &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.Txt1[7], &drop);
+    QCOMPARE(w.Txt1[7]->text(), taken ? text : QString());
+    QVERIFY(dialogs.shown.isEmpty());
     w.close();
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 bool SubjectStore::find(const QString& code, SubjectRecord* out, bool* found, QString* error)
@@ -35,4 +36,131 @@ bool SubjectStore::find(const QString& code, SubjectRecord* out, bool* found, QS
     }
     q->finish();
     return true;
+}
+
+static QString searchField(SubjectSearch by)
+{
+    switch (by) {
+    case SubjectSearch::LastName:
+        return Tables::IDE::LName;
+    case SubjectSearch::FirstName:
+        return Tables::IDE::FName;
+    case SubjectSearch::Group:
+        return Tables::IDE::Group;
+    case SubjectSearch::All:
+        break;
+    }
+    return {};
+}
+
+bool SubjectStore::listOrder(SubjectSearch by, const QString& text, QVector<qint64>* rowids, QString* error)
+{
+    rowids->clear();
+    const QString field = searchField(by);
+    // Code then rowid is the order of the Code index, so the whole list needs no sort.
+    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(Database::qualifiedTable(DbFile::Main, Tables::IDE::name));
+    if (!field.isEmpty())
+        sql += QStringLiteral(" WHERE coalesce(%1, '') = ?").arg(Database::quoted(field));
+    sql += QStringLiteral(" ORDER BY %1, rowid").arg(Database::quoted(Tables::Code));
+    QSqlQuery* q = m_statements.get(sql, error);
+    // A null text would bind as NULL, which equals nothing; the empty text matches empty fields.
+    const QString exact = text.isNull() ? QStringLiteral("") : text;
+    if (!m_statements.run(q, field.isEmpty() ? QVariantList() : QVariantList { exact }, error))
+        return false;
+    while (q->next())
+        rowids->append(q->value(0).toLongLong());
+    q->finish();
+    return true;
+}
+
+bool SubjectStore::readEntries(const QVector<qint64>& rowids, QVector<SubjectListEntry>* out, QString* error)
+{
+    out->clear();
+    out->resize(rowids.size());
+    if (rowids.isEmpty())
+        return true;
+    namespace I = Tables::IDE;
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), rowids.size());
+    QSqlQuery* q = m_statements.get(
+        QStringLiteral("SELECT rowid, %1, %2, %3, %4 FROM %5 WHERE rowid IN (%6)")
+            .arg(Database::quoted(Tables::Code), Database::quoted(I::FName), Database::quoted(I::LName),
+                Database::quoted(I::Group), Database::qualifiedTable(DbFile::Main, I::name), marks.join(u',')),
+        error);
+    QVariantList binds;
+    binds.reserve(rowids.size());
+    for (qint64 id : rowids)
+        binds << id;
+    if (!m_statements.run(q, binds, error))
+        return false;
+    QHash<qint64, SubjectListEntry> found;
+    while (q->next())
+        found.insert(q->value(0).toLongLong(),
+            { q->value(1).toString(), q->value(2).toString(), q->value(3).toString(), q->value(4).toString() });
+    q->finish();
+    for (int i = 0; i < rowids.size(); ++i)
+        (*out)[i] = found.value(rowids[i]);
+    return true;
+}
+
+bool SubjectStore::listResults(const QString* group, QVector<SubjectRecord>* out, QString* error)
+{
+    out->clear();
+    namespace I = Tables::IDE;
+    QStringList fields = { QStringLiteral("rowid"), Database::quoted(Tables::Code), Database::quoted(I::Group) };
+    for (QLatin1String f : I::Results)
+        fields << Database::quoted(f);
+    QString sql
+        = QStringLiteral("SELECT %1 FROM %2").arg(fields.join(u','), Database::qualifiedTable(DbFile::Main, I::name));
+    if (group)
+        sql += QStringLiteral(" WHERE coalesce(%1, '') = ? ORDER BY %2, rowid")
+                   .arg(Database::quoted(I::Group), Database::quoted(Tables::Code));
+    else
+        sql += QStringLiteral(" ORDER BY rowid");
+    QSqlQuery* q = m_statements.get(sql, error);
+    const QString exact = group && !group->isNull() ? *group : QStringLiteral("");
+    if (!m_statements.run(q, group ? QVariantList { exact } : QVariantList(), error))
+        return false;
+    while (q->next()) {
+        SubjectRecord r;
+        r.rowid = q->value(0).toLongLong();
+        r.identity.code = q->value(1).toString();
+        r.group = q->value(2).toString();
+        for (int i = 0; i < 13; ++i)
+            r.results[size_t(i)] = q->value(3 + i).toString();
+        out->append(r);
+    }
+    q->finish();
+    return true;
+}
+
+bool SubjectStore::remove(const QString& code, bool* found, QString* error)
+{
+    *found = false;
+    Transaction transaction;
+    if (!transaction.isActive()) {
+        if (error)
+            *error = transaction.error();
+        return false;
+    }
+    qint64 rowid = -1;
+    if (!SubjectRows::find(m_statements, DbFile::Main, Tables::IDE::name, code, &rowid, error))
+        return false;
+    if (rowid < 0)
+        return true;
+    *found = true;
+    const std::pair<DbFile, QLatin1String> tables[] = { { DbFile::Main, Tables::IDE::name },
+        { DbFile::Main, Tables::Answer::name }, { DbFile::ThemeB, Tables::TIDE::name },
+        { DbFile::ThemeB, Tables::RIDE::name }, { DbFile::ThemeB, Tables::SUMIDE::name } };
+    for (const auto& [file, table] : tables) {
+        const QString t = Database::qualifiedTable(file, table);
+        QSqlQuery* q = m_statements.get(
+            QStringLiteral("DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1)")
+                .arg(t, Database::quoted(Tables::Code)),
+            error);
+        if (!m_statements.run(q, { code }, error))
+            return false; // the transaction rolls back
+        q->finish();
+    }
+    return transaction.commit(error);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVector>
 #include <array>
 
 #include "core/IdentityLine.h"
@@ -15,11 +16,35 @@ struct SubjectRecord {
     std::array<QString, 13> results; // in the order of Tables::IDE::Results (SOM .. PSDI, Other)
 };
 
+// One line of the subject file's list.
+struct SubjectListEntry {
+    QString code, firstName, lastName, group;
+};
+
+// What a subject-file search matches: the whole field equal to the whole text.
+enum class SubjectSearch { All, LastName, FirstName, Group };
+
 // The subjects of DBAshvel.mdb.
 class SubjectStore {
 public:
     // The first row whose Code is exactly the code. *found false when there is none.
     bool find(const QString& code, SubjectRecord* out, bool* found, QString* error);
+
+    // The IDE rows in Code order (then stored order): every one, or those whose
+    // field is exactly the text. Only rowids, so a long list opens at once.
+    bool listOrder(SubjectSearch by, const QString& text, QVector<qint64>* rowids, QString* error);
+    // Code, names and group of the rows, in the order given; a row that is gone reads "".
+    bool readEntries(const QVector<qint64>& rowids, QVector<SubjectListEntry>* out, QString* error);
+    // The rows with their results, as the subject list prints them: one group in
+    // Code order, or (group null) every subject in stored order.
+    bool listResults(const QString* group, QVector<SubjectRecord>* out, QString* error);
+
+    // Deletes the subject's first row in each of IDE and Answer (DBAshvel.mdb) and
+    // TIDE, RIDE and SUMIDE (ThemeB.skn) in one transaction across the two files:
+    // all of them or, on any failure, none. *found false, nothing deleted, when IDE
+    // holds no row whose Code is exactly the code. A table without a row for the
+    // code is passed over.
+    bool remove(const QString& code, bool* found, QString* error);
 
 private:
     StatementCache m_statements;

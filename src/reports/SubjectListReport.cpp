@@ -10,9 +10,9 @@ namespace {
 const std::array<const char*, 12> Fields { "SOM", "OC", "INT", "DEP", "ANX", "HOS", "PHOB", "PAR", "PYS", "GSI", "PST",
     "PSDI" };
 
-class SubjectRows : public Rows {
+class ListRows : public Rows {
 public:
-    explicit SubjectRows(QVector<SubjectListRow> rows)
+    explicit ListRows(QVector<SubjectListRow> rows)
         : m_rows(std::move(rows))
     {
     }
@@ -126,8 +126,26 @@ std::unique_ptr<Report> build(const SubjectListInput& input)
         .direction
         = Qt::LeftToRight;
 
-    r->setRows(std::make_shared<SubjectRows>(input.rows));
+    r->setRows(std::make_shared<ListRows>(input.rows));
     return r;
+}
+
+SubjectListInput inputFrom(const QVector<SubjectRecord>& subjects, const ClinicDetails& clinic, bool showClinicName)
+{
+    SubjectListInput in;
+    in.rows.reserve(subjects.size());
+    for (const SubjectRecord& s : subjects) {
+        SubjectListRow row;
+        row.code = s.identity.code;
+        std::copy_n(s.results.begin(), row.results.size(), row.results.begin()); // SOM .. PSDI, without Other
+        in.rows.append(row);
+    }
+    if (clinic.printsLogo())
+        in.logo = QImage::fromData(clinic.logo);
+    in.showClinicName = showClinicName;
+    in.clinicName = clinic.name;
+    in.address = clinic.address;
+    return in;
 }
 
 }

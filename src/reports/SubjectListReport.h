@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "data/ClinicStore.h"
+#include "data/SubjectStore.h"
 #include "reports/engine/Report.h"
 
 // DataRPrint: the numbered list of subjects with their raw results, printed by
@@ -28,4 +30,7 @@ namespace SubjectListReport {
 // The result fields of a row, in the order of SubjectListRow::results.
 const std::array<const char*, 12>& ResultFields();
 std::unique_ptr<Reports::Report> build(const SubjectListInput& input);
+// The subjects as stored and the clinic as read: the logo when the clinic's flag
+// says so, the address, and the clinic's name only when showClinicName.
+SubjectListInput inputFrom(const QVector<SubjectRecord>& subjects, const ClinicDetails& clinic, bool showClinicName);
 }

@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@ private slots:
     void clinicNameOnlyWhenAsked();
     void logoOnlyWhenGiven();
     void longAddressWraps();
+    void fromStoredSubjectsAndClinic();
 
 private:
     QTemporaryDir m_dir;
@@ -205,6 +207,38 @@ void TestSubjectListReport::longAddressWraps()
             return;
         }
     QFAIL("no address");
+}
+
+void TestSubjectListReport::fromStoredSubjectsAndClinic()
+{
+    SubjectRecord s;
+    s.identity.code = u"12'3"_s;
+    for (int i = 0; i < 13; ++i)
+        s.results[size_t(i)] = QString::number(i);
+    ClinicDetails clinic;
+    clinic.name = u"مرکز"_s;
+    clinic.address = u"نشاني"_s;
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    QBuffer png(&clinic.logo);
+    png.open(QIODevice::WriteOnly);
+    logo.save(&png, "PNG");
+
+    clinic.logoFlag = u"0"_s;
+    SubjectListInput in = SubjectListReport::inputFrom({ s }, clinic, false);
+    QVERIFY(in.logo.isNull());
+    QVERIFY(!in.showClinicName);
+    QCOMPARE(in.address, u"نشاني"_s);
+    QCOMPARE(in.rows.size(), 1);
+    QCOMPARE(in.rows[0].code, u"12'3"_s);
+    QCOMPARE(in.rows[0].results[0], u"0"_s);
+    QCOMPARE(in.rows[0].results[11], u"11"_s); // PSDI; Other is not printed
+
+    clinic.logoFlag = u"1"_s;
+    in = SubjectListReport::inputFrom({ s }, clinic, true);
+    QCOMPARE(in.logo.size(), QSize(8, 8));
+    QVERIFY(in.showClinicName);
+    QCOMPARE(in.clinicName, u"مرکز"_s);
 }
 
 QTEST_MAIN(TestSubjectListReport)

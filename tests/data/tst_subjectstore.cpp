@@ -1,0 +1,229 @@
+#include <QTest>
+
+#include "data/Database.h"
+#include "data/SubjectStore.h"
+#include "support/TestSupport.h"
+
+using namespace Qt::StringLiterals;
+
+class TestSubjectStore : public QObject {
+    Q_OBJECT
+private slots:
+    void listInCodeOrder();
+    void searchesMatchWholeText_data();
+    void searchesMatchWholeText();
+    void entriesFollowTheOrderGiven();
+    void resultsForThePrint();
+    void deleteTakesAllFiveRows();
+    void deleteOfUnknownCodeTouchesNothing_data();
+    void deleteOfUnknownCodeTouchesNothing();
+    void failedDeleteKeepsAllFive();
+    void deleteTakesTheFirstOfTwins();
+};
+
+static const QStringList FiveTables { u"IDE"_s, u"Answer"_s, u"TIDE"_s, u"RIDE"_s, u"SUMIDE"_s };
+
+static QString fileOf(const QString& table)
+{
+    return table == u"IDE" || table == u"Answer" ? u"DBAshvel.mdb"_s : u"ThemeB.skn"_s;
+}
+
+static void addIde(const TestFolder& f, const QString& code, const QString& first = {}, const QString& last = {},
+    const QString& group = {}, const QString& som = {})
+{
+    f.exec(u"DBAshvel.mdb"_s, u"INSERT INTO IDE (Code, FName, LName, \"Group\", SOM) VALUES (?, ?, ?, ?, ?)"_s,
+        { code, first, last, group, som });
+}
+
+// A registered and scored subject: a row in each of the five tables.
+static void addSubject(const TestFolder& f, const QString& code, const QString& group = u"A"_s)
+{
+    addIde(f, code, u"نام"_s, u"خانواده"_s, group);
+    for (const QString& t : FiveTables.mid(1))
+        f.exec(fileOf(t), u"INSERT INTO %1 (Code) VALUES (?)"_s.arg(t), { code });
+}
+
+static int rowsOf(const TestFolder& f, const QString& code)
+{
+    int n = 0;
+    for (const QString& t : FiveTables)
+        n += f.query(fileOf(t), u"SELECT count(*) FROM %1 WHERE Code = ?"_s.arg(t), { code }).first().toInt();
+    return n;
+}
+
+static QStringList codesOf(SubjectStore& store, const QVector<qint64>& rowids)
+{
+    QVector<SubjectListEntry> entries;
+    QString error;
+    if (!store.readEntries(rowids, &entries, &error))
+        return { error };
+    QStringList codes;
+    for (const SubjectListEntry& e : entries)
+        codes << e.code;
+    return codes;
+}
+
+void TestSubjectStore::listInCodeOrder()
+{
+    TestFolder f;
+    for (const QString& c : { u"30"_s, u"1 0"_s, u"آ"_s, u"10"_s, u"2'"_s, u"10"_s })
+        addIde(f, c);
+    SubjectStore store;
+    QVector<qint64> rowids;
+    QString error;
+    QVERIFY2(store.listOrder(SubjectSearch::All, {}, &rowids, &error), qPrintable(error));
+    // Codes compare as text; twins keep their stored order.
+    QCOMPARE(codesOf(store, rowids), (QStringList { u"1 0"_s, u"10"_s, u"10"_s, u"2'"_s, u"30"_s, u"آ"_s }));
+    QVERIFY(rowids[1] < rowids[2]);
+}
+
+void TestSubjectStore::searchesMatchWholeText_data()
+{
+    QTest::addColumn<int>("by");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("codes");
+    const auto L = int(SubjectSearch::LastName), F = int(SubjectSearch::FirstName), G = int(SubjectSearch::Group);
+    QTest::newRow("surname") << L << u"احمدي"_s << QStringList { u"1"_s, u"3"_s };
+    QTest::newRow("first letters only") << L << u"احم"_s << QStringList {};
+    QTest::newRow("trailing blank") << L << u"احمدي "_s << QStringList {};
+    QTest::newRow("quote") << L << u"O'Neil"_s << QStringList { u"2"_s };
+    QTest::newRow("quote-free twin") << L << u"ONeil"_s << QStringList {};
+    QTest::newRow("blank inside") << F << u"علي رضا"_s << QStringList { u"3"_s };
+    QTest::newRow("empty text finds empty names") << F << QString() << QStringList { u"4"_s };
+    QTest::newRow("group") << G << u"B"_s << QStringList { u"2"_s, u"4"_s };
+    QTest::newRow("group by case") << G << u"b"_s << QStringList {};
+    QTest::newRow("typed group nobody has") << G << u"Z"_s << QStringList {};
+}
+
+void TestSubjectStore::searchesMatchWholeText()
+{
+    QFETCH(int, by);
+    QFETCH(QString, text);
+    QFETCH(QStringList, codes);
+    TestFolder f;
+    addIde(f, u"3"_s, u"علي رضا"_s, u"احمدي"_s, u"A"_s);
+    addIde(f, u"2"_s, u"ماري"_s, u"O'Neil"_s, u"B"_s);
+    addIde(f, u"1"_s, u"سارا"_s, u"احمدي"_s, u"A"_s);
+    f.exec(u"DBAshvel.mdb"_s, u"INSERT INTO IDE (Code, LName, \"Group\") VALUES ('4', 'x', 'B')"_s); // FName NULL
+    SubjectStore store;
+    QVector<qint64> rowids;
+    QString error;
+    QVERIFY2(store.listOrder(SubjectSearch(by), text, &rowids, &error), qPrintable(error));
+    QCOMPARE(codesOf(store, rowids), codes);
+}
+
+void TestSubjectStore::entriesFollowTheOrderGiven()
+{
+    TestFolder f;
+    addIde(f, u"1"_s, u"سارا"_s, u"احمدي"_s, u"C"_s);
+    addIde(f, u"2"_s, u"ماري"_s, u"O'Neil"_s, u"B"_s);
+    SubjectStore store;
+    QVector<SubjectListEntry> entries;
+    QString error;
+    QVERIFY(store.readEntries({ 2, 999, 1 }, &entries, &error));
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries[0].lastName, u"O'Neil"_s);
+    QCOMPARE(entries[1].code, QString()); // gone
+    QCOMPARE(entries[2].firstName, u"سارا"_s);
+    QCOMPARE(entries[2].group, u"C"_s);
+}
+
+void TestSubjectStore::resultsForThePrint()
+{
+    TestFolder f;
+    addIde(f, u"9"_s, {}, {}, u"A"_s, u"1.5"_s);
+    addIde(f, u"5"_s, {}, {}, u"B"_s, u"0.25"_s);
+    addIde(f, u"7"_s, {}, {}, u"A"_s);
+    SubjectStore store;
+    QVector<SubjectRecord> rows;
+    QString error;
+    const QString a = u"A"_s;
+    QVERIFY(store.listResults(&a, &rows, &error));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].identity.code, u"7"_s);
+    QCOMPARE(rows[1].identity.code, u"9"_s);
+    QCOMPARE(rows[1].results[0], u"1.5"_s);
+    QVERIFY(store.listResults(nullptr, &rows, &error));
+    QStringList all;
+    for (const SubjectRecord& r : rows)
+        all << r.identity.code;
+    QCOMPARE(all, (QStringList { u"9"_s, u"5"_s, u"7"_s })); // stored order
+}
+
+void TestSubjectStore::deleteTakesAllFiveRows()
+{
+    TestFolder f;
+    addSubject(f, u"12'3"_s);
+    addSubject(f, u"12"_s);
+    QCOMPARE(rowsOf(f, u"12'3"_s), 5);
+    bool found = false;
+    QString error;
+    QVERIFY2(SubjectStore().remove(u"12'3"_s, &found, &error), qPrintable(error));
+    QVERIFY(found);
+    QCOMPARE(rowsOf(f, u"12'3"_s), 0);
+    QCOMPARE(rowsOf(f, u"12"_s), 5);
+
+    // Registered, never scored: IDE and Answer only, and no word about the rest.
+    addIde(f, u"ن1"_s);
+    f.exec(u"DBAshvel.mdb"_s, u"INSERT INTO Answer (Code) VALUES (?)"_s, { u"ن1"_s });
+    QVERIFY(SubjectStore().remove(u"ن1"_s, &found, &error));
+    QVERIFY(found);
+    QCOMPARE(rowsOf(f, u"ن1"_s), 0);
+}
+
+void TestSubjectStore::deleteOfUnknownCodeTouchesNothing_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::newRow("leading blank") << u" 12"_s;
+    QTest::newRow("trailing blank") << u"12 "_s;
+    QTest::newRow("quote") << u"12'"_s;
+    QTest::newRow("injection") << u"12' OR '1'='1"_s;
+    QTest::newRow("leftovers without IDE") << u"77"_s;
+}
+
+void TestSubjectStore::deleteOfUnknownCodeTouchesNothing()
+{
+    QFETCH(QString, asked);
+    TestFolder f;
+    addSubject(f, u"12"_s);
+    for (const QString& t : FiveTables.mid(1))
+        f.exec(fileOf(t), u"INSERT INTO %1 (Code) VALUES ('77')"_s.arg(t));
+    bool found = true;
+    QString error;
+    QVERIFY2(SubjectStore().remove(asked, &found, &error), qPrintable(error));
+    QVERIFY(!found);
+    QCOMPARE(rowsOf(f, u"12"_s), 5);
+    QCOMPARE(rowsOf(f, u"77"_s), 4);
+}
+
+void TestSubjectStore::failedDeleteKeepsAllFive()
+{
+    TestFolder f;
+    addSubject(f, u"40"_s);
+    // Fails on the fourth table, after three rows in two files are gone.
+    f.exec(u"ThemeB.skn"_s, u"CREATE TRIGGER no_delete BEFORE DELETE ON RIDE BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+    bool found = false;
+    QString error;
+    QVERIFY(!SubjectStore().remove(u"40"_s, &found, &error));
+    QVERIFY(error.contains(u"kept"_s));
+    Database::close();
+    QCOMPARE(rowsOf(f, u"40"_s), 5);
+    QVERIFY(Database::connection().isValid()); // nothing left half-written or locked
+    f.exec(u"ThemeB.skn"_s, u"DROP TRIGGER no_delete"_s);
+    QVERIFY2(SubjectStore().remove(u"40"_s, &found, &error), qPrintable(error));
+    QCOMPARE(rowsOf(f, u"40"_s), 0);
+}
+
+void TestSubjectStore::deleteTakesTheFirstOfTwins()
+{
+    TestFolder f;
+    addIde(f, u"5"_s, u"اول"_s);
+    addIde(f, u"5"_s, u"دوم"_s);
+    bool found = false;
+    QString error;
+    QVERIFY(SubjectStore().remove(u"5"_s, &found, &error));
+    QCOMPARE(f.query(u"DBAshvel.mdb"_s, u"SELECT FName FROM IDE WHERE Code = '5'"_s), QStringList { u"دوم"_s });
+}
+
+QTEST_MAIN(TestSubjectStore)
+#include "tst_subjectstore.moc"

@@ -15,7 +15,8 @@ int main(int argc, char** argv)
     // The windows close and come back along their chain; the program ends when
     // the chain says so, not when the last window happens to close.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (!Shell::start())
+    Shell shell;
+    if (!shell.start())
         return 1;
     return app.exec();
 }

@@ -30,8 +30,6 @@ QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, qre
     l->setWordWrap(true);
     return l;
 }
-
-QPointer<FrmTest> g_loaded;
 }
 
 FrmTest::FrmTest(QWidget* parent)
@@ -190,17 +188,18 @@ bool FrmTest::load()
     return true;
 }
 
-FrmTest* FrmTest::ensureLoaded(QWidget* owner)
+void FrmTest::setSubject(const QString& code)
 {
-    if (!g_loaded) {
-        auto* w = new FrmTest(owner);
-        if (!w->load()) {
-            delete w;
-            return nullptr;
-        }
-        g_loaded = w;
+    for (RecordView* v : { Adodc2, Adodc3 }) {
+        v->Refresh();
+        v->Filter(Tables::Code, code);
     }
-    return g_loaded;
+}
+
+int FrmTest::runFor(const QString& code)
+{
+    setSubject(code);
+    return exec();
 }
 
 void FrmTest::ResetForNextTest()

@@ -21,12 +21,14 @@ public:
     bool load();
     // The launcher's reset between tests.
     void ResetForNextTest();
-    // The instance that rests loaded and hidden between tests (loaded on first use).
-    static FrmTest* ensureLoaded(QWidget* owner);
+    // Puts the window on the subject's Answer and IDE rows (views re-read first).
+    void setSubject(const QString& code);
+    // The test for one subject: setSubject, then the window modal until it closes.
+    int runFor(const QString& code);
 
     RecordView* Adodc1 = nullptr; // Theme
-    RecordView* Adodc2 = nullptr; // Answer: the subject's row, filtered by the launcher
-    RecordView* Adodc3 = nullptr; // IDE: the subject's record, filtered by the launcher
+    RecordView* Adodc2 = nullptr; // Answer: the subject's row
+    RecordView* Adodc3 = nullptr; // IDE: the subject's record
     RecordView* Adodc4 = nullptr; // Answer
     RecordView* Adodc5 = nullptr; // IDE
     RecordView* Adodc6 = nullptr; // QU: the item on screen

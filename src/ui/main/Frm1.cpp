@@ -3,8 +3,6 @@
 #include "data/Binding.h"
 #include "data/ClinicStore.h"
 #include "ui/common/Dialogs.h"
-#include "platform/net/HttpText.h"
-#include "ui/main/Launchers.h"
 #include "core/ProgramFolder.h"
 #include "data/RecordView.h"
 #include "core/Settings.h"
@@ -33,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 using namespace Frm1Ui;
 
-Frm1::Frm1(const Shell::UpdateSource& update, QWidget* parent)
+Frm1::Frm1(const UpdateSource& update, QWidget* parent)
     : QWidget(parent)
     , m_update(update)
 {
@@ -292,33 +290,34 @@ void Frm1::openWindow(QPushButton* b)
     } else if (b == Command2) {
         if (!Adodc3->holdsRow())
             return;
-        Launchers::openTest(this);
+        HidePanels();
+        emit testRequested();
     } else if (b == Command3) {
         if (!Adodc2->holdsRow())
             return;
         HidePanels();
-        Launchers::openScoring(this);
+        emit scoringRequested();
     } else if (b == Command4) {
         if (!Adodc3->holdsRow())
             return;
         HidePanels();
-        Launchers::openSubjectFile(this);
+        emit subjectFileRequested();
         Text3->setText(QStringLiteral("1"));
         close();
     } else if (b == Command11) {
-        Launchers::openIntroduction(this);
+        emit introductionRequested();
     } else if (b == Command13) {
-        Launchers::openAnswerSheet(this);
+        emit answerSheetRequested();
     } else if (b == Command5) {
         HidePanels();
-        Launchers::openExcel(this);
+        emit excelRequested();
     } else if (b == Command9) {
         openSettings();
     } else if (b == Command12) {
         HidePanels();
-        Launchers::openAbout(this);
+        emit aboutRequested();
     } else if (b == Command17) {
-        Launchers::openUpdate(this);
+        emit updateRequested();
     } else if (b == Command6) {
         close();
     }
@@ -334,7 +333,7 @@ void Frm1::closeEvent(QCloseEvent* event)
         return;
     HidePanels();
     Adodc2->Refresh();
-    QTimer::singleShot(0, qApp, [] { Launchers::openExitConfirmation(); });
+    emit exitConfirmationRequested();
 }
 
 void Frm1::keyPressEvent(QKeyEvent* event)
@@ -387,19 +386,13 @@ void Frm1::openUrl(const QString& address) { Dialogs::openUrl(QUrl(address)); }
 void Frm1::CheckForUpdate()
 {
     Timer3->stop();
-    if (!m_update.connected || !m_update.connected()) {
-        emit updateCheckDone(false);
-        return;
-    }
-    QUrl url = m_update.base;
-    url.setPath(QString::fromLatin1(Settings::UpdateVersionPath));
-    auto* fetch = new HttpText(url, Settings::UpdateTimeoutMs, this);
-    connect(fetch, &HttpText::finished, this, [this, fetch](bool ok, const QByteArray& body) {
-        const bool newer = ok && Program::IsNewerVersion(QString::fromUtf8(body));
+    auto* check = new UpdateCheck(m_update, Settings::UpdateTimeoutMs, this);
+    connect(check, &UpdateCheck::finished, this, [this, check](UpdateCheck::Result result) {
+        const bool newer = result == UpdateCheck::Result::Newer;
         if (newer)
             Frame3->show();
-        fetch->deleteLater();
+        check->deleteLater();
         emit updateCheckDone(newer);
     });
-    fetch->start();
+    check->start();
 }

@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "ui/main/Shell.h"
+#include "platform/net/UpdateCheck.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,7 +21,7 @@ class RecordView;
 class Frm1 : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm1(const Shell::UpdateSource& update = Shell::defaultUpdateSource(), QWidget* parent = nullptr);
+    explicit Frm1(const UpdateSource& update = UpdateSource::standard(), QWidget* parent = nullptr);
     ~Frm1() override;
 
     // The load handler. False when the program must end: another copy runs, or a
@@ -145,6 +145,18 @@ public:
 
 signals:
     void updateCheckDone(bool newer);
+    // The menu's requests, each emitted once its own checks passed; the composition
+    // root opens the window. The main window is the owner of what opens.
+    void testRequested(); // "اجراي تست" (Answer holds a row; panels closed)
+    void scoringRequested(); // "کليد گذاري" (IDE holds a row; panels closed)
+    void subjectFileRequested(); // "نمايش کد آزمودني": the main window unloads after it
+    void introductionRequested(); // "معرفي پرسشنامه"
+    void answerSheetRequested(); // "پاسخنامه"
+    void excelRequested(); // "فايل آزمودني"
+    void aboutRequested(); // "درباره ما"
+    void updateRequested(); // "بروز رساني"
+    // The main window unloaded through the exit: the exit confirmation takes over.
+    void exitConfirmationRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -188,7 +200,7 @@ private:
     void openUrl(const QString& address);
     void openWindow(QPushButton* button);
 
-    Shell::UpdateSource m_update;
+    UpdateSource m_update;
     QPixmap m_logo;
     QImage m_chosenLogo; // Image2's picture
     QHash<QObject*, QString> m_hints;

@@ -1,42 +1,76 @@
 #include "ui/main/Launchers.h"
+#include "ui/main/Shell.h"
 #include "ui/main/Frm1.h"
 #include "ui/main/About.h"
 #include "ui/main/Frmravansanji.h"
-#include "core/Twips.h"
 #include "ui/main/exitpro.h"
 #include "ui/common/AskSubjectCode.h"
+#include "ui/common/Notices.h"
 #include "ui/capture/FrmFaile.h"
 #include "ui/capture/FrmTest.h"
 #include "ui/capture/Frmpas2.h"
-#include "data/RecordView.h"
 #include "ui/scoring/FrmkLID.h"
+#include "core/Twips.h"
+#include "data/RecordView.h"
 
-#include <QApplication>
+#include <QTimer>
 
-namespace Launchers {
-void openTest(Frm1* main)
+using namespace Qt::StringLiterals;
+
+Launchers::Launchers(Shell& shell)
+    : m_shell(shell)
 {
-    if (!main->Adodc3->holdsRow())
-        return;
-    main->HidePanels();
-    // Touching the test window loads it, hidden, when it is not loaded.
-    FrmTest* test = FrmTest::ensureLoaded(main);
-    if (!test)
-        return;
-    test->Adodc2->Refresh();
-    test->Adodc3->Refresh();
-    QString code;
-    if (AskSubjectCode(main, QStringLiteral(" Plese Insert Code "), QStringLiteral("Enter Code "), test->Adodc2, &code)
-        != CodePrompt::Ok)
-        return;
-    test->Adodc3->Filter(QStringLiteral("Code"), code);
-    test->exec();
-    // Closing unloaded it; the reset loads it again, hidden, for the next test.
-    delete test;
-    if (FrmTest* next = FrmTest::ensureLoaded(main))
-        next->ResetForNextTest();
 }
-void openScoring(Frm1* main)
+
+Launchers::~Launchers()
+{
+    for (const QPointer<QWidget>& w : m_windows)
+        delete w.data();
+}
+
+void Launchers::connectMainWindow(Frm1* main)
+{
+    connect(main, &Frm1::testRequested, this, [this, main] { openTest(main); });
+    connect(main, &Frm1::scoringRequested, this, [this, main] { openScoring(main); });
+    connect(main, &Frm1::subjectFileRequested, this, [this, main] { openSubjectFile(main); });
+    connect(main, &Frm1::introductionRequested, this, [this, main] { openIntroduction(main); });
+    connect(main, &Frm1::answerSheetRequested, this, [this, main] { openAnswerSheet(main); });
+    connect(main, &Frm1::excelRequested, this, [this, main] { openExcel(main); });
+    connect(main, &Frm1::aboutRequested, this, [this, main] { openAbout(main); });
+    connect(main, &Frm1::updateRequested, this, [this, main] { openUpdate(main); });
+    // After the main window is gone.
+    connect(main, &Frm1::exitConfirmationRequested, this,
+        [this] { QTimer::singleShot(0, this, [this] { openExitConfirmation(); }); });
+}
+
+void Launchers::openTest(QWidget* owner)
+{
+    // Touching the test window loads it, hidden, when it is not loaded.
+    if (!m_test) {
+        auto* w = new FrmTest(owner);
+        if (!w->load()) {
+            delete w;
+            return;
+        }
+        m_test = w;
+    }
+    RecordView answers(DbFile::Main, Tables::Answer::name);
+    QString code;
+    if (AskSubjectCode(owner, u" Plese Insert Code "_s, u"Enter Code "_s, &answers, &code) != CodePrompt::Ok)
+        return;
+    m_test->runFor(code);
+    // Closing unloaded it; the reset loads it again, hidden, for the next test.
+    delete m_test.data();
+    auto* next = new FrmTest(owner);
+    if (!next->load()) {
+        delete next;
+        return;
+    }
+    m_test = next;
+    next->ResetForNextTest();
+}
+
+void Launchers::openScoring(QWidget* owner)
 {
     auto* w = new FrmkLID;
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -45,40 +79,62 @@ void openScoring(Frm1* main)
         delete w;
         return;
     }
+    m_windows << w;
+    connect(w, &FrmkLID::closed, this, [this] {
+        if (Frm1* main = m_shell.mainWindow())
+            main->show();
+    });
+    // The profile windows and the list print are not in this version.
+    connect(w, &FrmkLID::rawProfileRequested, w, [w] { Notices::notInThisVersion(w); });
+    connect(w, &FrmkLID::normProfileRequested, w, [w] { Notices::notInThisVersion(w); });
+    connect(w, &FrmkLID::pairProfileRequested, w, [w] { Notices::notInThisVersion(w); });
+    connect(w, &FrmkLID::printAllRequested, w, [w] { Notices::notInThisVersion(w); });
     w->show();
-    if (main)
-        main->hide();
+    if (owner)
+        owner->hide();
 }
-void openSubjectFile(Frm1*) { }
-void openIntroduction(Frm1* main)
+
+void Launchers::openSubjectFile(QWidget*) { }
+
+void Launchers::openIntroduction(QWidget* owner)
 {
-    Frmravansanji window(main);
+    Frmravansanji window(owner);
     window.exec();
 }
-void openAbout(Frm1* main)
+
+void Launchers::openAbout(QWidget* owner)
 {
-    About window(main);
+    About window(owner);
     window.exec();
 }
-void openAnswerSheet(Frm1* main)
+
+void Launchers::openAnswerSheet(QWidget* owner)
 {
     // Loaded afresh at every opening, unloaded by every way of closing.
-    Frmpas2 w(main);
+    Frmpas2 w(owner);
     if (w.load())
         w.exec();
 }
-void openExcel(Frm1* main)
+
+void Launchers::openExcel(QWidget* owner)
 {
-    FrmFaile w(main);
+    FrmFaile w(owner);
     if (w.load())
         w.exec();
 }
-void openUpdate(Frm1*) { }
-void openExitConfirmation()
+
+void Launchers::openUpdate(QWidget*) { }
+
+void Launchers::openExitConfirmation()
 {
     auto* w = new exitpro;
     w->setAttribute(Qt::WA_DeleteOnClose);
+    m_windows << w;
+    connect(w, &exitpro::endRequested, this, [this] { m_shell.endProgram(); });
+    connect(w, &exitpro::backupRequested, this, &Launchers::openBackup);
+    connect(w, &exitpro::mainWindowRequested, this, [this] { m_shell.showMain(); });
     w->show();
     w->move(Tw(5000), Tw(1500));
 }
-}
+
+void Launchers::openBackup() { m_shell.endProgram(); }

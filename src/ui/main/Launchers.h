@@ -1,24 +1,46 @@
 #pragma once
-#include <QString>
+#include <QObject>
+#include <QPointer>
 
+class FrmTest;
 class Frm1;
+class QWidget;
+class Shell;
 
-// What the main window's menu opens. Each window's own code fills its entry.
-namespace Launchers {
-// "اجراي تست": the on-screen test for the main window's test launch.
-void openTest(Frm1* main);
-// "کليد گذاري": the scoring window, shown modeless while the main window hides.
-void openScoring(Frm1* main);
-// "نمايش کد آزمودني": the subject file, shown modeless.
-void openSubjectFile(Frm1* main);
-// "معرفي پرسشنامه", "درباره ما": modal.
-void openIntroduction(Frm1* main);
-void openAbout(Frm1* main);
-// "پاسخنامه", "فايل آزمودني": modal.
-void openAnswerSheet(Frm1* main);
-void openExcel(Frm1* main);
-// "بروز رساني": modal.
-void openUpdate(Frm1* main);
-// The exit confirmation, shown modeless at left 5000, top 1500 after the main window unloads.
-void openExitConfirmation();
-}
+// What the windows' requests open: the one place that knows every window. Each
+// window's own code fills its entry; a window not in this version answers with a
+// notice.
+class Launchers : public QObject {
+    Q_OBJECT
+public:
+    explicit Launchers(Shell& shell);
+    ~Launchers() override;
+
+    // Connects the main window's menu requests to the entries below.
+    void connectMainWindow(Frm1* main);
+
+    // "اجراي تست": asks for the code, then the on-screen test, modal.
+    void openTest(QWidget* owner);
+    // "کليد گذاري": the scoring window, shown modeless while the owner hides.
+    void openScoring(QWidget* owner);
+    // "نمايش کد آزمودني": the subject file, shown modeless.
+    void openSubjectFile(QWidget* owner);
+    // "معرفي پرسشنامه", "درباره ما": modal.
+    void openIntroduction(QWidget* owner);
+    void openAbout(QWidget* owner);
+    // "پاسخنامه", "فايل آزمودني": modal.
+    void openAnswerSheet(QWidget* owner);
+    void openExcel(QWidget* owner);
+    // "بروز رساني": modal.
+    void openUpdate(QWidget* owner);
+    // The exit confirmation, shown modeless at left 5000, top 1500 after the main window unloads.
+    void openExitConfirmation();
+    // The backup window of a confirmed exit with the backup box ticked; every way out
+    // of it ends the program. Until it exists the program ends at once.
+    void openBackup();
+
+private:
+    Shell& m_shell;
+    QPointer<FrmTest> m_test; // rests loaded and hidden between tests
+    QList<QPointer<QWidget>> m_windows; // modeless windows made here, closed with the shell
+};

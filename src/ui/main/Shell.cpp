@@ -1,30 +1,34 @@
 #include "ui/main/Shell.h"
 #include "ui/main/Frm1.h"
-#include "core/Settings.h"
-#include "platform/SystemServices.h"
+#include "ui/main/Launchers.h"
 #include "core/ProgramFolder.h"
-#include "core/Version.h"
 #include "data/Database.h"
-#include "ui/common/Dialogs.h"
+#include "ui/common/Notices.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QPointer>
 #include <QTimer>
 
-namespace {
-QPointer<Frm1> g_main;
-std::optional<Shell::UpdateSource> g_source;
+Shell::Shell(Setup setup, QObject* parent)
+    : QObject(parent)
+    , m_setup(std::move(setup))
+    , m_launchers(std::make_unique<Launchers>(*this))
+{
 }
 
-namespace Shell {
-Frm1* mainWindow() { return g_main.data(); }
-
-Frm1* ensureMainLoaded()
+Shell::~Shell()
 {
-    if (g_main)
-        return g_main;
-    auto* w = new Frm1(updateSource());
+    m_launchers.reset();
+    delete m_main.data();
+}
+
+Frm1* Shell::mainWindow() const { return m_main.data(); }
+
+Frm1* Shell::ensureMainLoaded()
+{
+    if (m_main)
+        return m_main;
+    auto* w = new Frm1(m_setup.update);
     w->setAttribute(Qt::WA_DeleteOnClose);
     if (!w->load()) {
         delete w;
@@ -32,11 +36,12 @@ Frm1* ensureMainLoaded()
         QTimer::singleShot(0, qApp, [] { QApplication::exit(1); });
         return nullptr;
     }
-    g_main = w;
+    m_main = w;
+    m_launchers->connectMainWindow(w);
     return w;
 }
 
-Frm1* showMain()
+Frm1* Shell::showMain()
 {
     Frm1* w = ensureMainLoaded();
     if (w) {
@@ -47,7 +52,15 @@ Frm1* showMain()
     return w;
 }
 
-QString ReadOnlyMessage(bool folderReadOnly, const QStringList& files)
+void Shell::endProgram()
+{
+    if (m_setup.endProgram)
+        m_setup.endProgram();
+    else
+        QApplication::quit();
+}
+
+QString Shell::ReadOnlyMessage(bool folderReadOnly, const QStringList& files)
 {
     const QString after = QString::fromUtf16(
         u"هيچ تغييري ذخيره نمي‌شود و اطلاعات فقط براي ديدن باز است.");
@@ -66,7 +79,7 @@ QString ReadOnlyMessage(bool folderReadOnly, const QStringList& files)
     return which.arg(quoted.join(QString::fromUtf16(u"، "))) + after;
 }
 
-Frm1* start()
+Frm1* Shell::start()
 {
     Frm1* w = showMain();
     if (!w)
@@ -74,17 +87,6 @@ Frm1* start()
     // Once, at start: found now rather than at the first save.
     const Database::WriteCheck check = Database::checkWritable();
     if (!check.allWritable())
-        Dialogs::message(w, ReadOnlyMessage(check.folderReadOnly, check.readOnlyFiles),
-            QString::fromLatin1(Program::Title), QMessageBox::Warning);
+        Notices::warning(w, ReadOnlyMessage(check.folderReadOnly, check.readOnlyFiles));
     return w;
-}
-
-UpdateSource defaultUpdateSource()
-{
-    return { QUrl(QString::fromLatin1(Settings::UpdateHost)), [] { return IsInternetConnected(); } };
-}
-
-void setUpdateSource(const UpdateSource& source) { g_source = source; }
-
-UpdateSource updateSource() { return g_source ? *g_source : defaultUpdateSource(); }
 }

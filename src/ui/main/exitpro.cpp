@@ -1,6 +1,5 @@
 #include "ui/main/exitpro.h"
 
-#include "ui/main/Shell.h"
 #include "core/Twips.h"
 #include "ui/common/Controls.h"
 
@@ -64,14 +63,6 @@ QLabel* picture(QWidget* parent, const char* name, bool confirm, bool highlighte
     return l;
 }
 }
-
-std::function<void()>& exitpro::endProgram()
-{
-    static std::function<void()> end = [] { QApplication::quit(); };
-    return end;
-}
-
-void openBackupWindow() { exitpro::endProgram()(); }
 
 exitpro::exitpro(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool)
@@ -157,17 +148,17 @@ void exitpro::showPlain()
 void exitpro::confirm()
 {
     if (!Check1->isChecked()) {
-        endProgram()();
+        emit endRequested();
         return;
     }
     // Stays loaded, hidden, until the program ends from the backup window.
     hide();
-    openBackupWindow();
+    emit backupRequested();
 }
 
 void exitpro::cancel()
 {
-    Shell::showMain();
+    emit mainWindowRequested();
     close();
 }
 

@@ -1,21 +1,18 @@
 #pragma once
 #include <QWidget>
-#include <functional>
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTimer;
 
-// The exit confirmation: confirm ends the program (through the backup window when
-// its box is ticked), cancel brings the main window back, loaded anew.
+// The exit confirmation: confirm asks to end the program (through the backup window
+// when its box is ticked), cancel asks for the main window back, loaded anew. The
+// composition root answers the requests.
 class exitpro : public QWidget {
     Q_OBJECT
 public:
     explicit exitpro(QWidget* parent = nullptr);
-
-    // How the program ends; tests put their own here.
-    static std::function<void()>& endProgram();
 
     void confirm(); // Click of k2, and Esc through Command1
     void cancel(); // Click of C2
@@ -31,6 +28,11 @@ public:
     QTimer* Timer3 = nullptr;
     QTimer* tmCaptionAnimate = nullptr;
 
+signals:
+    void endRequested(); // confirmed, backup box not ticked
+    void backupRequested(); // confirmed with the box ticked: this window hides and stays loaded
+    void mainWindowRequested(); // cancelled: this window closes
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -39,7 +41,3 @@ protected:
 private:
     void showPlain();
 };
-
-// Opens the backup window, shown when the exit is confirmed with the backup box
-// ticked. The backup window replaces this body; until it exists the program ends.
-void openBackupWindow();

@@ -5,10 +5,7 @@
 #include "ui/common/Dialogs.h"
 #include "core/IdentityLine.h"
 #include "core/NormGroup.h"
-#include "ui/scoring/PairHandOver.h"
 #include "data/RecordView.h"
-#include "ui/main/Shell.h"
-#include "ui/main/Frm1.h"
 #include "ui/common/Skin.h"
 #include "core/Twips.h"
 #include "ui/common/Controls.h"
@@ -25,8 +22,6 @@
 #include <QPushButton>
 
 namespace {
-QPointer<FrmkLID> g_instance;
-
 QFont nazanin(int size = 10) { return Fonts::nazanin(size); }
 
 // Places a child by its distance from the parent's right edge, so the panels read
@@ -68,12 +63,6 @@ const QString kPrompt = QStringLiteral(" Enter Number ");
 const QString kTitleEnd = QStringLiteral(u"را وارد کنيد");
 }
 
-std::function<void(FrmkLID*)> FrmkLID::openRawProfile;
-std::function<void(FrmkLID*)> FrmkLID::openNormProfile;
-std::function<void(FrmkLID*)> FrmkLID::printAllSubjects;
-
-FrmkLID* FrmkLID::instance() { return g_instance.data(); }
-
 FrmkLID::FrmkLID(QWidget* parent)
     : QWidget(parent)
 {
@@ -83,7 +72,6 @@ FrmkLID::FrmkLID(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint);
     setFixedSize(Tw(9960), Tw(6090));
-    g_instance = this;
 
     Adodc1 = new RecordView(DbFile::Theme, QStringLiteral("Theme"), this);
     Adodc2 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
@@ -212,10 +200,7 @@ void FrmkLID::buildButtonRow()
     connect(Cmdzooj, &QPushButton::clicked, this, &FrmkLID::Cmdzooj_Click);
     connect(prof2, &QPushButton::clicked, this, &FrmkLID::prof2_Click);
     connect(prof, &QPushButton::clicked, this, &FrmkLID::prof_Click);
-    connect(Command3, &QPushButton::clicked, this, [this] {
-        if (printAllSubjects)
-            printAllSubjects(this);
-    });
+    connect(Command3, &QPushButton::clicked, this, &FrmkLID::printAllRequested);
     connect(Command2, &QPushButton::clicked, this, [this] {
         Frame2->show();
         Frame2->raise();
@@ -497,20 +482,18 @@ bool FrmkLID::pairSubject(int subject, PairSubject* out)
 
     Txtid1->setText(buildIdentityLine(PairIdentityCodeLabel(subject)));
     *out = { code, Txtid1->text(), outcome.identity, outcome.raw };
-    if (const auto& hook = PairProfile::hooks().subjectScored)
-        hook(this, subject, *out);
+    emit pairSubjectScored(subject, *out);
     return true;
 }
 
 void FrmkLID::Cmdzooj_Click()
 {
-    PairHandOver pair;
+    PairProfileInput pair;
     if (!pairSubject(1, &pair.first))
         return;
     if (!pairSubject(2, &pair.second))
         return;
-    if (const auto& hook = PairProfile::hooks().show)
-        hook(this, pair);
+    emit pairProfileRequested(pair);
 }
 
 void FrmkLID::Cmdsave_Click()
@@ -526,13 +509,27 @@ QString FrmkLID::buildIdentityLine(const QString& codeLabel) const
     return IdentityLine(s, codeLabel);
 }
 
+ProfileInput FrmkLID::profileInput() const
+{
+    ProfileInput p;
+    p.code = Text15->text();
+    p.identityLine = Txtid1->text();
+    p.identity = { Text15->text(), Text3_3->text(), Text12->text(), Text6->text(), Text10->text(), Text11->text(),
+        Text7->text() };
+    const QLineEdit* raw[12] = { SOM, OC, txtINT, DEP, ANX1, HOS1, PHOB1, PAR1, PYS, TextGSI, TextPSDI, TextPST };
+    for (size_t i = 0; i < 12; ++i)
+        p.raw[i] = raw[i]->text();
+    p.sex = Text10->text();
+    p.age = Text6->text();
+    return p;
+}
+
 void FrmkLID::prof2_Click()
 {
     if (Text5->text().isEmpty())
         return;
     Txtid1->setText(buildIdentityLine(IdentityCodeLabel()));
-    if (openRawProfile)
-        openRawProfile(this);
+    emit rawProfileRequested(profileInput());
 }
 
 void FrmkLID::prof_Click()
@@ -540,16 +537,14 @@ void FrmkLID::prof_Click()
     if (Text5->text().isEmpty())
         return;
     Txtid1->setText(buildIdentityLine(IdentityCodeLabel()));
-    if (openNormProfile)
-        openNormProfile(this);
+    emit normProfileRequested(profileInput());
 }
 
 void FrmkLID::closeEvent(QCloseEvent* event)
 {
-    // The unload: never cancelled; the hidden main window comes back.
+    // The unload: never cancelled; the composition root brings the main window back.
     event->accept();
-    if (Frm1* main = Shell::mainWindow())
-        main->show();
+    emit closed();
 }
 
 void FrmkLID::keyPressEvent(QKeyEvent* event)

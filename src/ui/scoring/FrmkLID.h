@@ -1,9 +1,8 @@
 #pragma once
 #include <QWidget>
 #include <array>
-#include <functional>
 
-#include "ui/scoring/PairHandOver.h"
+#include "core/ProfileInput.h"
 #include "services/ScoringRun.h"
 
 class QComboBox;
@@ -16,16 +15,13 @@ class QPushButton;
 class RecordView;
 
 // The scoring window: one subject is chosen by code and scored, two for the pair
-// profile; the boxes then hold the subject's identity and results for the profile
-// windows and the prints.
+// profile. What the profile windows and the prints need leaves the window as a
+// value with a request; the composition root opens the window that serves it.
 class FrmkLID : public QWidget {
     Q_OBJECT
 public:
     explicit FrmkLID(QWidget* parent = nullptr);
     ~FrmkLID() override;
-
-    // The one loaded scoring window, or nullptr.
-    static FrmkLID* instance();
 
     // The load: placement, skin, data views. False (after a message naming the file)
     // when a database file or table cannot be read.
@@ -40,13 +36,24 @@ public:
 
     // The identity line of the subject the boxes show, with the given first label.
     QString buildIdentityLine(const QString& codeLabel) const;
+    // The subject the boxes show, as the profile buttons hand it over.
+    ProfileInput profileInput() const;
 
-    // The profile windows and the list print fill these in; unset, the buttons stop
-    // after their own part.
-    static std::function<void(FrmkLID*)> openRawProfile; // FrmNemudar1
-    static std::function<void(FrmkLID*)> openNormProfile; // FrmNemudar
-    static std::function<void(FrmkLID*)> printAllSubjects; // "پرينت کلي"
+signals:
+    // "مشاهده پروفايل ": the raw-score profile (FrmNemudar1) of the last scored subject.
+    void rawProfileRequested(const ProfileInput& subject);
+    // "پروفايل 2": the norm-referenced profile (FrmNemudar).
+    void normProfileRequested(const ProfileInput& subject);
+    // After each subject of the pair scoring is stored (1 or 2).
+    void pairSubjectScored(int subject, const PairSubject& data);
+    // After both: the pair profile (FrmNemudarzooj).
+    void pairProfileRequested(const PairProfileInput& pair);
+    // "پرينت کلي": the list of every subject.
+    void printAllRequested();
+    // The window was unloaded (never cancelled).
+    void closed();
 
+public:
     QString SkinNumber;
 
     // Data views.

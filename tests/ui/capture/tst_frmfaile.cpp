@@ -9,6 +9,7 @@
 
 #include "ui/capture/CaptureTestSupport.h"
 #include "ui/main/Frm1.h"
+#include "ui/main/Shell.h"
 #include "ui/capture/FrmFaile.h"
 #include "core/Settings.h"
 #include "services/TemplateImport.h"
@@ -69,9 +70,10 @@ void TestFrmFaile::importThroughTheMenu()
     ScriptedDialogs dialogs;
     RegisterSubject(folder, kCode);
     RegisterSubject(folder, QStringLiteral("22"), QStringLiteral("سارا"), QStringLiteral("كريمي"), false);
-    Frm1 main({ QUrl(), [] { return false; } });
-    QVERIFY(main.load());
-    main.show();
+    Shell shell(ShellSetup { UpdateSource { QUrl(), [] { return false; } } });
+    Frm1* mainWindow = shell.showMain();
+    QVERIFY(mainWindow);
+    Frm1& main = *mainWindow;
     bool driven = false;
     WhenModal<FrmFaile>([&](FrmFaile* w) {
         driven = true;

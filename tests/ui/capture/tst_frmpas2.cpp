@@ -8,6 +8,7 @@
 
 #include "ui/capture/CaptureTestSupport.h"
 #include "ui/main/Frm1.h"
+#include "ui/main/Shell.h"
 #include "ui/capture/Frmpas2.h"
 
 namespace {
@@ -69,9 +70,10 @@ void TestFrmpas2::wholeSheetThroughTheMenu()
     TestFolder folder;
     ScriptedDialogs dialogs;
     RegisterSubject(folder, kCode);
-    Frm1 main({ QUrl(), [] { return false; } });
-    QVERIFY(main.load());
-    main.show();
+    Shell shell(ShellSetup { UpdateSource { QUrl(), [] { return false; } } });
+    Frm1* mainWindow = shell.showMain();
+    QVERIFY(mainWindow);
+    Frm1& main = *mainWindow;
     bool driven = false;
     WhenModal<Frmpas2>([&](Frmpas2* w) {
         driven = true;

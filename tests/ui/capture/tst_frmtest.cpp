@@ -7,6 +7,7 @@
 
 #include "ui/capture/CaptureTestSupport.h"
 #include "ui/main/Frm1.h"
+#include "ui/main/Shell.h"
 #include "ui/capture/FrmTest.h"
 #include "data/RecordView.h"
 
@@ -30,8 +31,7 @@ struct OpenTest {
     {
         if (!w.load())
             qFatal("load failed");
-        w.Adodc2->Filter(QStringLiteral("Code"), code);
-        w.Adodc3->Filter(QStringLiteral("Code"), code);
+        w.setSubject(code);
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             qFatal("not exposed");
@@ -58,9 +58,10 @@ void TestFrmTest::wholeTestThroughTheMenu()
     RegisterSubject(folder, kCode);
     folder.exec(QStringLiteral("DBAshvel.mdb"), QStringLiteral("UPDATE QU SET QUs = ? WHERE ID = '1'"),
         { QStringLiteral("سردرد") });
-    Frm1 main({ QUrl(), [] { return false; } });
-    QVERIFY(main.load());
-    main.show();
+    Shell shell(ShellSetup { UpdateSource { QUrl(), [] { return false; } } });
+    Frm1* mainWindow = shell.showMain();
+    QVERIFY(mainWindow);
+    Frm1& main = *mainWindow;
     dialogs.inputs << kCode;
     bool driven = false;
     WhenModal<FrmTest>([&](FrmTest* t) {
@@ -271,8 +272,9 @@ void TestFrmTest::unregisteredCodesNeverOpenTheWindow()
     ScriptedDialogs dialogs;
     RegisterSubject(folder, kCode);
     RegisterSubject(folder, QStringLiteral("8"), QStringLiteral("x"), QStringLiteral("y"), false);
-    Frm1 main({ QUrl(), [] { return false; } });
-    QVERIFY(main.load());
+    Shell shell(ShellSetup { UpdateSource { QUrl(), [] { return false; } } });
+    QVERIFY(shell.ensureMainLoaded());
+    Frm1& main = *shell.mainWindow();
     for (const QString& typed :
         { QString(), QStringLiteral("8"), QStringLiteral(" 7"), QStringLiteral("7' OR '1'='1") }) {
         dialogs.clear();

@@ -11,7 +11,6 @@
 #include "ui/main/About.h"
 #include "ui/main/Frm1.h"
 #include "ui/main/Frmravansanji.h"
-#include "ui/main/Launchers.h"
 #include "ui/main/Shell.h"
 #include "support/ui/UiTestSupport.h"
 #include "core/Twips.h"
@@ -29,9 +28,9 @@ exitpro* openConfirmation()
 }
 
 // The main window shown, then left through "خروج": the confirmation stands alone.
-exitpro* leaveMain(QPointer<Frm1>* old = nullptr)
+exitpro* leaveMain(Shell& shell, QPointer<Frm1>* old = nullptr)
 {
-    Frm1* w = Shell::showMain();
+    Frm1* w = shell.showMain();
     if (!w)
         return nullptr;
     QPointer<Frm1> guard(w);
@@ -62,6 +61,7 @@ private slots:
     void screenshots();
 
 private:
+    std::unique_ptr<Shell> m_shell;
     int m_ended = 0;
     int m_backups = 0;
 };
@@ -69,7 +69,8 @@ private:
 void TestExitpro::init()
 {
     m_ended = 0;
-    exitpro::endProgram() = [this] { ++m_ended; };
+    m_shell
+        = std::make_unique<Shell>(ShellSetup { UpdateSource { QUrl(), [] { return false; } }, [this] { ++m_ended; } });
 }
 
 void TestExitpro::cleanup()
@@ -95,7 +96,7 @@ void TestExitpro::escapeConfirms()
     QFETCH(bool, backup);
     TestFolder folder;
     ScriptedDialogs dialogs;
-    exitpro* e = leaveMain();
+    exitpro* e = leaveMain(*m_shell);
     QVERIFY(e);
     QCOMPARE(e->pos(), QPoint(Tw(5000), Tw(1500)));
     QVERIFY(!e->Check1->isChecked());
@@ -106,7 +107,7 @@ void TestExitpro::escapeConfirms()
     QTest::keyClick(e, Qt::Key_Escape);
     // Esc confirms, it never cancels: the program ends (through the backup hook when ticked).
     QCOMPARE(m_ended, 1);
-    QVERIFY(!Shell::mainWindow());
+    QVERIFY(!m_shell->mainWindow());
     // With the box ticked the confirmation hides and stays loaded.
     QCOMPARE(e->isVisible(), !backup);
     QVERIFY(dialogs.shown.isEmpty());
@@ -116,7 +117,7 @@ void TestExitpro::confirmPicture()
 {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    exitpro* e = leaveMain();
+    exitpro* e = leaveMain(*m_shell);
     QVERIFY(e);
     QVERIFY(e->k1->isVisible() && !e->k2->isVisible());
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -138,14 +139,14 @@ void TestExitpro::cancelBringsFreshMain()
     TestFolder folder;
     ScriptedDialogs dialogs;
     QPointer<Frm1> old;
-    QPointer<exitpro> e = leaveMain(&old);
+    QPointer<exitpro> e = leaveMain(*m_shell, &old);
     QVERIFY(e);
     QVERIFY(old.isNull());
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(e->C1, &move);
     QTest::mouseClick(e->C2, Qt::LeftButton);
     QTRY_VERIFY(e.isNull());
-    Frm1* fresh = Shell::mainWindow();
+    Frm1* fresh = m_shell->mainWindow();
     QVERIFY(fresh);
     QVERIFY(fresh->isVisible());
     // Loaded anew: panels closed, flag "2", the update check running again.
@@ -160,7 +161,7 @@ void TestExitpro::closeBoxAlsoAsks()
 {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    Frm1* w = Shell::showMain();
+    Frm1* w = m_shell->showMain();
     QVERIFY(w);
     w->close();
     QTRY_VERIFY(openConfirmation());
@@ -261,9 +262,10 @@ void TestExitpro::escapeClosesInfoWindows()
 {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    Frm1 main({ QUrl(), [] { return false; } });
-    QVERIFY(main.load());
-    main.show();
+    Shell shell(ShellSetup { UpdateSource { QUrl(), [] { return false; } } });
+    Frm1* mainWindow = shell.showMain();
+    QVERIFY(mainWindow);
+    Frm1& main = *mainWindow;
     int closed = 0;
     auto pressEsc = [&](const char* name) {
         QTimer::singleShot(100, [&, name] {

@@ -251,14 +251,15 @@ void TestFrm1::escapeLeavesThroughExit()
 {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    Frm1* w = Shell::showMain();
+    Shell shell(ShellSetup { UpdateSource { QUrl(), [] { return false; } } });
+    Frm1* w = shell.showMain();
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QPointer<Frm1> guard(w);
     QTest::keyClick(w, Qt::Key_Escape);
     // The main window unloads; the exit confirmation takes over.
     QTRY_VERIFY(guard.isNull());
-    QVERIFY(!Shell::mainWindow());
+    QVERIFY(!shell.mainWindow());
 }
 
 QTEST_MAIN(TestFrm1)

@@ -39,7 +39,8 @@ void TestStart::readOnlyToldOnce()
         if (!ro->ok())
             QSKIP("this system cannot make a file read-only");
     }
-    QPointer<Frm1> w = Shell::start();
+    Shell shell(ShellSetup { UpdateSource { QUrl(), [] { return false; } } });
+    QPointer<Frm1> w = shell.start();
     QVERIFY(w);
     QVERIFY(w->isVisible());
     if (named.isEmpty()) {

@@ -11,8 +11,7 @@
 #include "ui/main/Frm1.h"
 #include "ui/scoring/FrmkLID.h"
 #include "core/IdentityLine.h"
-#include "ui/main/Launchers.h"
-#include "ui/scoring/PairHandOver.h"
+#include "ui/common/Notices.h"
 #include "support/ScoringTestData.h"
 #include "ui/main/Shell.h"
 #include "support/ui/UiTestSupport.h"
@@ -67,9 +66,10 @@ void TestFrmkLID::opensWithButtonRowOnly()
     QVERIFY(!w.Frame2->isVisible());
     // Before any scoring the profile buttons do nothing.
     int opened = 0;
-    FrmkLID::openRawProfile = [&](FrmkLID*) { ++opened; };
+    connect(&w, &FrmkLID::rawProfileRequested, this, [&] { ++opened; });
+    connect(&w, &FrmkLID::normProfileRequested, this, [&] { ++opened; });
     QTest::mouseClick(w.prof2, Qt::LeftButton);
-    FrmkLID::openRawProfile = nullptr;
+    w.prof_Click();
     QCOMPARE(opened, 0);
     QVERIFY(dialogs.shown.isEmpty());
 }
@@ -125,9 +125,22 @@ void TestFrmkLID::scoresTypedCode()
     // The raw profile button builds the identity line from the boxes, unsaved edits included.
     w.Text6->setText("31");
     QString line;
-    FrmkLID::openRawProfile = [&](FrmkLID* s) { line = s->Txtid1->text(); };
+    ProfileInput handed;
+    auto got = connect(&w, &FrmkLID::rawProfileRequested, this, [&](const ProfileInput& p) {
+        line = Box(w, "Txtid1");
+        handed = p;
+    });
     QTest::mouseClick(w.prof2, Qt::LeftButton);
-    FrmkLID::openRawProfile = nullptr;
+    disconnect(got);
+    QCOMPARE(handed.identityLine, line);
+    QCOMPARE(handed.age, QStringLiteral("31"));
+    QCOMPARE(handed.sex, kFemale);
+    QCOMPARE(handed.code, QStringLiteral("15"));
+    // The chart's order: the nine means, then GSI, PSDI and PST.
+    const char* boxes[12]
+        = { "SOM", "OC", "txtINT", "DEP", "ANX1", "HOS1", "PHOB1", "PAR1", "PYS", "TextGSI", "TextPSDI", "TextPST" };
+    for (int i = 0; i < 12; ++i)
+        QCOMPARE(handed.raw[size_t(i)], Box(w, boxes[i]));
     QCOMPARE(line,
         QStringLiteral(u"كد آزمودني: 15  -  نام و نام خانوادگي: مريم احمدي  -  سن: 31  -  جنس: زن  -  "
                        u"وضعيت تاهل: M  -  ميزان تحصيلات: E"));
@@ -198,19 +211,18 @@ void TestFrmkLID::pairScoring()
     Register(folder, "30", kMale, "40", &a, "P", "Q");
     Register(folder, "31", kFemale, "19", &b, "R", "S");
     QList<int> scored;
-    PairHandOver handed;
+    PairProfileInput handed;
     int shown = 0;
-    PairProfile::setHooks({ [&](FrmkLID*, int n, const PairSubject&) { scored << n; },
-        [&](FrmkLID*, const PairHandOver& p) {
-            handed = p;
-            ++shown;
-        } });
     FrmkLID w;
     QVERIFY(w.load());
+    connect(&w, &FrmkLID::pairSubjectScored, this, [&](int n, const PairSubject&) { scored << n; });
+    connect(&w, &FrmkLID::pairProfileRequested, this, [&](const PairProfileInput& p) {
+        handed = p;
+        ++shown;
+    });
     dialogs.inputs << "30"
                    << "31";
     QTest::mouseClick(w.Cmdzooj, Qt::LeftButton);
-    PairProfile::setHooks({});
 
     QCOMPARE(dialogs.shown[0].title, QStringLiteral(u" کد آزمودني اولرا وارد کنيد"));
     QCOMPARE(dialogs.texts("notice"),
@@ -234,11 +246,9 @@ void TestFrmkLID::pairScoring()
     // A second code that is not registered: the first subject is stored, nothing shown.
     dialogs.clear();
     shown = 0;
-    PairProfile::setHooks({ nullptr, [&](FrmkLID*, const PairHandOver&) { ++shown; } });
     dialogs.inputs << "31"
                    << "99";
     QTest::mouseClick(w.Cmdzooj, Qt::LeftButton);
-    PairProfile::setHooks({});
     QCOMPARE(shown, 0);
     QCOMPARE(dialogs.lastText("notice"), kNotFound);
     QCOMPARE(w.Lblaz1->text(), QStringLiteral("31"));
@@ -277,18 +287,27 @@ void TestFrmkLID::openedFromMainWindowAndEscapeReturns()
     TestFolder folder;
     ScriptedDialogs dialogs;
     Register(folder, "1", kMale, "30", nullptr);
-    Frm1* main = Shell::showMain();
+    Shell shell;
+    Frm1* main = shell.showMain();
     QVERIFY(main);
-    QTest::mouseClick(main->Command3, Qt::LeftButton);
-    QPointer<FrmkLID> w = FrmkLID::instance();
+    QTest::mouseClick(main->findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QPointer<FrmkLID> w;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<FrmkLID*>(top); s && s->isVisible())
+            w = s;
     QVERIFY(w);
-    QVERIFY(w->isVisible());
     QVERIFY(!main->isVisible());
+    // Until the profile windows exist, their buttons say so.
+    dialogs.inputs << "1";
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    dialogs.clear();
+    QTest::mouseClick(w->prof2, Qt::LeftButton);
+    QCOMPARE(dialogs.texts("notice"), QStringList { Notices::notInThisVersionText() });
     QTest::keyClick(w, Qt::Key_Escape);
     QTRY_VERIFY(w.isNull());
     QVERIFY(main->isVisible());
-    QCOMPARE(Shell::mainWindow(), main);
-    main->Text3->setText("1");
+    QCOMPARE(shell.mainWindow(), main);
+    main->findChild<QLineEdit*>("Text3")->setText("1");
     main->close();
 }
 

@@ -1,0 +1,39 @@
+#include "platform/net/UpdateCheck.h"
+
+#include "core/Settings.h"
+#include "core/Version.h"
+#include "platform/SystemServices.h"
+#include "platform/net/HttpText.h"
+
+UpdateSource UpdateSource::standard()
+{
+    return { QUrl(QString::fromLatin1(Settings::UpdateHost)), [] { return IsInternetConnected(); } };
+}
+
+UpdateCheck::UpdateCheck(const UpdateSource& source, int timeoutMs, QObject* parent)
+    : QObject(parent)
+    , m_source(source)
+    , m_timeoutMs(timeoutMs)
+{
+}
+
+void UpdateCheck::start()
+{
+    if (!m_source.connected || !m_source.connected()) {
+        emit finished(Result::Failed, QString());
+        return;
+    }
+    QUrl url = m_source.base;
+    url.setPath(QString::fromLatin1(Settings::UpdateVersionPath));
+    auto* fetch = new HttpText(url, m_timeoutMs, this);
+    connect(fetch, &HttpText::finished, this, [this, fetch](bool ok, const QByteArray& body) {
+        fetch->deleteLater();
+        if (!ok) {
+            emit finished(Result::Failed, QString());
+            return;
+        }
+        m_text = QString::fromUtf8(body);
+        emit finished(Program::IsNewerVersion(m_text) ? Result::Newer : Result::UpToDate, m_text);
+    });
+    fetch->start();
+}

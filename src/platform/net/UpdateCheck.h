@@ -1,0 +1,46 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+// Where the program looks for a newer version: the update host and how to tell
+// whether the machine is online (tests: a loopback server and a fixed answer).
+struct UpdateSource {
+    QUrl base; // the version file is Settings::UpdateVersionPath on this host
+    std::function<bool()> connected;
+    // The built-in host, asked only while IsInternetConnected().
+    static UpdateSource standard();
+};
+
+// One look for a newer version, without blocking the window:
+//
+//   auto* check = new UpdateCheck(UpdateSource::standard(), Settings::UpdateTimeoutMs, this);
+//   connect(check, &UpdateCheck::finished, this, [=](UpdateCheck::Result r, const QString& text) { ... });
+//   check->start();
+//
+// finished() comes exactly once: at once from start() when the machine is offline,
+// otherwise when the version file arrived, failed or the time-out passed first.
+class UpdateCheck : public QObject {
+    Q_OBJECT
+public:
+    enum class Result {
+        Newer, // the version file names a later version than this program's
+        UpToDate, // it names this version or an earlier one, or no number at all
+        Failed, // offline, no answer in time, or an HTTP failure
+    };
+    Q_ENUM(Result)
+
+    UpdateCheck(const UpdateSource& source, int timeoutMs, QObject* parent = nullptr);
+    void start();
+    // The version file's text as received ("" unless the fetch succeeded).
+    QString versionText() const { return m_text; }
+
+signals:
+    void finished(UpdateCheck::Result result, const QString& versionText);
+
+private:
+    UpdateSource m_source;
+    int m_timeoutMs;
+    QString m_text;
+};

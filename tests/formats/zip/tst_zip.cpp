@@ -1,4 +1,5 @@
 #include "formats/zip/Zip.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -320,14 +321,13 @@ void TstZip::saveIsAtomic()
     QVERIFY(!error.isEmpty());
     QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() == 1);
 
-    // A read-only folder: the old file stays as it was, no half-written file appears.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // A folder that takes no new file: the old file stays as it was, no half-written file appears.
+    ReadOnlyPath locked(dir.path());
+    if (!locked.ok())
+        QSKIP("this system cannot make a folder read-only");
     ZipWriter second;
     second.add(QStringLiteral("b"), "second");
-    const bool saved = second.save(path, &error);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (saved)
-        QSKIP("the folder's permissions do not hold for this user (root)");
+    QVERIFY(!second.save(path, &error));
     ZipReader again;
     QCOMPARE(again.open(path), ZipError::None);
     QByteArray data;

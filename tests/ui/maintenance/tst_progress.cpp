@@ -1,0 +1,259 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include "core/Twips.h"
+#include "support/LoopbackHttp.h"
+#include "support/TestSigning.h"
+#include "support/ui/UiTestSupport.h"
+#include "ui/maintenance/Progress.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QByteArray kPath = "/Soft/Ashvel/3/setup-Ashvel-3.exe";
+
+// An installer this system can start: it leaves a mark beside itself.
+QByteArray Installer()
+{
+    return QByteArray("#!/bin/sh\necho started > \"$(dirname \"$0\")/started\"\n") + QByteArray(30000, '#') + "\n";
+}
+
+template <typename T> T* Child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no %s", name);
+    return c;
+}
+
+struct Served {
+    QByteArray body = Installer();
+    QByteArray signature;
+    int sigStatus = 200;
+    int status = 200;
+    int pieceDelayMs = 0;
+};
+
+struct Window {
+    TestSigner maker;
+    Served served;
+    LoopbackHttp server;
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QPointer<Progress> w;
+    std::unique_ptr<QSignalSpy> ended;
+
+    Window()
+        : server([this](const HttpRequest& r) {
+            if (r.path == kPath + ".sig")
+                return HttpAnswer::withStatus(served.sigStatus, served.sigStatus == 200 ? "OK" : "Not Found",
+                    served.sigStatus == 200 ? served.signature : QByteArray("no"));
+            if (r.path != kPath || served.status != 200)
+                return HttpAnswer::withStatus(404, "Not Found", "no");
+            HttpAnswer a = HttpAnswer::ok(served.body);
+            a.pieceSize = 1000;
+            a.pieceDelayMs = served.pieceDelayMs;
+            return a;
+        })
+    {
+        served.signature = maker.sign(served.body);
+    }
+    void open()
+    {
+        DownloadSetup s;
+        s.address = server.url(QString::fromLatin1(kPath));
+        s.folder = folder.file("Update");
+        s.publicKey = maker.publicKey();
+        s.timeoutMs = 3000;
+        w = new Progress(s);
+        ended = std::make_unique<QSignalSpy>(w.data(), &Progress::endProgram);
+        w->show();
+    }
+    ~Window() { delete w.data(); }
+    QPushButton* button() { return Child<QPushButton>(w, "cmdUpdate"); }
+    QString installer() const { return folder.file("Update/setup-Ashvel-3.exe"); }
+    QString mark() const { return folder.file("Update/started"); }
+    bool idle() { return button()->text() == u"دانلود"_s; }
+};
+}
+
+class TestProgress : public QObject {
+    Q_OBJECT
+private slots:
+    void fileName_data();
+    void fileName();
+    void loads();
+    void signedInstallerStarts();
+    void unsignedInstallerNeverStarts_data();
+    void unsignedInstallerNeverStarts();
+    void failedDownloadSaysSo();
+    void cancelLeavesNothing();
+    void closingWhileDownloadingCancels();
+};
+
+void TestProgress::fileName_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("installer") << "http://update.example.org/Soft/Ashvel/3/setup-Ashvel-3.exe"
+                               << "setup-Ashvel-3.exe";
+    QTest::newRow("https") << "https://update.example.org/Soft/a.exe"
+                           << "a.exe";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("only the scheme") << "http://"
+                                     << "";
+    QTest::newRow("other scheme") << "ftp://h/a.exe"
+                                  << "";
+    QTest::newRow("upper case scheme") << "HTTP://h/a.exe"
+                                       << "";
+    QTest::newRow("no point") << "http://h/setup"
+                              << "";
+    QTest::newRow("point last") << "http://h/setup."
+                                << "";
+    QTest::newRow("dot") << "http://h/."
+                         << "";
+    QTest::newRow("dot dot") << "http://h/.."
+                             << "";
+    QTest::newRow("backslash") << "http://h/..\\..\\x.exe"
+                               << "";
+    QTest::newRow("folder with a point") << "http://h/v1.2/"
+                                         << "";
+}
+
+void TestProgress::fileName()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, name);
+    QCOMPARE(Progress::GetFileName(address), name);
+}
+
+void TestProgress::loads()
+{
+    Window t;
+    t.open();
+    QCOMPARE(t.w->windowTitle(), u"Downloading File ... "_s);
+    QCOMPARE(t.w->size(), QSize(Tw(8100), Tw(3090)));
+    QCOMPARE(t.w->pos(), QPoint(Tw(2500), Tw(3220)));
+    QCOMPARE(Child<QWidget>(t.w, "I1")->width(), 0);
+    QCOMPARE(Child<QWidget>(t.w, "Pic1")->width(), Tw(6700));
+    QCOMPARE(Child<QLabel>(t.w, "SkinLabel4")->text(), QString());
+    QVERIFY(!Child<QLineEdit>(t.w, "Text")->isVisible());
+    QCOMPARE(Child<QPushButton>(t.w, "Command1")->text(), u"بستن"_s);
+    QVERIFY(t.idle());
+    // Before the first report the timer shows "%" alone.
+    QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(t.w, "SkinLabel4")->text(), u"%"_s, 2000);
+    saveScreenshot(t.w, "progress");
+}
+
+void TestProgress::signedInstallerStarts()
+{
+    Window t;
+    t.open();
+    QTest::mouseClick(t.button(), Qt::LeftButton);
+    QCOMPARE(t.button()->text(), u"انصراف"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(t.ended->count(), 1, 10000);
+    QCOMPARE(t.dialogs.texts(), QStringList { u"دانلود فايل با موفقيت به پايان رسيد "_s });
+    QCOMPARE(t.dialogs.shown[0].title, u"Success"_s);
+    QCOMPARE(Child<QWidget>(t.w, "I1")->width(), Tw(6700));
+    QCOMPARE(Child<QLabel>(t.w, "SkinLabel4")->text(), u"100%"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(t.mark()), 5000); // it really ran
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(t.folder.file("Update")).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0700u);
+    saveScreenshot(t.w, "progress-done");
+}
+
+void TestProgress::unsignedInstallerNeverStarts_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("wrong signature") << "wrong";
+    QTest::newRow("another signer") << "signer";
+    QTest::newRow("missing signature") << "missing";
+    QTest::newRow("short signature") << "short";
+}
+
+void TestProgress::unsignedInstallerNeverStarts()
+{
+    QFETCH(QString, fault);
+    Window t;
+    if (fault == "wrong")
+        t.served.signature[10] = char(t.served.signature[10] ^ 1);
+    if (fault == "signer")
+        t.served.signature = TestSigner().sign(t.served.body);
+    if (fault == "missing")
+        t.served.sigStatus = 404;
+    if (fault == "short")
+        t.served.signature.chop(1);
+    t.open();
+    QTest::mouseClick(t.button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!t.dialogs.shown.isEmpty(), 10000);
+    QTest::qWait(300);
+    QCOMPARE(t.dialogs.shown.size(), 1);
+    QVERIFY(t.dialogs.shown[0].text.contains(u"امضاي معتبر سازنده را ندارد"_s));
+    QCOMPARE(t.ended->count(), 0);
+    QVERIFY(!QFile::exists(t.installer()));
+    QVERIFY(!QFile::exists(t.mark()));
+    QVERIFY(t.idle());
+}
+
+void TestProgress::failedDownloadSaysSo()
+{
+    Window t;
+    t.served.status = 404;
+    t.open();
+    QTest::mouseClick(t.button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!t.dialogs.shown.isEmpty(), 10000);
+    QTest::qWait(200);
+    QCOMPARE(t.dialogs.shown.size(), 1);
+    QCOMPARE(t.dialogs.shown[0].title, u"Error"_s);
+    QCOMPARE(t.dialogs.shown[0].text,
+        u"The file, \"%1\" was not found!"_s.arg(t.server.url(QString::fromLatin1(kPath)).toString()));
+    QVERIFY(t.idle());
+    QCOMPARE(t.ended->count(), 0);
+    // The user may try again.
+    t.served.status = 200;
+    QTest::mouseClick(t.button(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(t.ended->count(), 1, 10000);
+}
+
+void TestProgress::cancelLeavesNothing()
+{
+    Window t;
+    t.served.pieceDelayMs = 30;
+    t.open();
+    QTest::mouseClick(t.button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Child<QWidget>(t.w, "I1")->width() > 0, 5000);
+    QTest::mouseClick(t.button(), Qt::LeftButton);
+    QVERIFY(t.idle());
+    QTest::qWait(300);
+    QCOMPARE(t.dialogs.shown.size(), 0);
+    QVERIFY(!QFile::exists(t.installer()));
+    QVERIFY(!QFile::exists(t.installer() + ".part"));
+    QCOMPARE(t.ended->count(), 0);
+}
+
+void TestProgress::closingWhileDownloadingCancels()
+{
+    Window t;
+    t.served.pieceDelayMs = 30;
+    t.open();
+    QTest::mouseClick(t.button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Child<QWidget>(t.w, "I1")->width() > 0, 5000);
+    QTest::mouseClick(Child<QPushButton>(t.w, "Command1"), Qt::LeftButton);
+    QTRY_VERIFY(t.w.isNull());
+    QTest::qWait(300);
+    QCOMPARE(t.dialogs.shown.size(), 0);
+    QVERIFY(!QFile::exists(t.installer()));
+    QVERIFY(!QFile::exists(t.installer() + ".part"));
+}
+
+QTEST_MAIN(TestProgress)
+#include "tst_progress.moc"

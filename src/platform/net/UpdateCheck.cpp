@@ -33,6 +33,12 @@ void UpdateCheck::start()
             return;
         }
         m_text = QString::fromUtf8(body);
+        // A version file starts with the number; anything else is not an answer.
+        const QString start = m_text.trimmed();
+        if (start.isEmpty() || !start.front().isDigit() || start.front().unicode() > 127) {
+            emit finished(Result::Failed, m_text);
+            return;
+        }
         emit finished(Program::IsNewerVersion(m_text) ? Result::Newer : Result::UpToDate, m_text);
     });
     fetch->start();

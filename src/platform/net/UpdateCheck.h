@@ -25,15 +25,15 @@ class UpdateCheck : public QObject {
     Q_OBJECT
 public:
     enum class Result {
-        Newer, // the version file names a later version than this program's
-        UpToDate, // it names this version or an earlier one, or no number at all
-        Failed, // offline, no answer in time, or an HTTP failure
+        Newer, // the version file (status 2xx) starts with a later version than this program's
+        UpToDate, // it starts with this version or an earlier one
+        Failed, // offline, no answer in time, an HTTP failure, or a file not starting with a number
     };
     Q_ENUM(Result)
 
     UpdateCheck(const UpdateSource& source, int timeoutMs, QObject* parent = nullptr);
     void start();
-    // The version file's text as received ("" unless the fetch succeeded).
+    // The version file's text as received ("" when nothing was received).
     QString versionText() const { return m_text; }
 
 signals:

@@ -24,8 +24,9 @@ void TestUpdateCheck::answers_data()
     QTest::newRow("newer") << 200 << QByteArray("36\r\n") << Result::Newer;
     QTest::newRow("same") << 200 << QByteArray("35") << Result::UpToDate;
     QTest::newRow("older") << 200 << QByteArray("34") << Result::UpToDate;
-    QTest::newRow("no number") << 200 << QByteArray("abc") << Result::UpToDate;
-    QTest::newRow("empty") << 200 << QByteArray() << Result::UpToDate;
+    QTest::newRow("leading blank") << 200 << QByteArray(" 36") << Result::Newer;
+    QTest::newRow("no number") << 200 << QByteArray("abc") << Result::Failed;
+    QTest::newRow("empty") << 200 << QByteArray() << Result::Failed;
     QTest::newRow("not found") << 404 << QByteArray("36") << Result::Failed;
     QTest::newRow("server error") << 500 << QByteArray("36") << Result::Failed;
 }
@@ -47,7 +48,7 @@ void TestUpdateCheck::answers()
     QCOMPARE(done.size(), 1);
     QCOMPARE(done[0][0].value<Result>(), result);
     QCOMPARE(asked, QByteArray(Settings::UpdateVersionPath));
-    QCOMPARE(check.versionText(), result == Result::Failed ? QString() : QString::fromLatin1(body));
+    QCOMPARE(check.versionText(), status == 200 ? QString::fromLatin1(body) : QString());
     QTest::qWait(50);
     QCOMPARE(done.size(), 1);
 }

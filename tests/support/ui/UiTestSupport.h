@@ -7,6 +7,7 @@
 
 #include "support/TestSupport.h"
 #include "ui/common/Dialogs.h"
+#include "ui/main/Shell.h"
 
 class QWidget;
 
@@ -50,6 +51,14 @@ public:
 // Types text as a person would: ASCII as key clicks, other letters (Persian) as key
 // events carrying the text.
 void typeText(QWidget* widget, const QString& text);
+
+// A shell whose main windows never look for a newer version.
+inline ShellSetup OfflineSetup()
+{
+    ShellSetup s;
+    s.update = { QUrl(), [] { return false; } };
+    return s;
+}
 
 // Saves a picture of the widget beside the test build for a person to look at.
 QString saveScreenshot(QWidget* widget, const QString& name);

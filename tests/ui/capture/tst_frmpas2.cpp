@@ -70,7 +70,7 @@ void TestFrmpas2::wholeSheetThroughTheMenu()
     TestFolder folder;
     ScriptedDialogs dialogs;
     RegisterSubject(folder, kCode);
-    Shell shell(ShellSetup { UpdateSource { QUrl(), [] { return false; } } });
+    Shell shell(OfflineSetup());
     Frm1* mainWindow = shell.showMain();
     QVERIFY(mainWindow);
     Frm1& main = *mainWindow;

@@ -58,7 +58,7 @@ void TestFrmTest::wholeTestThroughTheMenu()
     RegisterSubject(folder, kCode);
     folder.exec(QStringLiteral("DBAshvel.mdb"), QStringLiteral("UPDATE QU SET QUs = ? WHERE ID = '1'"),
         { QStringLiteral("سردرد") });
-    Shell shell(ShellSetup { UpdateSource { QUrl(), [] { return false; } } });
+    Shell shell(OfflineSetup());
     Frm1* mainWindow = shell.showMain();
     QVERIFY(mainWindow);
     Frm1& main = *mainWindow;
@@ -272,7 +272,7 @@ void TestFrmTest::unregisteredCodesNeverOpenTheWindow()
     ScriptedDialogs dialogs;
     RegisterSubject(folder, kCode);
     RegisterSubject(folder, QStringLiteral("8"), QStringLiteral("x"), QStringLiteral("y"), false);
-    Shell shell(ShellSetup { UpdateSource { QUrl(), [] { return false; } } });
+    Shell shell(OfflineSetup());
     QVERIFY(shell.ensureMainLoaded());
     Frm1& main = *shell.mainWindow();
     for (const QString& typed :

@@ -262,7 +262,7 @@ void TestExitpro::escapeClosesInfoWindows()
 {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    Shell shell(ShellSetup { UpdateSource { QUrl(), [] { return false; } } });
+    Shell shell(OfflineSetup());
     Frm1* mainWindow = shell.showMain();
     QVERIFY(mainWindow);
     Frm1& main = *mainWindow;

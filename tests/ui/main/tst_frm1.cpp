@@ -251,7 +251,7 @@ void TestFrm1::escapeLeavesThroughExit()
 {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    Shell shell(ShellSetup { UpdateSource { QUrl(), [] { return false; } } });
+    Shell shell(OfflineSetup());
     Frm1* w = shell.showMain();
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));

@@ -39,7 +39,7 @@ void TestStart::readOnlyToldOnce()
         if (!ro->ok())
             QSKIP("this system cannot make a file read-only");
     }
-    Shell shell(ShellSetup { UpdateSource { QUrl(), [] { return false; } } });
+    Shell shell(OfflineSetup());
     QPointer<Frm1> w = shell.start();
     QVERIFY(w);
     QVERIFY(w->isVisible());

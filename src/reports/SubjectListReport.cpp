@@ -109,6 +109,7 @@ std::unique_ptr<Report> build(const SubjectListInput& input)
     for (const Column& c : Columns) {
         Item& cell = r->addLabel(
             QLatin1String(c.cell), c.left, 0, c.right - c.left, 378, {}, cellFont, Qt::AlignHCenter | Qt::AlignVCenter);
+        cell.direction = Qt::LayoutDirectionAuto; // codes such as 12'3 read as typed
         if (c.field)
             cell.field = QLatin1String(c.field);
         else

@@ -29,10 +29,12 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Every third code in Persian letters (mixed letters and digits would come back from
-// the PDF in visual order).
+// Codes with a quote between digits, and some in Persian letters only (mixed
+// letters and digits would come back from the PDF in visual order).
 static QString code(int i)
 {
+    if (i % 5 == 0)
+        return u"%1'%2"_s.arg(i).arg(i % 4); // a quote between digits keeps its place
     if (i % 3 != 0)
         return QString::number(1000 + i);
     const QString letters = u"ابپتثجچحخد"_s;

@@ -50,6 +50,7 @@ struct Item {
     FontSpec font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop; // horizontal taken as absolute
     bool canGrow = false;
+    // LayoutDirectionAuto: right to left when the text's first letter is.
     Qt::LayoutDirection direction = Qt::RightToLeft;
     QString field; // when set, a detail label shows this field of the row
     bool rowNumber = false; // a detail label that shows the row's position from 1

@@ -47,7 +47,11 @@ namespace {
         t.replace(u'\r', QChar::LineSeparator);
         auto layout = std::make_shared<QTextLayout>(t, reportFont(item.font));
         QTextOption option;
-        option.setTextDirection(item.direction);
+        // Auto: as the text's first letter runs, so a code such as 12'3 keeps its order.
+        Qt::LayoutDirection direction = item.direction;
+        if (direction == Qt::LayoutDirectionAuto)
+            direction = t.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        option.setTextDirection(direction);
         option.setAlignment((item.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout->setTextOption(option);

@@ -242,6 +242,8 @@ void PaintProfileChart(QPainter& painter, const ProfileChartScene& scene, double
 {
     const ChartDesign& d = designOf(scene.kind);
     painter.save();
+    // The chart's coordinates read left to right whatever the window's direction.
+    painter.setLayoutDirection(Qt::LeftToRight);
     // The fixed picture is axis-aligned and stays sharp; only the profile lines are smoothed.
     painter.setRenderHint(QPainter::Antialiasing, false);
     TwipsCanvas c(painter, pixelsPerTwip);

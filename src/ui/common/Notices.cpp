@@ -79,4 +79,11 @@ QString notAPicture() { return u"فايل انتخاب شده تصوير نيس�
 QString skinNumberNotSaved() { return u"شماره تم در فايل skin.txt ذخيره نشد."_s; }
 QString itemTextNotSaved() { return u"متن سوال ذخيره نشد."_s; }
 QString noItemWithThisNumber() { return u"سوالي با اين شماره وجود ندارد؛ چيزي ذخيره نشد"_s; }
+QString resultsMissing(const QString& code)
+{
+    return u"نتايج ذخيره شده آزمودني «%1» پيدا نشد؛ نمودار آن خالي مي ماند."_s.arg(code);
+}
+QString resultsNotRead(const QString& code) { return u"نتايج آزمودني «%1» خوانده نشد."_s.arg(code); }
+QString interpretationNotSaved() { return u"تفسير ذخيره نشد."_s; }
+QString captureFailed() { return u"تصوير پنجره گرفته نشد؛ چيزي چاپ يا ذخيره نشد."_s; }
 }

@@ -47,4 +47,9 @@ QString notAPicture();
 QString skinNumberNotSaved();
 QString itemTextNotSaved();
 QString noItemWithThisNumber();
+// The profile windows.
+QString resultsMissing(const QString& code);
+QString resultsNotRead(const QString& code);
+QString interpretationNotSaved();
+QString captureFailed();
 }

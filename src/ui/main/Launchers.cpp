@@ -10,6 +10,10 @@
 #include "ui/capture/FrmTest.h"
 #include "ui/capture/Frmpas2.h"
 #include "ui/scoring/FrmkLID.h"
+#include "ui/profiles/FrmNemudar.h"
+#include "ui/profiles/FrmNemudar1.h"
+#include "ui/profiles/FrmNemudarzooj.h"
+#include "ui/profiles/ProfileOutput.h"
 #include "core/Twips.h"
 #include "data/RecordView.h"
 
@@ -84,14 +88,84 @@ void Launchers::openScoring(QWidget* owner)
         if (Frm1* main = m_shell.mainWindow())
             main->show();
     });
-    // The profile windows and the list print are not in this version.
-    connect(w, &FrmkLID::rawProfileRequested, w, [w] { Notices::notInThisVersion(w); });
-    connect(w, &FrmkLID::normProfileRequested, w, [w] { Notices::notInThisVersion(w); });
-    connect(w, &FrmkLID::pairProfileRequested, w, [w] { Notices::notInThisVersion(w); });
+    connect(
+        w, &FrmkLID::rawProfileRequested, this, [this, w](const ProfileInput& subject) { openRawProfile(w, subject); });
+    connect(w, &FrmkLID::normProfileRequested, this, &Launchers::openNormProfile);
+    connect(w, &FrmkLID::pairProfileRequested, this, &Launchers::openPairProfile);
+    // The list print is not in this version.
     connect(w, &FrmkLID::printAllRequested, w, [w] { Notices::notInThisVersion(w); });
     w->show();
     if (owner)
         owner->hide();
+}
+
+void Launchers::connectProfileOutput(ProfileWindow* w)
+{
+    connect(w, &ProfileWindow::printRequested, w,
+        [w] { ProfileOutput::printSheet(w, w->captureForPrint(), w->outputProfile()); });
+    connect(w, &ProfileWindow::wordExportRequested, w,
+        [w] { ProfileOutput::exportToWord(w, w->captureForExport(), w->outputProfile()); });
+}
+
+void Launchers::showProfile(ProfileWindow* w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void Launchers::openRawProfile(FrmkLID* scoring, const ProfileInput& subject)
+{
+    m_rawScoring = scoring;
+    if (m_raw) {
+        m_raw->setInput(subject);
+    } else {
+        auto* w = new FrmNemudar1(subject);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->move(Tw(340), Tw(165));
+        connectProfileOutput(w);
+        // Closing it brings back the scoring window it was opened from, if still open.
+        connect(w, &ProfileWindow::closed, this, [this] {
+            if (FrmkLID* back = m_rawScoring.data()) {
+                back->show();
+                back->raise();
+                back->activateWindow();
+            }
+        });
+        m_raw = w;
+        m_windows << w;
+    }
+    showProfile(m_raw);
+}
+
+void Launchers::openNormProfile(const ProfileInput& subject)
+{
+    if (m_norm) {
+        m_norm->setInput(subject);
+    } else {
+        auto* w = new FrmNemudar(subject);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->move(Tw(2340), Tw(765));
+        connectProfileOutput(w);
+        m_norm = w;
+        m_windows << w;
+    }
+    showProfile(m_norm);
+}
+
+void Launchers::openPairProfile(const PairProfileInput& pair)
+{
+    if (m_pair) {
+        m_pair->setInput(pair);
+    } else {
+        auto* w = new FrmNemudarzooj(pair);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->move(Tw(340), Tw(165));
+        connectProfileOutput(w);
+        m_pair = w;
+        m_windows << w;
+    }
+    showProfile(m_pair);
 }
 
 void Launchers::openSubjectFile(QWidget*) { }

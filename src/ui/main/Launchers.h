@@ -4,6 +4,13 @@
 
 class FrmTest;
 class Frm1;
+class FrmkLID;
+class FrmNemudar;
+class FrmNemudar1;
+class FrmNemudarzooj;
+class ProfileWindow;
+struct ProfileInput;
+struct PairProfileInput;
 class QWidget;
 class Shell;
 
@@ -23,6 +30,12 @@ public:
     void openTest(QWidget* owner);
     // "کليد گذاري": the scoring window, shown modeless while the owner hides.
     void openScoring(QWidget* owner);
+    // "مشاهده پروفايل ", "پروفايل 2", "پروفايل زوجي": the profile windows, modeless and
+    // without owner, each for the subject(s) handed over. A window already open takes
+    // the new hand-over. Closing the raw-score profile brings the scoring window back.
+    void openRawProfile(FrmkLID* scoring, const ProfileInput& subject);
+    void openNormProfile(const ProfileInput& subject);
+    void openPairProfile(const PairProfileInput& pair);
     // "نمايش کد آزمودني": the subject file, shown modeless.
     void openSubjectFile(QWidget* owner);
     // "معرفي پرسشنامه", "درباره ما": modal.
@@ -40,7 +53,15 @@ public:
     void openBackup();
 
 private:
+    // The print and the Word export of a profile window.
+    void connectProfileOutput(ProfileWindow* window);
+    void showProfile(ProfileWindow* window);
+
     Shell& m_shell;
+    QPointer<FrmNemudar1> m_raw;
+    QPointer<FrmkLID> m_rawScoring; // the scoring window the raw profile returns to
+    QPointer<FrmNemudar> m_norm;
+    QPointer<FrmNemudarzooj> m_pair;
     QPointer<FrmTest> m_test; // rests loaded and hidden between tests
     QList<QPointer<QWidget>> m_windows; // modeless windows made here, closed with the shell
 };

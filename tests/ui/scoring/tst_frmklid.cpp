@@ -10,6 +10,7 @@
 
 #include "ui/main/Frm1.h"
 #include "ui/scoring/FrmkLID.h"
+#include "ui/profiles/FrmNemudar1.h"
 #include "core/IdentityLine.h"
 #include "ui/common/Notices.h"
 #include "support/ScoringTestData.h"
@@ -297,11 +298,23 @@ void TestFrmkLID::openedFromMainWindowAndEscapeReturns()
             w = s;
     QVERIFY(w);
     QVERIFY(!main->isVisible());
-    // Until the profile windows exist, their buttons say so.
+    // The raw-score profile opens for the scored subject; closing it brings the scoring window back.
     dialogs.inputs << "1";
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     dialogs.clear();
     QTest::mouseClick(w->prof2, Qt::LeftButton);
+    QPointer<FrmNemudar1> raw;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<FrmNemudar1*>(top); r && r->isVisible())
+            raw = r;
+    QVERIFY(raw);
+    QCOMPARE(raw->input().code, QStringLiteral("1"));
+    QVERIFY(dialogs.shown.isEmpty());
+    QTest::keyClick(raw, Qt::Key_Escape);
+    QTRY_VERIFY(raw.isNull());
+    QVERIFY(w->isVisible());
+    // Until the list print exists, its button says so.
+    QTest::mouseClick(w->Command3, Qt::LeftButton);
     QCOMPARE(dialogs.texts("notice"), QStringList { Notices::notInThisVersionText() });
     QTest::keyClick(w, Qt::Key_Escape);
     QTRY_VERIFY(w.isNull());

@@ -27,6 +27,7 @@ void HttpText::start()
     });
     m_timer->start(m_timeoutMs);
     connect(m_reply, &QNetworkReply::finished, this, [this] {
+        m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool ok = m_reply->error() == QNetworkReply::NoError
             && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 2;
         // The version file is a line or two; read no more than a little.

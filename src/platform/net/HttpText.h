@@ -14,6 +14,8 @@ class HttpText : public QObject {
 public:
     HttpText(const QUrl& url, int timeoutMs, QObject* parent = nullptr);
     void start();
+    // The HTTP status of the answer, 0 before it or without one.
+    int status() const { return m_status; }
 
 signals:
     void finished(bool ok, const QByteArray& body);
@@ -27,4 +29,5 @@ private:
     QNetworkReply* m_reply = nullptr;
     QTimer* m_timer = nullptr;
     bool m_done = false;
+    int m_status = 0;
 };

@@ -28,7 +28,9 @@ void UpdateCheck::start()
     auto* fetch = new HttpText(url, m_timeoutMs, this);
     connect(fetch, &HttpText::finished, this, [this, fetch](bool ok, const QByteArray& body) {
         fetch->deleteLater();
-        if (!ok) {
+        // Only a whole answer tells the version: a partial or empty one is a failed
+        // check, never "up to date".
+        if (!ok || fetch->status() != 200) {
             emit finished(Result::Failed, QString());
             return;
         }

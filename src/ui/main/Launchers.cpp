@@ -14,6 +14,11 @@
 #include "ui/profiles/FrmNemudar1.h"
 #include "ui/profiles/FrmNemudarzooj.h"
 #include "ui/profiles/ProfileOutput.h"
+#include "ui/maintenance/Frmbackup.h"
+#include "ui/maintenance/FrmUpdate.h"
+#include "ui/maintenance/Progress.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
 #include "core/Twips.h"
 #include "data/RecordView.h"
 
@@ -197,7 +202,32 @@ void Launchers::openExcel(QWidget* owner)
         w.exec();
 }
 
-void Launchers::openUpdate(QWidget*) { }
+void Launchers::openUpdate(QWidget* owner)
+{
+    bool newer = false;
+    {
+        FrmUpdate w(m_shell.setup().update, Settings::UpdateTimeoutMs, owner);
+        connect(&w, &FrmUpdate::downloadRequested, this, [&newer] { newer = true; });
+        w.exec();
+    }
+    // The update window is gone first; the menu's handler ends while the download window stays.
+    if (newer)
+        QTimer::singleShot(0, this, &Launchers::openDownload);
+}
+
+void Launchers::openDownload()
+{
+    auto* w = new Progress(DownloadSetup::standard(m_shell.setup().update.base));
+    m_windows << w;
+    if (Frm1* main = m_shell.mainWindow())
+        main->setEnabled(false);
+    connect(w, &QObject::destroyed, this, [this] {
+        if (Frm1* main = m_shell.mainWindow())
+            main->setEnabled(true);
+    });
+    connect(w, &Progress::endProgram, this, [this] { m_shell.endProgram(); });
+    w->show();
+}
 
 void Launchers::openExitConfirmation()
 {
@@ -211,4 +241,10 @@ void Launchers::openExitConfirmation()
     w->move(Tw(5000), Tw(1500));
 }
 
-void Launchers::openBackup() { m_shell.endProgram(); }
+void Launchers::openBackup()
+{
+    auto* w = new Frmbackup(ProgramFolder::path());
+    m_windows << w;
+    connect(w, &Frmbackup::endProgram, this, [this] { m_shell.endProgram(); });
+    w->show();
+}

@@ -49,8 +49,10 @@ public:
     // The exit confirmation, shown modeless at left 5000, top 1500 after the main window unloads.
     void openExitConfirmation();
     // The backup window of a confirmed exit with the backup box ticked; every way out
-    // of it ends the program. Until it exists the program ends at once.
+    // of it ends the program.
     void openBackup();
+    // The download window, modeless, the main window disabled while it is open.
+    void openDownload();
 
 private:
     // The print and the Word export of a profile window.

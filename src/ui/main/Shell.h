@@ -38,6 +38,7 @@ public:
     Frm1* start();
     // Ends the program as the setup says.
     void endProgram();
+    const Setup& setup() const { return m_setup; }
 
     // The message for what checkWritable found; "" when everything can be written.
     static QString ReadOnlyMessage(bool folderReadOnly, const QStringList& files);

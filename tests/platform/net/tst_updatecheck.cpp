@@ -25,8 +25,13 @@ void TestUpdateCheck::answers_data()
     QTest::newRow("same") << 200 << QByteArray("35") << Result::UpToDate;
     QTest::newRow("older") << 200 << QByteArray("34") << Result::UpToDate;
     QTest::newRow("leading blank") << 200 << QByteArray(" 36") << Result::Newer;
+    QTest::newRow("blanks and a line before") << 200 << QByteArray(" \t\n36") << Result::Newer;
     QTest::newRow("no number") << 200 << QByteArray("abc") << Result::Failed;
+    QTest::newRow("error page") << 200 << QByteArray("<html>36</html>") << Result::Failed;
     QTest::newRow("empty") << 200 << QByteArray() << Result::Failed;
+    QTest::newRow("no content") << 204 << QByteArray() << Result::Failed;
+    QTest::newRow("partial") << 206 << QByteArray("36") << Result::Failed;
+    QTest::newRow("unauthorized") << 401 << QByteArray("36") << Result::Failed;
     QTest::newRow("not found") << 404 << QByteArray("36") << Result::Failed;
     QTest::newRow("server error") << 500 << QByteArray("36") << Result::Failed;
 }

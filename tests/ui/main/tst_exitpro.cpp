@@ -15,6 +15,7 @@
 #include "support/ui/UiTestSupport.h"
 #include "core/Twips.h"
 #include "ui/main/exitpro.h"
+#include "ui/maintenance/Frmbackup.h"
 
 namespace {
 QString fa(const char16_t* s) { return QString::fromUtf16(s); }
@@ -105,7 +106,16 @@ void TestExitpro::escapeConfirms()
         QTest::mouseClick(e->Check1, Qt::LeftButton);
     QCOMPARE(e->Check1->isChecked(), backup);
     QTest::keyClick(e, Qt::Key_Escape);
-    // Esc confirms, it never cancels: the program ends (through the backup hook when ticked).
+    // Esc confirms, it never cancels: the program ends (through the backup window when ticked).
+    if (backup) {
+        Frmbackup* b = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<Frmbackup*>(w); f && f->isVisible())
+                b = f;
+        QVERIFY(b);
+        QCOMPARE(m_ended, 0);
+        QTest::keyClick(b, Qt::Key_Escape); // every way out of the backup window ends the program
+    }
     QCOMPARE(m_ended, 1);
     QVERIFY(!m_shell->mainWindow());
     // With the box ticked the confirmation hides and stays loaded.

@@ -1,0 +1,188 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "core/Settings.h"
+#include "core/Twips.h"
+#include "core/Version.h"
+#include "support/LoopbackHttp.h"
+#include "support/ui/UiTestSupport.h"
+#include "ui/main/Frm1.h"
+#include "ui/main/Shell.h"
+#include "ui/maintenance/FrmUpdate.h"
+#include "ui/maintenance/Progress.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kUpToDate = u"شما آخرين ورژن نرم افزار را داريد  "_s;
+
+template <typename T> T* Child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no %s", name);
+    return c;
+}
+}
+
+class TestFrmUpdate : public QObject {
+    Q_OBJECT
+private slots:
+    void loads();
+    void offlineSaysSo();
+    void answers_data();
+    void answers();
+    void buttonWaitsWhileChecking();
+    void menuEntryLeadsToTheDownloadWindow();
+};
+
+void TestFrmUpdate::loads()
+{
+    TestFolder folder;
+    FrmUpdate w({ QUrl(), [] { return false; } }, 1000);
+    w.show();
+    QCOMPARE(w.windowTitle(), Program::VersionText());
+    QCOMPARE(Child<QLabel>(&w, "Label1")->text(), u"Ashvel 3.5"_s);
+    QCOMPARE(w.size(), QSize(Tw(5040), Tw(3300)));
+    QCOMPARE(w.pos(), QPoint(Tw(4085), Tw(2745)));
+    QCOMPARE(Child<QPushButton>(&w, "Command1")->text(), u"بررسي آپديت جديد"_s);
+    saveScreenshot(&w, "frmupdate");
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+}
+
+void TestFrmUpdate::offlineSaysSo()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    int requests = 0;
+    LoopbackHttp server([&](const HttpRequest&) {
+        ++requests;
+        return HttpAnswer::ok("99");
+    });
+    FrmUpdate w({ server.url(), [] { return false; } }, 1000);
+    w.show();
+    QTest::mouseClick(Child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    QCOMPARE(dialogs.texts(), QStringList { u"ارتباط شما با اينترنت برقرار نمي باشد "_s });
+    QCOMPARE(dialogs.shown[0].title, u"پيام"_s);
+    QCOMPARE(w.windowTitle(), Program::VersionText());
+    QCOMPARE(requests, 0);
+}
+
+void TestFrmUpdate::answers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<QString>("outcome"); // "newer", "same", "failed"
+    QTest::newRow("same version") << 200 << QByteArray("35") << 0 << "same";
+    QTest::newRow("newer") << 200 << QByteArray("36\r\n") << 0 << "newer";
+    QTest::newRow("a later major version") << 200 << QByteArray("40") << 0 << "newer";
+    QTest::newRow("error page") << 200 << QByteArray("<html>Not here</html>") << 0 << "failed";
+    QTest::newRow("404") << 404 << QByteArray("36") << 0 << "failed";
+    QTest::newRow("500") << 500 << QByteArray("36") << 0 << "failed";
+    QTest::newRow("204") << 204 << QByteArray() << 0 << "failed";
+    QTest::newRow("no answer in time") << 200 << QByteArray("36") << 3000 << "failed";
+}
+
+void TestFrmUpdate::answers()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, delayMs);
+    QFETCH(QString, outcome);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    LoopbackHttp server([&](const HttpRequest&) {
+        HttpAnswer a = HttpAnswer::withStatus(status, status == 200 ? "OK" : "Error", body);
+        a.answerDelayMs = delayMs;
+        return a;
+    });
+    FrmUpdate w({ server.url(), [] { return true; } }, 500);
+    QSignalSpy download(&w, &FrmUpdate::downloadRequested);
+    w.show();
+    QTest::mouseClick(Child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isChecking(), 5000);
+    QCOMPARE(download.size(), outcome == "newer" ? 1 : 0);
+    QCOMPARE(w.isVisible(), outcome != "newer");
+    if (outcome == "same")
+        QCOMPARE(dialogs.texts(), QStringList { kUpToDate });
+    if (outcome == "failed") {
+        QCOMPARE(dialogs.shown.size(), 1);
+        QVERIFY(dialogs.shown[0].text.contains(u"بررسي نسخه جديد انجام نشد"_s));
+    }
+    if (outcome == "newer")
+        QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(w.windowTitle(), Program::VersionText());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestFrmUpdate::buttonWaitsWhileChecking()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    int requests = 0;
+    LoopbackHttp server([&](const HttpRequest&) {
+        ++requests;
+        HttpAnswer a = HttpAnswer::ok("35");
+        a.answerDelayMs = 400;
+        return a;
+    });
+    FrmUpdate w({ server.url(), [] { return true; } }, 3000);
+    w.show();
+    auto* button = Child<QPushButton>(&w, "Command1");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(w.windowTitle(), u"Please wait..."_s);
+    QVERIFY(!button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton); // nothing: it waits
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isChecking(), 5000);
+    QVERIFY(button->isEnabled());
+    QCOMPARE(requests, 1);
+    QCOMPARE(dialogs.texts(), QStringList { kUpToDate });
+}
+
+void TestFrmUpdate::menuEntryLeadsToTheDownloadWindow()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    LoopbackHttp server([](const HttpRequest& r) {
+        return r.path == Settings::UpdateVersionPath ? HttpAnswer::ok("36") : HttpAnswer::withStatus(404, "Not Found");
+    });
+    int ended = 0;
+    Shell shell(ShellSetup { UpdateSource { server.url(), [] { return true; } }, [&ended] { ++ended; } });
+    Frm1* main = shell.showMain();
+    QVERIFY(main);
+    bool asked = false;
+    QTimer::singleShot(100, [&] {
+        auto* w = qobject_cast<FrmUpdate*>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        asked = true;
+        QTest::mouseClick(Child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(main, "Command17"), Qt::LeftButton);
+    QVERIFY(asked);
+    Progress* p = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* q = qobject_cast<Progress*>(t); q && q->isVisible())
+                p = q;
+        return p != nullptr;
+    }());
+    QCOMPARE(Child<QLineEdit>(p, "Text")->text(), server.url(QString::fromLatin1(Settings::InstallerPath)).toString());
+    QVERIFY(!main->isEnabled()); // disabled while the download window is open
+    QPointer<Progress> guard(p);
+    QTest::mouseClick(Child<QPushButton>(p, "Command1"), Qt::LeftButton);
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(main->isEnabled());
+    QCOMPARE(ended, 0);
+}
+
+QTEST_MAIN(TestFrmUpdate)
+#include "tst_frmupdate.moc"

@@ -244,6 +244,9 @@ void Frmpas2::select()
     // Leaving the open subject: what was typed for them is written first.
     if (Adodc2->hasPendingChange() && !commitAnswers())
         return;
+    // Whatever happens next, the boxes no longer show the subject of before: a failed
+    // selection must never leave them editing that row under the new code.
+    closeSubject();
     Adodc8->Filter(QStringLiteral("Code"), code);
     if (!Adodc8->holdsRow()) {
         AutoCloseMessage(this, CodeNotRegisteredNotice());
@@ -259,13 +262,22 @@ void Frmpas2::select()
         Notices::readFailed(this, Adodc2);
         return;
     }
+    m_selected = code;
     Text10->setText(Text7->text() + QLatin1Char(' ') + Text8->text());
     Frame1->show();
 }
 
+void Frmpas2::closeSubject()
+{
+    m_selected.clear();
+    Frame1->hide();
+    Text10->clear();
+}
+
 void Frmpas2::save()
 {
-    if (Text4->text().isEmpty()) {
+    // No subject open (none yet, or the last selection failed): nothing to save.
+    if (Text4->text().isEmpty() || m_selected.isEmpty()) {
         AutoCloseMessage(this, u"ابتدا کدآزمودني مورد نظر را وارد نموده سپس روي انتخاب آزمودني کليک كنيد"_s);
         return;
     }

@@ -50,6 +50,8 @@ private:
     void entryChanged(int i);
     void boundChanged(int i);
     bool commitAnswers();
+    void closeSubject();
+    QString m_selected; // the code whose row the boxes edit; "" while none is open
 
     bool m_typing = false;
     bool m_mirroring = false;

@@ -202,6 +202,8 @@ void TestFrmFaile::otherButtons()
     Select(w, dialogs, QStringLiteral("99"));
     QCOMPARE(dialogs.lastText("notice"), QStringLiteral("فردي با اين مشخصات وجود ندارد"));
     QCOMPARE(w.selectedCode(), kCode);
+    // The name shown is the subject the save writes to.
+    QCOMPARE(w.SkinLblName->text(), QStringLiteral("علي رضايي"));
     QVERIFY(w.Send_BtnExcel->isEnabled());
     // The save cannot reach the row: a clear message, never the success text.
     Read(w, dialogs, Fixture("filled-numbers.xlsx"));

@@ -63,6 +63,8 @@ private slots:
     void pasteAndDropObeyTheEntryRule();
     void selection();
     void failedCommitIsShown();
+    void failedReselectionEditsNoSubject_data();
+    void failedReselectionEditsNoSubject();
 };
 
 void TestFrmpas2::wholeSheetThroughTheMenu()
@@ -244,6 +246,52 @@ void TestFrmpas2::selection()
     QCOMPARE(AnswerRows(folder, kCode), 1);
     QCOMPARE(StoredAnswers(folder, QStringLiteral("14")), NoAnswers());
     w.close();
+}
+
+void TestFrmpas2::failedReselectionEditsNoSubject_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("mistyped") << "123"
+                              << "فردي با اين مشخصات وجود ندارد";
+    QTest::newRow("with a blank") << "12 "
+                                  << "فردي با اين مشخصات وجود ندارد";
+}
+
+void TestFrmpas2::failedReselectionEditsNoSubject()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, notice);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    RegisterSubject(folder, kCode);
+    OpenSheet o;
+    Frmpas2& w = o.w;
+    Select(w, kCode);
+    QTest::mouseClick(w.Txt1[1], Qt::LeftButton);
+    TypeIntoFocus(QStringLiteral("1234"));
+    const QStringList before = StoredAnswers(folder, kCode);
+    QCOMPARE(before.mid(0, 4), QStringList({ "1", "2", "3", "4" }));
+
+    Select(w, code);
+    QCOMPARE(dialogs.lastText("notice"), notice);
+    // The clinician goes on typing the new subject's sheet wherever the window lets them.
+    if (w.Txt1[1]->isVisible()) {
+        QTest::mouseDClick(w.Txt1[1], Qt::LeftButton);
+        w.Txt1[1]->selectAll();
+    }
+    TypeIntoFocus(QStringLiteral("4444"));
+    QCOMPARE(StoredAnswers(folder, kCode), before);
+    // The boxes of subject 12 are gone with the code that named them.
+    QVERIFY(!w.Frame1->isVisible());
+    QCOMPARE(w.Text10->text(), QString());
+    dialogs.clear();
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QCOMPARE(dialogs.texts("notice"),
+        QStringList { QStringLiteral("ابتدا کدآزمودني مورد نظر را وارد نموده سپس روي انتخاب آزمودني کليک كنيد") });
+    QCOMPARE(StoredAnswers(folder, kCode), before);
+    w.close();
+    QCOMPARE(StoredAnswers(folder, kCode), before);
 }
 
 void TestFrmpas2::failedCommitIsShown()

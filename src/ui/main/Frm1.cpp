@@ -6,7 +6,12 @@
 #include "core/ProgramFolder.h"
 #include "data/RecordView.h"
 #include "core/Settings.h"
-#include "ui/main/SettingsPanels.h"
+#include "ui/main/ClinicPanel.h"
+#include "ui/main/PanelKit.h"
+#include "ui/main/QuestionEditor.h"
+#include "ui/main/RegistrationPanel.h"
+#include "ui/main/SettingsPanel.h"
+#include "ui/main/ThemePanel.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Skin.h"
 #include "platform/SystemServices.h"
@@ -193,28 +198,70 @@ void Frm1::buildNotice()
 
 void Frm1::buildPanels()
 {
-    auto panel = [this](QGroupBox*& box, const char* name, const QRect& r) {
-        box = new QGroupBox(this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setFont(Fonts::nazanin(11));
-        box->setGeometry(r);
-        box->hide();
-    };
-    panel(Frame10, "Frame10", TwRect(900, 780, 7305, 2895));
-    panel(Frame8, "Frame8", TwRect(3015, 3780, 5235, 3375));
-    panel(Frame6, "Frame6", TwRect(3015, 1080, 3690, 2415));
-    panel(Frame9, "Frame9", TwRect(1635, 640, 6680, 4935));
-    panel(Frame1, "Frame1", TwRect(1080, 720, 7155, 3180));
-    buildRegistrationPanel();
-    buildSettingsPanel();
-    buildClinicPanel();
-    buildThemePanel();
-    buildEditorPanel();
+    Frame10 = new RegistrationPanel(Adodc2, Adodc3, Adodc5, this);
+    Frame8 = new SettingsPanel(Adodc1, Adodc41, this);
+    Frame6 = new ThemePanel(this);
+    Frame9 = new ClinicPanel(Adodc1, this);
+    Frame1 = new QuestionEditor(Adodc6, this);
+    connect(Frame10, &RegistrationPanel::finished, this, &Frm1::HidePanels);
+    connect(Frame8, &SettingsPanel::themeRequested, this, &Frm1::openTheme);
+    connect(Frame8, &SettingsPanel::clinicRequested, this, &Frm1::openClinic);
+    connect(Frame8, &SettingsPanel::editorRequested, this, &Frm1::openEditor);
+    connect(Frame8, &SettingsPanel::logoRequested, this, &Frm1::chooseLogo);
+    connect(Frame8, &SettingsPanel::closeRequested, this, &Frm1::HidePanels);
+    connect(Frame6, &ThemePanel::skinNumberChanged, this, [this](const QString& n) { SkinNumber = n; });
+    // The heading always shows the clinic name as it stands in the box.
+    connect(Frame9, &ClinicPanel::clinicNameChanged, SkinLabel1, &QLabel::setText);
+    connect(Frame9, &ClinicPanel::saved, this, &Frm1::BuildContactLines);
 
     Txtmosh = new QPlainTextEdit(this);
     Txtmosh->setObjectName(QStringLiteral("Txtmosh"));
     Txtmosh->hide();
 }
+
+void Frm1::openRegistration()
+{
+    HidePanels();
+    Frame10->open();
+    Command1->setEnabled(false);
+}
+
+void Frm1::openSettings()
+{
+    HidePanels();
+    Frame8->open();
+}
+
+void Frm1::openTheme()
+{
+    HidePanels();
+    Frame8->showOnTop();
+    Frame6->open(SkinNumber);
+}
+
+void Frm1::openClinic()
+{
+    HidePanels();
+    Frame8->hide();
+    Frame9->open();
+}
+
+void Frm1::openEditor()
+{
+    HidePanels();
+    Frame1->show();
+    Frame8->showOnTop();
+    Frame1->open();
+}
+
+void Frm1::chooseLogo()
+{
+    HidePanels();
+    Frame8->showOnTop();
+    Frame8->chooseLogo();
+}
+
+QPixmap Frm1::logo() const { return Frame8->logo(); }
 
 bool Frm1::load()
 {
@@ -232,7 +279,10 @@ bool Frm1::load()
             return false;
         }
     }
-    bindPanels();
+    Frame9->bind();
+    Frame8->bind();
+    Frame10->bind();
+    Frame1->bind();
 
     Timer3->start();
     Text3->setText(QStringLiteral("2"));
@@ -244,18 +294,7 @@ bool Frm1::load()
     return true;
 }
 
-void Frm1::LoadSavedLogo()
-{
-    m_logo = QPixmap();
-    QImageReader reader(ProgramFolder::filePath(QStringLiteral("Ashvel.jpg")));
-    reader.setDecideFormatFromContent(true);
-    const QImage img = reader.read();
-    if (!img.isNull())
-        m_logo = QPixmap::fromImage(img);
-    Image1->setPixmap(m_logo);
-    // Drawn stretched over the box's whole inside.
-    Picture2->setPixmap(m_logo.isNull() ? QPixmap() : m_logo.scaled(Picture2->contentsRect().size()));
-}
+void Frm1::LoadSavedLogo() { Frame8->LoadSavedLogo(); }
 
 void Frm1::BuildContactLines()
 {

@@ -1,6 +1,6 @@
 #include "ui/main/Frmravansanji.h"
 
-#include "ui/main/SettingsPanels.h"
+#include "ui/main/PanelKit.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Skin.h"
 #include "core/Twips.h"

@@ -52,6 +52,15 @@ public:
 // events carrying the text.
 void typeText(QWidget* widget, const QString& text);
 
+// A window's child by object name, as a person finds a control by its name.
+template <class T> T* child(const QObject* parent, const char* name)
+{
+    T* c = parent->findChild<T*>(QLatin1String(name));
+    if (!c)
+        qFatal("no %s named %s", T::staticMetaObject.className(), name);
+    return c;
+}
+
 // A shell whose main windows never look for a newer version.
 inline ShellSetup OfflineSetup()
 {

@@ -99,7 +99,7 @@ void TestFrmFaile::importThroughTheMenu()
         QTest::mouseClick(w->Save_Btn, Qt::LeftButton);
         QTest::mouseClick(w->Exit_Btn, Qt::LeftButton);
     });
-    QTest::mouseClick(main.Command5, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&main, "Command5"), Qt::LeftButton);
     QVERIFY(driven);
     QCOMPARE(StoredAnswers(folder, QStringLiteral("22")), FixtureAnswers());
     const TemplateAnswers text = ReadTemplateAnswers(Fixture("filled-text.xlsx"), Settings::TemplateSheetName);

@@ -95,7 +95,7 @@ void TestFrmpas2::wholeSheetThroughTheMenu()
         QCOMPARE(dialogs.lastText("notice"), QStringLiteral("تغييرات با موفقيت ذخيره گرديد"));
         QTest::mouseClick(w->Command2, Qt::LeftButton);
     });
-    QTest::mouseClick(main.Command13, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&main, "Command13"), Qt::LeftButton);
     QVERIFY(driven);
     QCOMPARE(StoredAnswers(folder, kCode), Split(SheetRun()));
 }

@@ -95,7 +95,7 @@ void TestFrmTest::wholeTestThroughTheMenu()
         TypeText(t->Text3, QStringLiteral("حسن"));
         Click(t, "Command5");
     });
-    QTest::mouseClick(main.Command2, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&main, "Command2"), Qt::LeftButton);
     QVERIFY(driven);
     QStringList expected;
     for (int i = 1; i <= 90; ++i)
@@ -116,7 +116,7 @@ void TestFrmTest::wholeTestThroughTheMenu()
         QVERIFY(t->Option[AnswerFor(1).toInt()]->isChecked());
         t->close();
     });
-    QTest::mouseClick(main.Command2, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&main, "Command2"), Qt::LeftButton);
 }
 
 void TestFrmTest::navigation()
@@ -279,7 +279,7 @@ void TestFrmTest::unregisteredCodesNeverOpenTheWindow()
         { QString(), QStringLiteral("8"), QStringLiteral(" 7"), QStringLiteral("7' OR '1'='1") }) {
         dialogs.clear();
         dialogs.inputs << typed;
-        QTest::mouseClick(main.Command2, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&main, "Command2"), Qt::LeftButton);
         QCOMPARE(dialogs.texts("notice").size(), 1);
         QCOMPARE(dialogs.lastText("notice"),
             typed.isEmpty() ? QStringLiteral("شما بايد شماره آزمودني مورد نظر را وارد كنيد")

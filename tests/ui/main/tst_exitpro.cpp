@@ -35,8 +35,8 @@ exitpro* leaveMain(Shell& shell, QPointer<Frm1>* old = nullptr)
     if (!w)
         return nullptr;
     QPointer<Frm1> guard(w);
-    w->Command1->click(); // a panel open when leaving
-    QTest::mouseClick(w->Command6, Qt::LeftButton);
+    child<QPushButton>(w, "Command1")->click(); // a panel open when leaving
+    QTest::mouseClick(child<QPushButton>(w, "Command6"), Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return guard.isNull() && openConfirmation(); }))
         return nullptr;
     if (old)
@@ -160,10 +160,10 @@ void TestExitpro::cancelBringsFreshMain()
     QVERIFY(fresh);
     QVERIFY(fresh->isVisible());
     // Loaded anew: panels closed, flag "2", the update check running again.
-    QCOMPARE(fresh->Text3->text(), QStringLiteral("2"));
-    QVERIFY(!fresh->Frame10->isVisible());
-    QVERIFY(fresh->Command1->isEnabled());
-    QVERIFY(fresh->Timer3->isActive());
+    QCOMPARE(child<QLineEdit>(fresh, "Text3")->text(), QStringLiteral("2"));
+    QVERIFY(!child<QGroupBox>(fresh, "Frame10")->isVisible());
+    QVERIFY(child<QPushButton>(fresh, "Command1")->isEnabled());
+    QVERIFY(child<QTimer>(fresh, "Timer3")->isActive());
     QCOMPARE(m_ended, 0);
 }
 
@@ -287,9 +287,9 @@ void TestExitpro::escapeClosesInfoWindows()
         });
     };
     pressEsc("Frmravansanji");
-    QTest::mouseClick(main.Command11, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&main, "Command11"), Qt::LeftButton);
     pressEsc("About");
-    QTest::mouseClick(main.Command12, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&main, "Command12"), Qt::LeftButton);
     QCOMPARE(closed, 2);
 
     Frmravansanji intro;

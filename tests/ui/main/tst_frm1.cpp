@@ -100,19 +100,19 @@ void TestFrm1::entriesNeedRows()
     QVERIFY(w.load());
     w.show();
     // With no subject the three entries do nothing at all: no prompt, no notice, panels as they were.
-    w.Frame8->show();
+    child<QGroupBox>(&w, "Frame8")->show();
     for (const char* name : { "Command2", "Command3", "Command4" }) {
         QTest::mouseClick(w.findChild<QPushButton*>(name), Qt::LeftButton);
         QVERIFY(dialogs.shown.isEmpty());
-        QVERIFY(w.Frame8->isVisible());
+        QVERIFY(child<QGroupBox>(&w, "Frame8")->isVisible());
         QVERIFY(w.isVisible());
     }
     // The settings entry hides the other panels first.
     QTest::mouseClick(w.findChild<QPushButton*>("Command1"), Qt::LeftButton);
-    QVERIFY(w.Frame10->isVisible());
+    QVERIFY(child<QGroupBox>(&w, "Frame10")->isVisible());
     QTest::mouseClick(w.findChild<QPushButton*>("Command9"), Qt::LeftButton);
-    QVERIFY(!w.Frame10->isVisible());
-    QVERIFY(w.Frame8->isVisible());
+    QVERIFY(!child<QGroupBox>(&w, "Frame10")->isVisible());
+    QVERIFY(child<QGroupBox>(&w, "Frame8")->isVisible());
 }
 
 void TestFrm1::hintLine()
@@ -124,15 +124,15 @@ void TestFrm1::hintLine()
     w.show();
     auto* hint = w.findChild<QLabel*>("SkinLabel2");
     QVERIFY(!hint->isVisible());
-    QTest::mouseMove(w.Command3);
+    QTest::mouseMove(child<QPushButton>(&w, "Command3"));
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w.Command3, &move);
+    QApplication::sendEvent(child<QPushButton>(&w, "Command3"), &move);
     QVERIFY(hint->isVisible());
     QCOMPARE(hint->text(), QString::fromUtf16(u" جهت کليد گذاري روي اين دکمه کليک مي کنيد"));
     // A button without a hint leaves the last one on view; the menu's background hides it.
-    QApplication::sendEvent(w.Command12, &move);
+    QApplication::sendEvent(child<QPushButton>(&w, "Command12"), &move);
     QVERIFY(hint->isVisible());
-    QApplication::sendEvent(w.Frame7, &move);
+    QApplication::sendEvent(child<QFrame>(&w, "Frame7"), &move);
     QVERIFY(!hint->isVisible());
     QCOMPARE(hint->text(), QString());
 }
@@ -144,10 +144,10 @@ void TestFrm1::webLinks()
     Frm1 w({ QUrl(), [] { return false; } });
     QVERIFY(w.load());
     w.show();
-    QTest::mouseClick(w.CmdHelp, Qt::LeftButton);
-    QTest::mouseClick(w.Command14, Qt::LeftButton);
-    QTest::mouseClick(w.Cmandkanal, Qt::LeftButton);
-    QTest::mouseClick(w.Picture1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "CmdHelp"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Command14"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Cmandkanal"), Qt::LeftButton);
+    QTest::mouseClick(child<QLabel>(&w, "Picture1"), Qt::LeftButton);
     const QStringList urls = dialogs.texts("url");
     QCOMPARE(urls.size(), 5);
     QVERIFY(urls[0].endsWith("/discussions.html"));
@@ -180,21 +180,21 @@ void TestFrm1::updateCheck()
     Frm1 w({ server.base(), [] { return true; } });
     QVERIFY(w.load());
     w.show();
-    QVERIFY(w.Timer3->isActive());
-    QCOMPARE(w.Timer3->interval(), 10000);
+    QVERIFY(child<QTimer>(&w, "Timer3")->isActive());
+    QCOMPARE(child<QTimer>(&w, "Timer3")->interval(), 10000);
     QSignalSpy done(&w, &Frm1::updateCheckDone);
     // The tick, without waiting the ten seconds; the window stays responsive meanwhile.
-    w.Timer3->stop();
+    child<QTimer>(&w, "Timer3")->stop();
     w.CheckForUpdate();
     QVERIFY(done.wait(silent ? 15000 : 5000));
     QCOMPARE(done.first().first().toBool(), shown);
-    QCOMPARE(w.Frame3->isVisible(), shown);
+    QCOMPARE(child<QFrame>(&w, "Frame3")->isVisible(), shown);
     QCOMPARE(server.paths.value(0), QStringLiteral("/Soft/Ashvel/3/LastVersion.txt"));
-    QVERIFY(!w.Timer3->isActive());
+    QVERIFY(!child<QTimer>(&w, "Timer3")->isActive());
     if (shown) {
         saveScreenshot(&w, "Frm1-update-notice");
-        QTest::mouseClick(w.Command20, Qt::LeftButton);
-        QVERIFY(!w.Frame3->isVisible());
+        QTest::mouseClick(child<QPushButton>(&w, "Command20"), Qt::LeftButton);
+        QVERIFY(!child<QFrame>(&w, "Frame3")->isVisible());
     }
     QVERIFY(dialogs.shown.isEmpty());
 }
@@ -211,7 +211,7 @@ void TestFrm1::updateCheckSkippedWithoutConnection()
     QCOMPARE(done.count(), 1);
     QTest::qWait(100);
     QVERIFY(server.paths.isEmpty());
-    QVERIFY(!w.Frame3->isVisible());
+    QVERIFY(!child<QFrame>(&w, "Frame3")->isVisible());
 }
 
 void TestFrm1::contactBlockAndLogo()
@@ -225,8 +225,8 @@ void TestFrm1::contactBlockAndLogo()
     QVERIFY(logo.save(folder.file("Ashvel.jpg"), "BMP"));
     Frm1 w({ QUrl(), [] { return false; } });
     QVERIFY(w.load());
-    QCOMPARE(w.Txtmosh->toPlainText(), QStringLiteral("a@b\n \n021\n"));
-    QCOMPARE(w.Text31->text(), QStringLiteral("N"));
+    QCOMPARE(child<QPlainTextEdit>(&w, "Txtmosh")->toPlainText(), QStringLiteral("a@b\n \n021\n"));
+    QCOMPARE(child<QLineEdit>(&w, "Text31")->text(), QStringLiteral("N"));
     QVERIFY(!w.logo().isNull());
     QCOMPARE(w.logo().size(), QSize(40, 20));
 

@@ -190,8 +190,8 @@ void TestRegistration::registersThroughPanel()
     p.addSubject("1");
     p.w.HidePanels();
     p.open();
-    QVERIFY(p.w.Frame10->isVisible());
-    QVERIFY(!p.w.Command1->isEnabled());
+    QVERIFY(child<QGroupBox>(&p.w, "Frame10")->isVisible());
+    QVERIFY(!child<QPushButton>(&p.w, "Command1")->isEnabled());
     QCOMPARE(p.get<QLineEdit>("Text11")->text(), QStringLiteral("2"));
     QCOMPARE(p.w.focusWidget(), p.get<QLineEdit>("Text6"));
     const QString date = p.get<QLineEdit>("Text8")->text();
@@ -206,11 +206,11 @@ void TestRegistration::registersThroughPanel()
 
     p.fillAll("  25 ");
     saveScreenshot(&p.w, "Frm1-registration");
-    saveScreenshot(p.w.Frame10, "Frame10-registration");
+    saveScreenshot(child<QGroupBox>(&p.w, "Frame10"), "Frame10-registration");
     p.save();
     QCOMPARE(p.dialogs.lastText("notice"), fa(u"ذخيره شد"));
-    QVERIFY(!p.w.Frame10->isVisible());
-    QVERIFY(p.w.Command1->isEnabled());
+    QVERIFY(!child<QGroupBox>(&p.w, "Frame10")->isVisible());
+    QVERIFY(child<QPushButton>(&p.w, "Command1")->isEnabled());
     const QStringList ide = p.folder.query("DBAshvel.mdb",
         "SELECT Code, FName, LName, Jens, Sen, Taahol, Tahsil, \"Group\", \"Date\", Time FROM IDE WHERE Code = ?",
         { "25" });
@@ -264,7 +264,7 @@ void TestRegistration::panelNotices()
     p.save();
     QCOMPARE(p.dialogs.texts(), QStringList { notice });
     QCOMPARE(p.w.focusWidget()->objectName(), focus);
-    QVERIFY(p.w.Frame10->isVisible());
+    QVERIFY(child<QGroupBox>(&p.w, "Frame10")->isVisible());
     QCOMPARE(p.ideRows(), 0);
     QCOMPARE(p.answerRows(), 0);
     // Mended, the same panel saves.
@@ -288,7 +288,7 @@ void TestRegistration::takenCodeComesAfterDetails()
     p.save();
     QCOMPARE(p.dialogs.texts(), QStringList { fa(u"فردديگري با اين کد ثبت شده") });
     QCOMPARE(p.get<QLineEdit>("Text11")->text(), QStringLiteral("5"));
-    QVERIFY(p.w.Frame10->isVisible());
+    QVERIFY(child<QGroupBox>(&p.w, "Frame10")->isVisible());
     QCOMPARE(p.get<QLineEdit>("Text6")->text(), fa(u"علي"));
     QCOMPARE(p.ideRows(), 1);
     QCOMPARE(p.answerRows(), 1);
@@ -345,17 +345,17 @@ void TestRegistration::proposalInPanel()
     Frm1 w({ QUrl(), [] { return false; } });
     QVERIFY(w.load());
     w.show();
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
-    QCOMPARE(w.Text11->text(), QStringLiteral("8"));
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(&w, "Text11")->text(), QStringLiteral("8"));
     // Leaving through another entry and coming back proposes the same.
-    QTest::mouseClick(w.Command9, Qt::LeftButton);
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
-    QCOMPARE(w.Text11->text(), QStringLiteral("8"));
+    QTest::mouseClick(child<QPushButton>(&w, "Command9"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(&w, "Text11")->text(), QStringLiteral("8"));
 
     p.addSubject("1E+16");
-    QTest::mouseClick(w.Command10, Qt::LeftButton);
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
-    QCOMPARE(w.Text11->text(), QStringLiteral("1"));
+    QTest::mouseClick(child<QPushButton>(&w, "Command10"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(&w, "Text11")->text(), QStringLiteral("1"));
 }
 
 void TestRegistration::leftoverCodeIsTakenInPanel()
@@ -379,8 +379,8 @@ void TestRegistration::cancelWritesNothing()
     p.open();
     p.fillAll("3");
     QTest::mouseClick(p.get<QPushButton>("Command10"), Qt::LeftButton);
-    QVERIFY(!p.w.Frame10->isVisible());
-    QVERIFY(p.w.Command1->isEnabled());
+    QVERIFY(!child<QGroupBox>(&p.w, "Frame10")->isVisible());
+    QVERIFY(child<QPushButton>(&p.w, "Command1")->isEnabled());
     QCOMPARE(p.ideRows(), 0);
     QCOMPARE(p.answerRows(), 0);
     QVERIFY(p.dialogs.shown.isEmpty());
@@ -428,7 +428,7 @@ void TestRegistration::failedCommitWritesNothing()
     QCOMPARE(p.ideRows(), 0);
     QCOMPARE(p.answerRows(), 0);
     // The panel stays open with what was typed; once the fault is gone the same save works.
-    QVERIFY(p.w.Frame10->isVisible());
+    QVERIFY(child<QGroupBox>(&p.w, "Frame10")->isVisible());
     QCOMPARE(p.get<QLineEdit>("Text6")->text(), fa(u"علي"));
     QCOMPARE(p.get<QLineEdit>("Text11")->text(), QStringLiteral("44"));
     p.folder.exec("DBAshvel.mdb", "DROP TRIGGER refuse");

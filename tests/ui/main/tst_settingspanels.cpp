@@ -74,10 +74,10 @@ void TestSettingsPanels::clinicDetailsSurviveRestart()
     {
         Main m;
         m.click("Command9");
-        QVERIFY(m.w.Frame8->isVisible());
+        QVERIFY(child<QGroupBox>(&m.w, "Frame8")->isVisible());
         m.click("Command67");
-        QVERIFY(m.w.Frame9->isVisible());
-        QVERIFY(!m.w.Frame8->isVisible());
+        QVERIFY(child<QGroupBox>(&m.w, "Frame9")->isVisible());
+        QVERIFY(!child<QGroupBox>(&m.w, "Frame8")->isVisible());
         m.retype("Text31", fa(u"کلينيک آرامش"));
         // The heading follows the box at once.
         QCOMPARE(m.get<QLabel>("SkinLabel1")->text(), fa(u"کلينيک آرامش"));
@@ -86,17 +86,17 @@ void TestSettingsPanels::clinicDetailsSurviveRestart()
         m.retype("Text28", "021-555");
         m.click("Command64");
         QCOMPARE(dialogs.lastText("notice"), fa(u"تغييرات با موفقيت ذخيره شد"));
-        QVERIFY(!m.w.Frame9->isVisible());
-        QVERIFY(!m.w.Frame8->isVisible());
-        QCOMPARE(m.w.Txtmosh->toPlainText(), QStringLiteral("info@clinic.test\n021-555\n"));
+        QVERIFY(!child<QGroupBox>(&m.w, "Frame9")->isVisible());
+        QVERIFY(!child<QGroupBox>(&m.w, "Frame8")->isVisible());
+        QCOMPARE(child<QPlainTextEdit>(&m.w, "Txtmosh")->toPlainText(), QStringLiteral("info@clinic.test\n021-555\n"));
     }
     QCOMPARE(folder.query("Theme.skn", "SELECT Name, Adress, T1, T6 FROM Theme"),
         QStringList { fa(u"کلينيک آرامش") + "|" + fa(u"تهران، خيابان اول") + "|info@clinic.test|021-555" });
     Main again;
-    QCOMPARE(again.w.Text31->text(), fa(u"کلينيک آرامش"));
-    QCOMPARE(again.w.Text30->text(), fa(u"تهران، خيابان اول"));
+    QCOMPARE(child<QLineEdit>(&again.w, "Text31")->text(), fa(u"کلينيک آرامش"));
+    QCOMPARE(child<QLineEdit>(&again.w, "Text30")->text(), fa(u"تهران، خيابان اول"));
     QCOMPARE(again.get<QLabel>("SkinLabel1")->text(), fa(u"کلينيک آرامش"));
-    QCOMPARE(again.w.Txtmosh->toPlainText(), QStringLiteral("info@clinic.test\n021-555\n"));
+    QCOMPARE(child<QPlainTextEdit>(&again.w, "Txtmosh")->toPlainText(), QStringLiteral("info@clinic.test\n021-555\n"));
 }
 
 void TestSettingsPanels::clinicCancelRestoresStored()
@@ -110,19 +110,19 @@ void TestSettingsPanels::clinicCancelRestoresStored()
     m.retype("Text31", "Typed");
     m.retype("Text29", "typed-tg");
     m.click("Command7");
-    QVERIFY(!m.w.Frame9->isVisible());
-    QCOMPARE(m.w.Text31->text(), QStringLiteral("Stored"));
+    QVERIFY(!child<QGroupBox>(&m.w, "Frame9")->isVisible());
+    QCOMPARE(child<QLineEdit>(&m.w, "Text31")->text(), QStringLiteral("Stored"));
     QCOMPARE(m.get<QLabel>("SkinLabel1")->text(), QStringLiteral("Stored"));
-    QCOMPARE(m.w.Txtmosh->toPlainText(), QStringLiteral("tg\n"));
+    QCOMPARE(child<QPlainTextEdit>(&m.w, "Txtmosh")->toPlainText(), QStringLiteral("tg\n"));
     // The logo flag stores the flag only, never the cancelled edit.
     m.click("Command9");
-    QTest::mouseClick(m.w.Check1, Qt::LeftButton);
+    QTest::mouseClick(child<QCheckBox>(&m.w, "Check1"), Qt::LeftButton);
     QCOMPARE(folder.query("Theme.skn", "SELECT Name, T2, Check1 FROM Theme"), QStringList { "Stored|tg|1" });
     // Typed, then left through the menu: dropped as well.
     m.click("Command67");
     m.retype("Text31", "Typed again");
     m.click("Command9");
-    QTest::mouseClick(m.w.Check1, Qt::LeftButton);
+    QTest::mouseClick(child<QCheckBox>(&m.w, "Check1"), Qt::LeftButton);
     QCOMPARE(folder.query("Theme.skn", "SELECT Name, Check1 FROM Theme"), QStringList { "Stored|0" });
     QVERIFY(dialogs.texts("message").isEmpty());
 }
@@ -150,12 +150,12 @@ void TestSettingsPanels::contactBlock()
     for (int i = 0; i < 6; ++i)
         m.get<QLineEdit>(boxes[i])->setText(fields[i]);
     // Not rebuilt until the save.
-    const QString before = m.w.Txtmosh->toPlainText();
+    const QString before = child<QPlainTextEdit>(&m.w, "Txtmosh")->toPlainText();
     QCOMPARE(before, QString());
     m.click("Command64");
-    QCOMPARE(m.w.Txtmosh->toPlainText(), block);
+    QCOMPARE(child<QPlainTextEdit>(&m.w, "Txtmosh")->toPlainText(), block);
     Main again(false);
-    QCOMPARE(again.w.Txtmosh->toPlainText(), block);
+    QCOMPARE(child<QPlainTextEdit>(&again.w, "Txtmosh")->toPlainText(), block);
 }
 
 void TestSettingsPanels::logoChosenAndKept_data()
@@ -181,11 +181,11 @@ void TestSettingsPanels::logoChosenAndKept()
         m.click("Command9");
         dialogs.files.enqueue(chosen);
         m.click("Command65");
-        QVERIFY(m.w.Frame8->isVisible());
+        QVERIFY(child<QGroupBox>(&m.w, "Frame8")->isVisible());
         QCOMPARE(dialogs.shown.last().title, fa(u"توجه"));
         QCOMPARE(dialogs.shown.last().text, fa(u" آرم ذخيره شد"));
         QCOMPARE(m.w.logo().size(), QSize(60, 30));
-        QVERIFY(!m.w.Picture2->pixmap().isNull());
+        QVERIFY(!child<QLabel>(&m.w, "Picture2")->pixmap().isNull());
     }
     // Bitmap data under the old name, read back by content.
     QImageReader reader(folder.file("Ashvel.jpg"));
@@ -217,7 +217,7 @@ void TestSettingsPanels::logoNotAPictureKeepsLogo()
     m.click("Command65");
     QCOMPARE(dialogs.texts("message"), QStringList { fa(u"فايل انتخاب شده تصوير نيست؛ آرم تغيير نکرد.") });
     QCOMPARE(m.w.logo().size(), QSize(10, 10));
-    QVERIFY(!m.w.Picture2->pixmap().isNull());
+    QVERIFY(!child<QLabel>(&m.w, "Picture2")->pixmap().isNull());
     QFile f(folder.file("Ashvel.jpg"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
@@ -242,18 +242,18 @@ void TestSettingsPanels::logoFlag()
     {
         Main m;
         m.click("Command9");
-        QCOMPARE(m.w.Check1->text(), fa(u"آرم را نمايش ندهد"));
-        QCOMPARE(m.get<QLabel>("Label1")->buddy(), m.w.Check1);
-        QTest::mouseClick(m.w.Check1, Qt::LeftButton);
-        QCOMPARE(m.w.Check1->text(), fa(u"آرم را نمايش دهد"));
+        QCOMPARE(child<QCheckBox>(&m.w, "Check1")->text(), fa(u"آرم را نمايش ندهد"));
+        QCOMPARE(m.get<QLabel>("Label1")->buddy(), child<QCheckBox>(&m.w, "Check1"));
+        QTest::mouseClick(child<QCheckBox>(&m.w, "Check1"), Qt::LeftButton);
+        QCOMPARE(child<QCheckBox>(&m.w, "Check1")->text(), fa(u"آرم را نمايش دهد"));
         QCOMPARE(folder.query("Theme.skn", "SELECT Check1 FROM Theme"), QStringList { "1" });
     }
     Main again;
-    QVERIFY(again.w.Check1->isChecked());
-    QCOMPARE(again.w.Check1->text(), fa(u"آرم را نمايش دهد"));
+    QVERIFY(child<QCheckBox>(&again.w, "Check1")->isChecked());
+    QCOMPARE(child<QCheckBox>(&again.w, "Check1")->text(), fa(u"آرم را نمايش دهد"));
     again.click("Command9");
-    QTest::mouseClick(again.w.Check1, Qt::LeftButton);
-    QCOMPARE(again.w.Check1->text(), fa(u"آرم را نمايش ندهد"));
+    QTest::mouseClick(child<QCheckBox>(&again.w, "Check1"), Qt::LeftButton);
+    QCOMPARE(child<QCheckBox>(&again.w, "Check1")->text(), fa(u"آرم را نمايش ندهد"));
     QCOMPARE(folder.query("Theme.skn", "SELECT Check1 FROM Theme"), QStringList { "0" });
 }
 
@@ -264,8 +264,8 @@ void TestSettingsPanels::themeSteps()
     Main m;
     m.click("Command9");
     m.click("Command68");
-    QVERIFY(m.w.Frame6->isVisible());
-    QVERIFY(m.w.Frame8->isVisible());
+    QVERIFY(child<QGroupBox>(&m.w, "Frame6")->isVisible());
+    QVERIFY(child<QGroupBox>(&m.w, "Frame8")->isVisible());
     auto* box = m.get<QLineEdit>("Txtthema");
     QCOMPARE(box->text(), QStringLiteral("1"));
     m.click("Comdtnext");
@@ -284,8 +284,8 @@ void TestSettingsPanels::themeSteps()
     QCOMPARE(box->text(), QStringLiteral("48"));
     QCOMPARE(skinFile(folder), QStringLiteral("48\r\n"));
     m.click("Command46");
-    QVERIFY(!m.w.Frame6->isVisible());
-    QVERIFY(m.w.Frame8->isVisible());
+    QVERIFY(!child<QGroupBox>(&m.w, "Frame6")->isVisible());
+    QVERIFY(child<QGroupBox>(&m.w, "Frame8")->isVisible());
     // The next main window loads the stored skin.
     Main again(false);
     QCOMPARE(again.w.SkinNumber, QStringLiteral("48"));
@@ -381,8 +381,8 @@ void TestSettingsPanels::itemNumbers()
     Main m;
     m.click("Command9");
     m.click("Cmndedit");
-    QVERIFY(m.w.Frame1->isVisible());
-    QVERIFY(m.w.Frame8->isVisible());
+    QVERIFY(child<QGroupBox>(&m.w, "Frame1")->isVisible());
+    QVERIFY(child<QGroupBox>(&m.w, "Frame8")->isVisible());
     auto* number = m.get<QLineEdit>("Text21");
     auto* text = m.get<QPlainTextEdit>("Text22");
     QCOMPARE(number->text(), QStringLiteral("1"));
@@ -421,15 +421,15 @@ void TestSettingsPanels::itemTextSaved()
     typeText(text, fa(u"احساس خستگي"));
     m.click("Command16");
     QCOMPARE(dialogs.lastText("notice"), fa(u"تغييرات با موفقيت ذخيره شد"));
-    QVERIFY(m.w.Frame1->isVisible());
+    QVERIFY(child<QGroupBox>(&m.w, "Frame1")->isVisible());
     QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '12'"), QStringList { fa(u"احساس خستگي") });
     // An edit cancelled is not stored.
     m.click("Command18");
     text->selectAll();
     QTest::keyClicks(text, "draft");
     m.click("Command15");
-    QVERIFY(!m.w.Frame1->isVisible());
-    QVERIFY(m.w.Frame8->isVisible());
+    QVERIFY(!child<QGroupBox>(&m.w, "Frame1")->isVisible());
+    QVERIFY(child<QGroupBox>(&m.w, "Frame8")->isVisible());
     QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '13'"), QStringList { fa(u"سوال 13") });
     QCOMPARE(text->toPlainText(), fa(u"سوال 13"));
 }
@@ -466,7 +466,7 @@ void TestSettingsPanels::screenshots()
     saveScreenshot(&m.w, "Frm1-question-editor");
     m.click("Command67");
     saveScreenshot(&m.w, "Frm1-clinic");
-    saveScreenshot(m.w.Frame9, "Frame9-clinic");
+    saveScreenshot(child<QGroupBox>(&m.w, "Frame9"), "Frame9-clinic");
 }
 
 QTEST_MAIN(TestSettingsPanels)

@@ -537,6 +537,17 @@ void TestProfileWindows::openedFromTheScoringWindow()
     QCOMPARE(text(norm, u"LblR_9"_s), u"2"_s);
     saveScreenshot(norm, u"FrmNemudar-from-scoring"_s);
 
+    // Its print goes to the profile sheet's preview, its Word button to the save box;
+    // the window is itself again after each.
+    dialogs.clear();
+    QTest::mouseClick(child<QPushButton>(raw, u"Cmdprint"_s), Qt::LeftButton);
+    QCOMPARE(dialogs.previews.size(), 1);
+    dialogs.files << QString();
+    QTest::mouseClick(child<QPushButton>(raw, u"Cmdword"_s), Qt::LeftButton);
+    QCOMPARE(dialogs.shown.last().kind, u"save"_s);
+    QVERIFY(child<QWidget>(raw, u"Cmdprint"_s)->isVisible() && child<QWidget>(raw, u"Lblkh_13"_s)->isVisible());
+    QCOMPARE(raw->palette().color(QPalette::Window), DesignColours(ProfileChartKind::Raw).background);
+
     // The scoring window goes on to another subject: the open windows keep theirs.
     dialogs.inputs << u"16"_s;
     QTest::mouseClick(button("Command1"), Qt::LeftButton);

@@ -238,6 +238,12 @@ void Progress::checkAndStart(bool fetched, const QByteArray& signature)
         return;
     }
     Dialogs::message(this, u"دانلود فايل با موفقيت به پايان رسيد "_s, u"Success"_s, QMessageBox::Information);
+    // Once more after the box: what starts is what was checked.
+    if (InstallerCheck::verify(m_installer, FileDownloader->expectedLength(), signature, m_setup.publicKey, &detail)
+        != InstallerCheck::Verdict::Good) {
+        refuse(detail);
+        return;
+    }
     QFile::setPermissions(m_installer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!QProcess::startDetached(m_installer, {}, m_setup.folder)) {
         Notices::failure(this, u"فايل نصب روي اين سيستم اجرا نشد."_s, m_installer);

@@ -93,6 +93,7 @@ private slots:
     void signedInstallerStarts();
     void unsignedInstallerNeverStarts_data();
     void unsignedInstallerNeverStarts();
+    void fileChangedDuringTheBoxNeverStarts();
     void failedDownloadSaysSo();
     void cancelLeavesNothing();
     void closingWhileDownloadingCancels();
@@ -202,6 +203,27 @@ void TestProgress::unsignedInstallerNeverStarts()
     QVERIFY(!QFile::exists(t.installer()));
     QVERIFY(!QFile::exists(t.mark()));
     QVERIFY(t.idle());
+}
+
+void TestProgress::fileChangedDuringTheBoxNeverStarts()
+{
+    Window t;
+    t.open();
+    // While the success box is open, the file on disk is not the one that was checked.
+    t.dialogs.whileOpen = [&](const ScriptedDialogs::Shown& s) {
+        if (s.title != u"Success"_s)
+            return;
+        QFile f(t.installer());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("\necho changed\n");
+    };
+    QTest::mouseClick(t.button(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(t.dialogs.shown.size(), 2, 10000);
+    QVERIFY(t.dialogs.shown[1].text.contains(u"امضاي معتبر سازنده را ندارد"_s));
+    QTest::qWait(300);
+    QCOMPARE(t.ended->count(), 0);
+    QVERIFY(!QFile::exists(t.mark()));
+    QVERIFY(!QFile::exists(t.installer()));
 }
 
 void TestProgress::failedDownloadSaysSo()

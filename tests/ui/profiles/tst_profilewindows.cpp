@@ -557,6 +557,20 @@ void TestProfileWindows::openedFromTheScoringWindow()
     QCOMPARE(text(raw, u"Lblkh_3"_s), ide15[3]);
     QCOMPARE(norm->input().code, u"15"_s);
 
+    // Asked again for the new subject, the open window takes it and drops the text
+    // being written for the one before; the scoring window's next request reopens 15.
+    raw->CmdTaf_Click();
+    raw->Taf->Txttaf1->setPlainText(u"for 15"_s);
+    QTest::mouseClick(button("prof2"), Qt::LeftButton);
+    QCOMPARE(visibleWindow<FrmNemudar1>(), raw);
+    QCOMPARE(raw->input().code, u"16"_s);
+    QCOMPARE(text(raw, u"Lblname"_s), u" Males"_s);
+    QVERIFY(raw->Taf->Txttaf1->toPlainText().isEmpty() && !raw->Taf->isVisible());
+    dialogs.inputs << u"15"_s;
+    QTest::mouseClick(button("Command1"), Qt::LeftButton);
+    QTest::mouseClick(button("prof2"), Qt::LeftButton);
+    QCOMPARE(raw->input().code, u"15"_s);
+
     // Pair: 15 and 16 on one chart.
     dialogs.inputs << u"15"_s << u"16"_s;
     QTest::mouseClick(button("Cmdzooj"), Qt::LeftButton);

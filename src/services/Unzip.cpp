@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -53,14 +54,16 @@ QString listLine(const ZipEntry& e)
     return place(line, 73, two(t.isValid() ? t.minute() : 0));
 }
 
-QByteArray toCrLf(const QByteArray& in)
+// A lone LF becomes CR LF; *last carries the byte before the piece across pieces.
+QByteArray toCrLf(const QByteArray& in, char* last)
 {
     QByteArray out;
     out.reserve(in.size() + in.size() / 16);
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in[i] == '\n' && (i == 0 || in[i - 1] != '\r'))
+    for (const char c : in) {
+        if (c == '\n' && *last != '\r')
             out.append('\r');
-        out.append(in[i]);
+        out.append(c);
+        *last = c;
     }
     return out;
 }
@@ -107,7 +110,12 @@ public:
             say(Err, QStringLiteral("error:  no zip file named"));
             return UnzipCode::Param;
         }
-        ZipReader zip;
+        // No cap of our own beyond the disk: entries are streamed, never held whole.
+        ZipLimits limits;
+        limits.maxFileBytes = std::numeric_limits<qint64>::max();
+        limits.maxEntryBytes = std::numeric_limits<qint64>::max();
+        limits.maxEntries = 1 << 20;
+        ZipReader zip(limits);
         if (zip.open(m_o.ZipFileName) != ZipError::None) {
             say(Err, QStringLiteral("error:  cannot find or open %1").arg(m_o.ZipFileName));
             return UnzipCode::NoZip;
@@ -176,22 +184,74 @@ private:
         if (writing && !mayWrite(e, target))
             return;
 
-        QByteArray data;
-        if (!read(zip, index, e, &data))
+        if (writing && !prepareTarget(e, name, target))
             return;
+
+        // One output per try: a wrong password that slips past the header check
+        // leaves nothing of its garbage behind.
+        std::unique_ptr<QSaveFile> file;
+        QByteArray shown;
+        char last = 0;
+        bool writeFailed = false;
+        const auto begin = [&] {
+            shown.clear();
+            last = 0;
+            if (!writing)
+                return true;
+            file = std::make_unique<QSaveFile>(target);
+            if (!file->open(QIODevice::WriteOnly)) {
+                writeFailed = true;
+                return false;
+            }
+            return true;
+        };
+        const auto sink = [&](const char* bytes, qint64 size) {
+            QByteArray piece = QByteArray::fromRawData(bytes, qsizetype(size));
+            if (m_o.ConvertCRtoCRLF)
+                piece = toCrLf(piece, &last);
+            if (m_o.TestZip)
+                return true;
+            if (m_o.WriteToStdOut) {
+                shown += piece;
+                return true;
+            }
+            if (file->write(piece) != piece.size()) {
+                writeFailed = true;
+                return false;
+            }
+            return true;
+        };
+        if (!read(zip, index, e, begin, sink, &writeFailed)) {
+            if (writeFailed) {
+                say(Err,
+                    QStringLiteral("error:  cannot create %1 (%2)")
+                        .arg(e.name, file ? file->errorString() : QString()));
+                worse(UnzipCode::Disk);
+            }
+            return;
+        }
         if (m_o.TestZip) {
             say(Info, QStringLiteral("    testing: %1   OK").arg(e.name));
             ++m_done;
             return;
         }
-        if (m_o.ConvertCRtoCRLF)
-            data = toCrLf(data);
         if (m_o.WriteToStdOut) {
-            g_state.messages += QString::fromUtf8(data);
+            g_state.messages += QString::fromUtf8(shown);
             ++m_done;
             return;
         }
-        write(e, name, target, data);
+        if (!file->commit()) {
+            say(Err, QStringLiteral("error:  cannot create %1 (%2)").arg(e.name, file->errorString()));
+            worse(UnzipCode::Disk);
+            return;
+        }
+        if (e.modified.isValid()) {
+            QFile touched(target);
+            if (touched.open(QIODevice::ReadWrite))
+                touched.setFileTime(e.modified, QFileDevice::FileModificationTime);
+        }
+        say(Info, QStringLiteral("  inflating: %1").arg(e.name));
+        ++m_done;
     }
 
     // Whether an existing file gives way, as the options and the person say.
@@ -221,17 +281,27 @@ private:
         return false;
     }
 
-    bool read(const ZipReader& zip, qint64 index, const ZipEntry& e, QByteArray* data)
+    using Sink = std::function<bool(const char*, qint64)>;
+
+    bool read(const ZipReader& zip, qint64 index, const ZipEntry& e, const std::function<bool()>& begin,
+        const Sink& sink, const bool* writeFailed)
     {
+        const auto attempt = [&](const QByteArray& pw, bool* wrong) {
+            *wrong = false;
+            if (!begin())
+                return ZipError::Corrupt;
+            return zip.readInPieces(index, sink, pw, wrong);
+        };
         ZipError err;
+        bool wrong = false;
         if (!e.encrypted) {
-            err = zip.read(index, data);
+            err = attempt(QByteArray(), &wrong);
         } else {
-            bool wrong = true;
+            wrong = true;
             err = ZipError::Corrupt;
             if (!m_password.isNull())
-                err = zip.read(index, data, m_password, &wrong);
-            while (err != ZipError::None && wrong) {
+                err = attempt(m_password, &wrong);
+            while (err != ZipError::None && wrong && !*writeFailed) {
                 if (g_state.passwordDeclined || !m_o.prompts.password) {
                     g_state.passwordDeclined = true;
                     say(Warn, QStringLiteral("   skipping: %1 (incorrect password)").arg(e.name));
@@ -246,57 +316,45 @@ private:
                 }
                 // One byte per character, as the archive's password has always been typed.
                 const QByteArray pw = answer.toLocal8Bit();
-                err = zip.read(index, data, pw, &wrong);
+                err = attempt(pw, &wrong);
                 if (err == ZipError::None)
                     m_password = pw;
             }
         }
-        if (err != ZipError::None) {
+        if (err != ZipError::None && !*writeFailed) {
             say(Err,
                 QStringLiteral("error:  %1 %2")
                     .arg(e.name,
                         err == ZipError::TooLarge ? QStringLiteral("is too large")
                                                   : QStringLiteral("is damaged (bad CRC or data)")));
             worse(UnzipCode::Error);
-            return false;
         }
-        return true;
+        return err == ZipError::None;
     }
 
-    void write(const ZipEntry& e, const QString& name, const QString& target, const QByteArray& data)
+    // The folders on the way, and nothing in the way of the file itself.
+    bool prepareTarget(const ZipEntry& e, const QString& name, const QString& target)
     {
         QString why;
         const int slash = name.lastIndexOf(u'/');
         if (slash > 0 && !makeFolders(m_root, name.left(slash), &why)) {
             say(Err, QStringLiteral("error:  cannot create %1 (%2)").arg(e.name, why));
             worse(UnzipCode::Disk);
-            return;
+            return false;
         }
         if (QFileInfo(target).isDir() && !isSymlink(target)) {
             say(Err, QStringLiteral("error:  cannot create %1 (a folder of that name is in the way)").arg(e.name));
             worse(UnzipCode::Disk);
-            return;
+            return false;
         }
         // A link lying where the file goes is removed first: QSaveFile would write
         // through it, wherever it points.
         if (isSymlink(target) && !QFile::remove(target)) {
             say(Err, QStringLiteral("error:  cannot create %1 (a link of that name is in the way)").arg(e.name));
             worse(UnzipCode::Disk);
-            return;
+            return false;
         }
-        QSaveFile f(target);
-        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-            say(Err, QStringLiteral("error:  cannot create %1 (%2)").arg(e.name, f.errorString()));
-            worse(UnzipCode::Disk);
-            return;
-        }
-        if (e.modified.isValid()) {
-            QFile touched(target);
-            if (touched.open(QIODevice::ReadWrite))
-                touched.setFileTime(e.modified, QFileDevice::FileModificationTime);
-        }
-        say(Info, QStringLiteral("  inflating: %1").arg(e.name));
-        ++m_done;
+        return true;
     }
 
     const CGUnzipFiles& m_o;

@@ -149,6 +149,8 @@ private slots:
     void options_data();
     void options();
     void overwritePrompts();
+    void largeEntriesAreStreamed();
+    void lineEndsAcrossPieces();
     void passwordPrompts();
     void passwordDeclinedIsNotAskedAgain();
     void refusesEntriesLeavingTheFolder_data();
@@ -247,6 +249,42 @@ void TestUnzip::options()
     QCOMPARE(u.Unzip(s.archive, s.out()), UnzipCode::Ok);
     QCOMPARE(Files(s.out()), files);
     QCOMPARE(ReadAll(s.out("a.txt")), aText);
+}
+
+void TestUnzip::largeEntriesAreStreamed()
+{
+    // Larger than the cap of a whole-entry read.
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("src"));
+    const qint64 size = 300LL * 1024 * 1024 + 12345;
+    {
+        QFile f(dir.filePath("src/big.bin"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size)); // sparse: zeros that cost no disk
+    }
+    const QString archive = Zip(dir.filePath("src"), dir.filePath("big.zip"));
+    QFile::remove(dir.filePath("src/big.bin"));
+    CGUnzipFiles u;
+    u.ExtractList = 1;
+    QCOMPARE(u.Unzip(archive, dir.filePath("out")), UnzipCode::Ok);
+    QVERIFY(CodeModule::listing().contains(QString::number(size).right(7)));
+    u.ExtractList = 0;
+    u.TestZip = true; // every byte inflated and checked, none written
+    QCOMPARE(u.Unzip(), UnzipCode::Ok);
+}
+
+void TestUnzip::lineEndsAcrossPieces()
+{
+    QTemporaryDir dir;
+    QByteArray text(65535, 'x');
+    text += "\r\n"; // CR ends the first piece of 64 KiB, LF begins the next
+    text += "a\nb";
+    WriteFile(dir.filePath("src/t.txt"), text);
+    const QString archive = Zip(dir.filePath("src"), dir.filePath("t.zip"));
+    CGUnzipFiles u;
+    u.ConvertCRtoCRLF = true;
+    QCOMPARE(u.Unzip(archive, dir.filePath("out")), UnzipCode::Ok);
+    QCOMPARE(ReadAll(dir.filePath("out/t.txt")), QByteArray(65535, 'x') + "\r\na\r\nb");
 }
 
 void TestUnzip::overwritePrompts()

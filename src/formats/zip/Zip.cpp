@@ -207,8 +207,26 @@ ZipError ZipReader::read(qint64 index, QByteArray* out) const { return read(inde
 
 ZipError ZipReader::read(qint64 index, QByteArray* out, const QByteArray& password, bool* wrongPassword) const
 {
+    QByteArray data;
+    const ZipError e = readInPieces(
+        index,
+        [&data](const char* piece, qint64 size) {
+            data.append(piece, qsizetype(size));
+            return true;
+        },
+        password, wrongPassword);
+    if (e == ZipError::None)
+        *out = data;
+    return e;
+}
+
+ZipError ZipReader::readInPieces(qint64 index, const std::function<bool(const char*, qint64)>& sink,
+    const QByteArray& password, bool* wrongPassword, bool* stopped) const
+{
     if (wrongPassword)
         *wrongPassword = false;
+    if (stopped)
+        *stopped = false;
     if (!m_zip || index < 0 || index >= entryCount())
         return ZipError::NoEntry;
     zip_stat_t st;
@@ -231,10 +249,8 @@ ZipError ZipReader::read(qint64 index, QByteArray* out, const QByteArray& passwo
         zip_error_clear(m_zip->zip);
         return ZipError::Corrupt;
     }
-    QByteArray data;
-    if (st.valid & ZIP_STAT_SIZE)
-        data.reserve(qsizetype(st.size));
     char buf[65536];
+    qint64 total = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
         if (n < 0) {
@@ -247,11 +263,15 @@ ZipError ZipReader::read(qint64 index, QByteArray* out, const QByteArray& passwo
         if (n == 0)
             break;
         // The directory may understate the size: the cap holds for what inflates.
-        if (qint64(data.size()) + n > m_limits.maxEntryBytes)
+        total += n;
+        if (total > m_limits.maxEntryBytes)
             return ZipError::TooLarge;
-        data.append(buf, qsizetype(n));
+        if (!sink(buf, qint64(n))) {
+            if (stopped)
+                *stopped = true;
+            return ZipError::Corrupt;
+        }
     }
-    *out = data;
     return ZipError::None;
 }
 

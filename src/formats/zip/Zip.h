@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The one zip layer of the program, on libzip: the workbook reader, the template
@@ -75,6 +76,10 @@ public:
     // An encrypted entry with its password. A password that does not fit gives
     // Corrupt with *wrongPassword set (also when none was given).
     ZipError read(qint64 index, QByteArray* out, const QByteArray& password, bool* wrongPassword) const;
+    // The same in pieces of at most 64 KiB, for entries too large to hold: sink
+    // takes each piece; false from it stops the read (Corrupt, *stopped set).
+    ZipError readInPieces(qint64 index, const std::function<bool(const char*, qint64)>& sink,
+        const QByteArray& password = QByteArray(), bool* wrongPassword = nullptr, bool* stopped = nullptr) const;
 
     // For extraction callers: the name passes CheckEntryName and the entry is
     // no symbolic link. *why says which problem, when given.

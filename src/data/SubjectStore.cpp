@@ -58,10 +58,14 @@ bool SubjectStore::listOrder(SubjectSearch by, const QString& text, QVector<qint
     rowids->clear();
     const QString field = searchField(by);
     // Code then rowid is the order of the Code index, so the whole list needs no sort.
+    // A search reads the table once and sorts what it found ("+": not by the index,
+    // which would fetch every row by its rowid to test it).
     QString sql = QStringLiteral("SELECT rowid FROM %1").arg(Database::qualifiedTable(DbFile::Main, Tables::IDE::name));
     if (!field.isEmpty())
-        sql += QStringLiteral(" WHERE coalesce(%1, '') = ?").arg(Database::quoted(field));
-    sql += QStringLiteral(" ORDER BY %1, rowid").arg(Database::quoted(Tables::Code));
+        sql += QStringLiteral(" WHERE coalesce(%1, '') = ? ORDER BY +%2, rowid")
+                   .arg(Database::quoted(field), Database::quoted(Tables::Code));
+    else
+        sql += QStringLiteral(" ORDER BY %1, rowid").arg(Database::quoted(Tables::Code));
     QSqlQuery* q = m_statements.get(sql, error);
     // A null text would bind as NULL, which equals nothing; the empty text matches empty fields.
     const QString exact = text.isNull() ? QStringLiteral("") : text;
@@ -113,7 +117,7 @@ bool SubjectStore::listResults(const QString* group, QVector<SubjectRecord>* out
     QString sql
         = QStringLiteral("SELECT %1 FROM %2").arg(fields.join(u','), Database::qualifiedTable(DbFile::Main, I::name));
     if (group)
-        sql += QStringLiteral(" WHERE coalesce(%1, '') = ? ORDER BY %2, rowid")
+        sql += QStringLiteral(" WHERE coalesce(%1, '') = ? ORDER BY +%2, rowid")
                    .arg(Database::quoted(I::Group), Database::quoted(Tables::Code));
     else
         sql += QStringLiteral(" ORDER BY rowid");

@@ -1,5 +1,7 @@
 #include "ui/main/Launchers.h"
 #include "ui/main/Shell.h"
+#include "ui/registry/FrmCode.h"
+#include "ui/registry/SubjectListPrint.h"
 #include "ui/main/Frm1.h"
 #include "ui/main/About.h"
 #include "ui/main/Frmravansanji.h"
@@ -97,8 +99,7 @@ void Launchers::openScoring(QWidget* owner)
         w, &FrmkLID::rawProfileRequested, this, [this, w](const ProfileInput& subject) { openRawProfile(w, subject); });
     connect(w, &FrmkLID::normProfileRequested, this, &Launchers::openNormProfile);
     connect(w, &FrmkLID::pairProfileRequested, this, &Launchers::openPairProfile);
-    // The list print is not in this version.
-    connect(w, &FrmkLID::printAllRequested, w, [w] { Notices::notInThisVersion(w); });
+    connect(w, &FrmkLID::printAllRequested, w, [w] { SubjectListPrint::preview(w, nullptr, true); });
     w->show();
     if (owner)
         owner->hide();
@@ -173,7 +174,20 @@ void Launchers::openPairProfile(const PairProfileInput& pair)
     showProfile(m_pair);
 }
 
-void Launchers::openSubjectFile(QWidget*) { }
+void Launchers::openSubjectFile(QWidget*)
+{
+    // The main window unloads after this request; the subject file takes its place
+    // and brings it back, loaded anew, when it closes.
+    auto* w = new FrmCode;
+    if (!w->load()) {
+        delete w;
+        QTimer::singleShot(0, this, [this] { m_shell.showMain(); }); // never no window at all
+        return;
+    }
+    m_windows << w;
+    connect(w, &FrmCode::closed, this, [this] { QTimer::singleShot(0, this, [this] { m_shell.showMain(); }); });
+    w->show();
+}
 
 void Launchers::openIntroduction(QWidget* owner)
 {

@@ -11,7 +11,10 @@
 
 #include "support/PdfText.h"
 #include "support/ui/UiTestSupport.h"
+#include "ui/main/Frm1.h"
+#include "ui/main/Shell.h"
 #include "ui/registry/FrmCode.h"
+#include "ui/scoring/FrmkLID.h"
 #include "ui/registry/SubjectListModel.h"
 
 using namespace Qt::StringLiterals;
@@ -32,6 +35,8 @@ private slots:
     void printOfTheGroupShown();
     void printWithoutGroup();
     void escCloses();
+    void mainWindowChain();
+    void scoringWindowPrintsEverySubject();
     void screenshot();
 };
 
@@ -368,6 +373,68 @@ void TestFrmCode::escCloses()
     QTest::keyClick(w, Qt::Key_Escape);
     QCOMPARE(closed.count(), 1);
     QTRY_VERIFY(alive.isNull()); // unloaded: the next opening reads the tables anew
+}
+
+template <class W> static W* topLevel(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return qobject_cast<W*>(w);
+    return nullptr;
+}
+
+// The main window makes way for the subject file and comes back, loaded anew, when
+// the subject file closes.
+void TestFrmCode::mainWindowChain()
+{
+    TestFolder f;
+    addFixture(f);
+    ScriptedDialogs dialogs;
+    Shell shell(OfflineSetup());
+    QPointer<Frm1> main = shell.start();
+    QVERIFY(main);
+    QTest::mouseClick(main->findChild<QPushButton*>(u"Command4"_s), Qt::LeftButton);
+    QTRY_VERIFY(main.isNull());
+    QVERIFY(!shell.mainWindow());
+    FrmCode* file = topLevel<FrmCode>(u"FrmCode"_s);
+    QVERIFY(file);
+    QCOMPARE(gridCodes(*file).size(), 4);
+    QVERIFY(dialogs.shown.isEmpty()); // no exit confirmation on the way
+    QTest::keyClick(file, Qt::Key_Escape);
+    QTRY_VERIFY(shell.mainWindow() && shell.mainWindow()->isVisible());
+    QCOMPARE(shell.mainWindow()->findChild<QLineEdit*>(u"Text3"_s)->text(), u"2"_s);
+    QTRY_VERIFY(!topLevel<FrmCode>(u"FrmCode"_s));
+}
+
+// "پرينت کلي": every subject in stored order, numbered from 1, with the clinic name.
+void TestFrmCode::scoringWindowPrintsEverySubject()
+{
+    TestFolder f;
+    addFixture(f);
+    ScriptedDialogs dialogs;
+    Shell shell(OfflineSetup());
+    QPointer<Frm1> main = shell.start();
+    QVERIFY(main);
+    QTest::mouseClick(main->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    FrmkLID* scoring = topLevel<FrmkLID>(u"FrmkLID"_s);
+    QVERIFY(scoring);
+    addSubject(f, u"0"_s, u"تازه"_s, u"وارد"_s, u"C"_s, u"3.9"_s); // stored after the window opened
+    QTest::mouseClick(scoring->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    QCOMPARE(dialogs.previews.size(), 1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"all.pdf"_s);
+    QVERIFY(dialogs.renderPreviewToPdf(0, pdf));
+    QString error;
+    const QStringList pages = PdfPages(pdf, &error, true);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(pages[0].contains(FoldPersian(u"مرکز سپيده"_s)));
+    QStringList order;
+    for (const QString& line : pages[0].split(u'\n'))
+        for (const QString& som : { u"0.5"_s, u"2.1"_s, u"0.75"_s, u"1.25"_s, u"3.9"_s })
+            if (line.contains(u" "_s + som + u" "_s))
+                order << som + u"#"_s + line.trimmed().section(u' ', -1);
+    QCOMPARE(order, (QStringList { u"0.5#1"_s, u"2.1#2"_s, u"0.75#3"_s, u"1.25#4"_s, u"3.9#5"_s }));
+    scoring->close();
 }
 
 void TestFrmCode::screenshot()

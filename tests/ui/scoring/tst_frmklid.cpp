@@ -12,7 +12,6 @@
 #include "ui/scoring/FrmkLID.h"
 #include "ui/profiles/FrmNemudar1.h"
 #include "core/IdentityLine.h"
-#include "ui/common/Notices.h"
 #include "support/ScoringTestData.h"
 #include "ui/main/Shell.h"
 #include "support/ui/UiTestSupport.h"
@@ -313,9 +312,10 @@ void TestFrmkLID::openedFromMainWindowAndEscapeReturns()
     QTest::keyClick(raw, Qt::Key_Escape);
     QTRY_VERIFY(raw.isNull());
     QVERIFY(w->isVisible());
-    // Until the list print exists, its button says so.
+    // "پرينت کلي" opens the list of every subject in the preview.
     QTest::mouseClick(w->Command3, Qt::LeftButton);
-    QCOMPARE(dialogs.texts("notice"), QStringList { Notices::notInThisVersionText() });
+    QCOMPARE(dialogs.previews.size(), 1);
+    QVERIFY(dialogs.texts("notice").isEmpty());
     QTest::keyClick(w, Qt::Key_Escape);
     QTRY_VERIFY(w.isNull());
     QVERIFY(main->isVisible());

@@ -56,6 +56,25 @@ signals:
 public:
     QString SkinNumber;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildIdentityPanel();
+    void buildButtonRow();
+    void buildResultsPanel();
+    void buildHelpPanel();
+    // Puts every view on the subject's rows, so the bound boxes show what is stored.
+    void showSubject(const QString& code);
+    // The pair scoring's steps for one subject; false when they stop.
+    bool pairSubject(int subject, PairSubject* out);
+    // The code prompt; false (frames hidden for an unknown code) when nothing is to be scored.
+    bool askCode(const QString& title, QString* code);
+    void showRawResults(const ScoringOutcome& outcome);
+
+    ScoringRun* m_run = nullptr;
+
     // Data views.
     RecordView* Adodc1 = nullptr; // Theme.skn Theme: clinic name and address
     RecordView* Adodc2 = nullptr; // Answer: the 90 answer boxes
@@ -133,23 +152,4 @@ public:
     // Help panel.
     QPlainTextEdit* Text21 = nullptr;
     QPushButton* Command7 = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void buildIdentityPanel();
-    void buildButtonRow();
-    void buildResultsPanel();
-    void buildHelpPanel();
-    // Puts every view on the subject's rows, so the bound boxes show what is stored.
-    void showSubject(const QString& code);
-    // The pair scoring's steps for one subject; false when they stop.
-    bool pairSubject(int subject, PairSubject* out);
-    // The code prompt; false (frames hidden for an unknown code) when nothing is to be scored.
-    bool askCode(const QString& title, QString* code);
-    void showRawResults(const ScoringOutcome& outcome);
-
-    ScoringRun* m_run = nullptr;
 };

@@ -49,7 +49,7 @@ void scoreSubject(TestFolder& folder, ScriptedDialogs& dialogs, const QString& c
     FrmkLID w;
     QVERIFY(w.load());
     dialogs.inputs << code;
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
     QCOMPARE(dialogs.lastText(u"notice"_s), u"اطلاعات با موفقيت محاسبه و ذخيره شد"_s);
 }
 

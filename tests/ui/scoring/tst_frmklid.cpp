@@ -52,23 +52,27 @@ void TestFrmkLID::opensWithButtonRowOnly()
     QCOMPARE(w.windowTitle(), QStringLiteral(u"کليد گذاري"));
     QCOMPARE(w.layoutDirection(), Qt::RightToLeft);
     QCOMPARE(w.pos(), QPoint(156, 51));
-    QVERIFY(w.Frame1->isVisible());
-    QVERIFY(!w.Frame3->isVisible() && !w.Frame5->isVisible() && !w.Frame2->isVisible());
-    QVERIFY(!w.prof->isVisible() && !w.Command6->isVisible());
+    QVERIFY(child<QGroupBox>(&w, "Frame1")->isVisible());
+    QVERIFY(!child<QGroupBox>(&w, "Frame3")->isVisible() && !child<QGroupBox>(&w, "Frame5")->isVisible()
+        && !child<QFrame>(&w, "Frame2")->isVisible());
+    QVERIFY(!child<QPushButton>(&w, "prof")->isVisible() && !child<QPushButton>(&w, "Command6")->isVisible());
     // Right to left: the scoring button is the rightmost one.
-    QVERIFY(w.Command1->x() > w.prof2->x() && w.prof2->x() > w.Cmdzooj->x() && w.Command4->x() < w.Command2->x());
-    QTest::mouseClick(w.Command2, Qt::LeftButton);
-    QVERIFY(w.Frame2->isVisible());
-    QVERIFY(
-        w.Text21->toPlainText().startsWith(QStringLiteral(u"در اين قسمت از نرم افزار ابتدا روي انتخاب آزمودني \n")));
+    QVERIFY(child<QPushButton>(&w, "Command1")->x() > child<QPushButton>(&w, "prof2")->x()
+        && child<QPushButton>(&w, "prof2")->x() > child<QPushButton>(&w, "Cmdzooj")->x()
+        && child<QPushButton>(&w, "Command4")->x() < child<QPushButton>(&w, "Command2")->x());
+    QTest::mouseClick(child<QPushButton>(&w, "Command2"), Qt::LeftButton);
+    QVERIFY(child<QFrame>(&w, "Frame2")->isVisible());
+    QVERIFY(child<QPlainTextEdit>(&w, "Text21")
+                ->toPlainText()
+                .startsWith(QStringLiteral(u"در اين قسمت از نرم افزار ابتدا روي انتخاب آزمودني \n")));
     saveScreenshot(&w, "FrmkLID-help");
     QTest::mouseClick(w.findChild<QPushButton*>("Command7"), Qt::LeftButton);
-    QVERIFY(!w.Frame2->isVisible());
+    QVERIFY(!child<QFrame>(&w, "Frame2")->isVisible());
     // Before any scoring the profile buttons do nothing.
     int opened = 0;
     connect(&w, &FrmkLID::rawProfileRequested, this, [&] { ++opened; });
     connect(&w, &FrmkLID::normProfileRequested, this, [&] { ++opened; });
-    QTest::mouseClick(w.prof2, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "prof2"), Qt::LeftButton);
     w.prof_Click();
     QCOMPARE(opened, 0);
     QVERIFY(dialogs.shown.isEmpty());
@@ -87,7 +91,7 @@ void TestFrmkLID::scoresTypedCode()
     QVERIFY(w.load());
     w.show();
     dialogs.inputs << "15";
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
 
     QCOMPARE(dialogs.shown.size(), 3);
     QCOMPARE(dialogs.shown[0].kind, QStringLiteral("input"));
@@ -106,11 +110,11 @@ void TestFrmkLID::scoresTypedCode()
     QCOMPARE(folder.query("ThemeB.skn", kSumSql, { "15" }), QStringList { e.sumide });
     QCOMPARE(
         folder.query("ThemeB.skn", "SELECT SOM, Bedoon FROM TIDE WHERE Code = ?", { "15" }), QStringList { "58|2" });
-    QVERIFY(w.Frame3->isVisible() && w.Frame5->isVisible());
+    QVERIFY(child<QGroupBox>(&w, "Frame3")->isVisible() && child<QGroupBox>(&w, "Frame5")->isVisible());
     QCOMPARE(Box(w, "Text5"), QStringLiteral("15"));
     QCOMPARE(Box(w, "Text15"), QStringLiteral("15"));
     QCOMPARE(Box(w, "Text3_3"), QStringLiteral(u"مريم"));
-    QCOMPARE(w.Combo2->currentText(), kFemale);
+    QCOMPARE(child<QComboBox>(&w, "Combo2")->currentText(), kFemale);
     QCOMPARE(Box(w, "SOM"), QStringLiteral("2."));
     QCOMPARE(Box(w, "ANX1"), QStringLiteral("1.8"));
     QCOMPARE(Box(w, "Txtoth"), QStringLiteral("2."));
@@ -119,18 +123,18 @@ void TestFrmkLID::scoresTypedCode()
     QCOMPARE(Box(w, "TxtT_9"), QStringLiteral("58"));
     QCOMPARE(Box(w, "TxtS_9"), QStringLiteral("24"));
     QCOMPARE(Box(w, "TxtR_5"), QStringLiteral("90"));
-    QVERIFY(!w.OC->isReadOnly() == false && !w.SOM->isReadOnly());
+    QVERIFY(!child<QLineEdit>(&w, "OC")->isReadOnly() == false && !child<QLineEdit>(&w, "SOM")->isReadOnly());
     saveScreenshot(&w, "FrmkLID");
 
     // The raw profile button builds the identity line from the boxes, unsaved edits included.
-    w.Text6->setText("31");
+    child<QLineEdit>(&w, "Text6")->setText("31");
     QString line;
     ProfileInput handed;
     auto got = connect(&w, &FrmkLID::rawProfileRequested, this, [&](const ProfileInput& p) {
         line = Box(w, "Txtid1");
         handed = p;
     });
-    QTest::mouseClick(w.prof2, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "prof2"), Qt::LeftButton);
     disconnect(got);
     QCOMPARE(handed.identityLine, line);
     QCOMPARE(handed.age, QStringLiteral("31"));
@@ -146,11 +150,11 @@ void TestFrmkLID::scoresTypedCode()
                        u"وضعيت تاهل: M  -  ميزان تحصيلات: E"));
 
     // The demographics save stores the edited age; scoring again uses it and adds no rows.
-    QTest::mouseClick(w.Cmdsave, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Cmdsave"), Qt::LeftButton);
     QCOMPARE(folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'"), QStringList { "31" });
     dialogs.clear();
     dialogs.inputs << "15";
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
     QCOMPARE(dialogs.lastText(), kStored);
     QCOMPARE(folder.query("ThemeB.skn", "SELECT count(*) FROM TIDE"), QStringList { "1" });
 }
@@ -164,22 +168,22 @@ void TestFrmkLID::emptyAndUnknownCodes()
     QVERIFY(w.load());
     w.show();
     dialogs.inputs << "1";
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
     // No Answer row: one is made and every item is listed.
     QVERIFY(dialogs.texts("message").first().endsWith(" 89   90  "));
     QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM Answer WHERE Code = '1'"), QStringList { "1" });
     QCOMPARE(Box(w, "Text5"), QStringLiteral("1"));
 
     dialogs.clear();
-    QTest::mouseClick(w.Command1, Qt::LeftButton); // Cancel
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton); // Cancel
     QCOMPARE(dialogs.lastText("notice"), kEmpty);
-    QVERIFY(w.Frame3->isVisible());
+    QVERIFY(child<QGroupBox>(&w, "Frame3")->isVisible());
     QCOMPARE(Box(w, "Text5"), QStringLiteral("1"));
 
     dialogs.inputs << " 1";
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
     QCOMPARE(dialogs.lastText("notice"), kNotFound);
-    QVERIFY(!w.Frame3->isVisible() && !w.Frame5->isVisible());
+    QVERIFY(!child<QGroupBox>(&w, "Frame3")->isVisible() && !child<QGroupBox>(&w, "Frame5")->isVisible());
     QCOMPARE(Box(w, "Text5"), QString());
 }
 
@@ -193,7 +197,7 @@ void TestFrmkLID::failedStoreIsReported()
     FrmkLID w;
     QVERIFY(w.load());
     dialogs.inputs << "2";
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
     QVERIFY(!dialogs.texts().contains(kStored));
     QCOMPARE(dialogs.shown.last().kind, QStringLiteral("message"));
     QVERIFY(dialogs.shown.last().text.contains("blocked"));
@@ -222,7 +226,7 @@ void TestFrmkLID::pairScoring()
     });
     dialogs.inputs << "30"
                    << "31";
-    QTest::mouseClick(w.Cmdzooj, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Cmdzooj"), Qt::LeftButton);
 
     QCOMPARE(dialogs.shown[0].title, QStringLiteral(u" کد آزمودني اولرا وارد کنيد"));
     QCOMPARE(dialogs.texts("notice"),
@@ -230,12 +234,12 @@ void TestFrmkLID::pairScoring()
     QCOMPARE(dialogs.shown.last().title, QStringLiteral(u" کد آزمودني دومرا وارد کنيد"));
     QCOMPARE(scored, (QList<int> { 1, 2 }));
     QCOMPARE(shown, 1);
-    QCOMPARE(w.Lblaz1->text(), QStringLiteral("30"));
-    QCOMPARE(w.Lblaz2->text(), QStringLiteral("31"));
+    QCOMPARE(child<QLabel>(&w, "Lblaz1")->text(), QStringLiteral("30"));
+    QCOMPARE(child<QLabel>(&w, "Lblaz2")->text(), QStringLiteral("31"));
     QCOMPARE(Box(w, "Text5"), QString());
     QVERIFY(handed.first.identityLine.startsWith(QStringLiteral(u"كد آزمودني اول: 30  -  نام و نام خانوادگي: P Q")));
     QVERIFY(handed.second.identityLine.startsWith(QStringLiteral(u"كد آزمودني دوم: 31  -  ")));
-    QCOMPARE(w.Txtid1->text(), handed.second.identityLine);
+    QCOMPARE(child<QLineEdit>(&w, "Txtid1")->text(), handed.second.identityLine);
     QCOMPARE(handed.first.raw.pst, QStringLiteral("0"));
     QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, { "30" }), QStringList { For(a).ide });
     QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, { "31" }), QStringList { For(b).ide });
@@ -248,12 +252,12 @@ void TestFrmkLID::pairScoring()
     shown = 0;
     dialogs.inputs << "31"
                    << "99";
-    QTest::mouseClick(w.Cmdzooj, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Cmdzooj"), Qt::LeftButton);
     QCOMPARE(shown, 0);
     QCOMPARE(dialogs.lastText("notice"), kNotFound);
-    QCOMPARE(w.Lblaz1->text(), QStringLiteral("31"));
-    QCOMPARE(w.Lblaz2->text(), QStringLiteral("31"));
-    QVERIFY(!w.Frame3->isVisible());
+    QCOMPARE(child<QLabel>(&w, "Lblaz1")->text(), QStringLiteral("31"));
+    QCOMPARE(child<QLabel>(&w, "Lblaz2")->text(), QStringLiteral("31"));
+    QVERIFY(!child<QGroupBox>(&w, "Frame3")->isVisible());
 }
 
 void TestFrmkLID::identityLine_data()
@@ -299,9 +303,9 @@ void TestFrmkLID::openedFromMainWindowAndEscapeReturns()
     QVERIFY(!main->isVisible());
     // The raw-score profile opens for the scored subject; closing it brings the scoring window back.
     dialogs.inputs << "1";
-    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
     dialogs.clear();
-    QTest::mouseClick(w->prof2, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "prof2"), Qt::LeftButton);
     QPointer<FrmNemudar1> raw;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* r = qobject_cast<FrmNemudar1*>(top); r && r->isVisible())
@@ -313,7 +317,7 @@ void TestFrmkLID::openedFromMainWindowAndEscapeReturns()
     QTRY_VERIFY(raw.isNull());
     QVERIFY(w->isVisible());
     // "پرينت کلي" opens the list of every subject in the preview.
-    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "Command3"), Qt::LeftButton);
     QCOMPARE(dialogs.previews.size(), 1);
     QVERIFY(dialogs.texts("notice").isEmpty());
     QTest::keyClick(w, Qt::Key_Escape);

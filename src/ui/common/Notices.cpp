@@ -86,4 +86,20 @@ QString resultsMissing(const QString& code)
 QString resultsNotRead(const QString& code) { return u"نتايج آزمودني «%1» خوانده نشد."_s.arg(code); }
 QString interpretationNotSaved() { return u"تفسير ذخيره نشد."_s; }
 QString captureFailed() { return u"تصوير پنجره گرفته نشد؛ چيزي چاپ يا ذخيره نشد."_s; }
+QString subjectFileNotOpened()
+{
+    return u"فهرست آزمودني‌ها از فايل «DBAshvel.mdb» خوانده نشد؛ پنجره باز نمي‌شود."_s;
+}
+QString subjectsNotRead()
+{
+    return u"فهرست آزمودني‌ها از فايل «DBAshvel.mdb» خوانده نشد."_s;
+}
+QString subjectSearchFailed() { return u"جستجو در فايل «DBAshvel.mdb» انجام نشد."_s; }
+QString deleteCheckFailed() { return u"فايل «DBAshvel.mdb» خوانده نشد؛ چيزي حذف نشد."_s; }
+QString subjectNotDeleted() { return u"آزمودني حذف نشد و هيچ يک از اطلاعات او پاک نشد."_s; }
+QString subjectListNotMade()
+{
+    return u"فهرست آزمودني‌ها از فايل «DBAshvel.mdb» خوانده نشد؛ گزارش آماده نشد."_s;
+}
+QString clinicNotReadForPrint() { return u"مشخصات کلينيک از فايل «Theme.skn» خوانده نشد؛ گزارش آماده نشد."_s; }
 }

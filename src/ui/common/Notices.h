@@ -52,4 +52,12 @@ QString resultsMissing(const QString& code);
 QString resultsNotRead(const QString& code);
 QString interpretationNotSaved();
 QString captureFailed();
+// The subject file and the subject list.
+QString subjectFileNotOpened();
+QString subjectsNotRead();
+QString subjectSearchFailed();
+QString deleteCheckFailed();
+QString subjectNotDeleted();
+QString subjectListNotMade();
+QString clinicNotReadForPrint();
 }

@@ -159,9 +159,9 @@ bool FrmCode::load()
 {
     move(Tw(2340), Tw(765));
     SkinNumber = Skin::ApplySavedSkin(this);
-    if (!readAll()) {
-        Notices::failure(this,
-            u"فهرست آزمودني‌ها از فايل «DBAshvel.mdb» خوانده نشد؛ پنجره باز نمي‌شود."_s);
+    QString error;
+    if (!readAll(&error)) {
+        Notices::failure(this, Notices::subjectFileNotOpened(), error);
         return false;
     }
     for (QComboBox* box : { DataCombo1, DataCombo6, Combo3 })
@@ -171,10 +171,9 @@ bool FrmCode::load()
 }
 
 // Every subject in Code order in the grid and in the two name lists.
-bool FrmCode::readAll()
+bool FrmCode::readAll(QString* error)
 {
-    QString error;
-    const bool ok = m_grid->select(SubjectSearch::All, QString(), &error);
+    const bool ok = m_grid->select(SubjectSearch::All, QString(), error);
     const QString texts[] = { DataCombo1->currentText(), DataCombo6->currentText() };
     m_quiet = true;
     m_names->setRows(m_grid->rowids());
@@ -206,7 +205,7 @@ void FrmCode::search(QComboBox* box)
             setSearchText(other, QString());
     QString error;
     if (!m_grid->select(by, box->currentText(), &error))
-        Notices::failure(this, u"جستجو در فايل «DBAshvel.mdb» انجام نشد."_s, error);
+        Notices::failure(this, Notices::subjectSearchFailed(), error);
 }
 
 bool FrmCode::eventFilter(QObject* watched, QEvent* event)
@@ -241,7 +240,7 @@ void FrmCode::Command2_Click()
     bool found = false;
     QString error;
     if (!m_store.find(code, &record, &found, &error)) {
-        Notices::failure(this, u"فايل «DBAshvel.mdb» خوانده نشد؛ چيزي حذف نشد."_s, error);
+        Notices::failure(this, Notices::deleteCheckFailed(), error);
         return;
     }
     if (!found) {
@@ -254,7 +253,7 @@ void FrmCode::Command2_Click()
         return;
     }
     if (!m_store.remove(code, &found, &error)) {
-        Notices::failure(this, u"آزمودني حذف نشد و هيچ يک از اطلاعات او پاک نشد."_s, error);
+        Notices::failure(this, Notices::subjectNotDeleted(), error);
         return;
     }
     if (!found) { // gone meanwhile
@@ -264,9 +263,8 @@ void FrmCode::Command2_Click()
     AutoCloseMessage(this, u"حذف با موفقيت انجام گرفت"_s);
     Text5->clear();
     Text5->setFocus();
-    if (!readAll())
-        Notices::failure(
-            this, u"فهرست آزمودني‌ها از فايل «DBAshvel.mdb» خوانده نشد."_s);
+    if (!readAll(&error))
+        Notices::failure(this, Notices::subjectsNotRead(), error);
 }
 
 void FrmCode::Command1_Click()

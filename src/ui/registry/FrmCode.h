@@ -55,7 +55,7 @@ protected:
 
 private:
     void search(QComboBox* box);
-    bool readAll();
+    bool readAll(QString* error);
     void setSearchText(QComboBox* box, const QString& text);
 
     SubjectListModel* m_grid = nullptr; // the display source

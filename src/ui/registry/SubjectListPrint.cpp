@@ -18,14 +18,12 @@ bool preview(QWidget* owner, const QString* group, bool showClinicName)
     QVector<SubjectRecord> subjects;
     QString error;
     if (!SubjectStore().listResults(group, &subjects, &error)) {
-        Notices::failure(owner,
-            u"فهرست آزمودني‌ها از فايل «DBAshvel.mdb» خوانده نشد؛ گزارش آماده نشد."_s,
-            error);
+        Notices::failure(owner, Notices::subjectListNotMade(), error);
         return false;
     }
     ClinicDetails clinic;
     if (!ClinicStore::read(&clinic, &error)) {
-        Notices::failure(owner, u"مشخصات مرکز از فايل «Theme.skn» خوانده نشد؛ گزارش آماده نشد."_s, error);
+        Notices::failure(owner, Notices::clinicNotReadForPrint(), error);
         return false;
     }
     // The preview paints the report again at every page turn and zoom: it keeps it.

@@ -11,6 +11,7 @@
 
 #include "support/PdfText.h"
 #include "support/ui/UiTestSupport.h"
+#include "ui/common/Notices.h"
 #include "ui/main/Frm1.h"
 #include "ui/main/Shell.h"
 #include "ui/registry/FrmCode.h"
@@ -287,7 +288,8 @@ void TestFrmCode::failedDeleteKeepsEverythingAndSaysSo()
     w.Command2->click();
     QCOMPARE(dialogs.shown.size(), 2);
     QCOMPARE(dialogs.shown[1].kind, u"message"_s);
-    QVERIFY(dialogs.shown[1].text.contains(u"حذف نشد"_s));
+    QVERIFY(dialogs.shown[1].text.startsWith(Notices::subjectNotDeleted()));
+    QVERIFY(dialogs.shown[1].text.contains(u"kept"_s)); // and why
     QVERIFY(!dialogs.texts().contains(u"حذف با موفقيت انجام گرفت"_s));
     QCOMPARE(rowsOf(f, u"3"_s), 5);
     QCOMPARE(w.Text5->text(), u"3"_s); // still there to try again

@@ -340,9 +340,8 @@ void Frm1::openWindow(QPushButton* b)
         if (!Adodc3->holdsRow())
             return;
         HidePanels();
+        // The subject file's opener unloads this window once the file is shown.
         emit subjectFileRequested();
-        Text3->setText(QStringLiteral("1"));
-        close();
     } else if (b == Command11) {
         emit introductionRequested();
     } else if (b == Command13) {
@@ -360,6 +359,12 @@ void Frm1::openWindow(QPushButton* b)
     } else if (b == Command6) {
         close();
     }
+}
+
+void Frm1::closeForOtherWindow()
+{
+    Text3->setText(QStringLiteral("1"));
+    close();
 }
 
 void Frm1::closeEvent(QCloseEvent* event)

@@ -29,6 +29,8 @@ public:
     // The load handler. False when the program must end: another copy runs, or a
     // database file could not be opened (the user has been told which).
     bool load();
+    // Unloads without the exit confirmation: a window that replaces it is shown.
+    void closeForOtherWindow();
 
     void HidePanels();
     void CheckForUpdate();

@@ -174,19 +174,21 @@ void Launchers::openPairProfile(const PairProfileInput& pair)
     showProfile(m_pair);
 }
 
-void Launchers::openSubjectFile(QWidget*)
+void Launchers::openSubjectFile(QWidget* owner)
 {
-    // The main window unloads after this request; the subject file takes its place
-    // and brings it back, loaded anew, when it closes.
+    // The subject file takes the main window's place and brings it back, loaded anew,
+    // when it closes. The main window is unloaded only once the file is shown, so
+    // a file that cannot open leaves the main window as it was.
     auto* w = new FrmCode;
     if (!w->load()) {
         delete w;
-        QTimer::singleShot(0, this, [this] { m_shell.showMain(); }); // never no window at all
         return;
     }
     m_windows << w;
     connect(w, &FrmCode::closed, this, [this] { QTimer::singleShot(0, this, [this] { m_shell.showMain(); }); });
     w->show();
+    if (auto* main = qobject_cast<Frm1*>(owner))
+        main->closeForOtherWindow();
 }
 
 void Launchers::openIntroduction(QWidget* owner)

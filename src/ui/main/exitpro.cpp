@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -147,6 +148,7 @@ void exitpro::showPlain()
 
 void exitpro::confirm()
 {
+    m_answered = true;
     if (!Check1->isChecked()) {
         emit endRequested();
         return;
@@ -158,8 +160,18 @@ void exitpro::confirm()
 
 void exitpro::cancel()
 {
+    m_answered = true;
     emit mainWindowRequested();
     close();
+}
+
+void exitpro::closeEvent(QCloseEvent* event)
+{
+    if (!m_answered) {
+        m_answered = true;
+        emit mainWindowRequested();
+    }
+    QWidget::closeEvent(event);
 }
 
 void exitpro::keyPressEvent(QKeyEvent* event)

@@ -35,9 +35,13 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A close by the window manager (close box, Alt+F4) is a cancel: the program is
+    // never left without a window.
+    void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showPlain();
+    bool m_answered = false; // one of the buttons (or Esc) decided
 };

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -55,6 +56,9 @@ private slots:
     void confirmPicture();
     void cancelBringsFreshMain();
     void closeBoxAlsoAsks();
+    void closedConfirmationIsCancel_data();
+    void closedConfirmationIsCancel();
+    void missingSubjectFileKeepsMain();
     void backupOfferBlinks();
     void aboutScrollsAndAssembles();
     void aboutColoursKeepStep();
@@ -176,6 +180,56 @@ void TestExitpro::closeBoxAlsoAsks()
     w->close();
     QTRY_VERIFY(openConfirmation());
     QCOMPARE(openConfirmation()->pos(), QPoint(Tw(5000), Tw(1500)));
+}
+
+void TestExitpro::closedConfirmationIsCancel_data()
+{
+    QTest::addColumn<bool>("altF4");
+    QTest::newRow("close box") << false;
+    QTest::newRow("Alt+F4") << true;
+}
+
+void TestExitpro::closedConfirmationIsCancel()
+{
+    QFETCH(bool, altF4);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QPointer<exitpro> e = leaveMain(*m_shell);
+    QVERIFY(e);
+    // The window manager closes it: a close event from outside, not a button.
+    if (altF4) {
+        QCloseEvent close;
+        QApplication::sendEvent(e.data(), &close);
+        e->hide();
+        e->deleteLater();
+    } else {
+        e->close();
+    }
+    QTRY_VERIFY(e.isNull());
+    QTRY_VERIFY(m_shell->mainWindow() && m_shell->mainWindow()->isVisible());
+    QCOMPARE(m_ended, 0);
+    // One main window, not two.
+    int mains = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        mains += qobject_cast<Frm1*>(w) && w->isVisible();
+    QCOMPARE(mains, 1);
+}
+
+void TestExitpro::missingSubjectFileKeepsMain()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    folder.exec("DBAshvel.mdb", "INSERT INTO IDE (Code) VALUES ('1')");
+    folder.exec("DBAshvel.mdb", "INSERT INTO Answer (Code) VALUES ('1')");
+    QPointer<Frm1> w = m_shell->showMain();
+    QVERIFY(w);
+    QTest::mouseClick(w->Command4, Qt::LeftButton);
+    QApplication::processEvents();
+    // Some window is always there for the clinician: here still the main window.
+    QVERIFY(!w.isNull());
+    QVERIFY(w->isVisible());
+    QVERIFY(!openConfirmation());
+    QCOMPARE(dialogs.texts("notice").size(), 1);
 }
 
 void TestExitpro::backupOfferBlinks()

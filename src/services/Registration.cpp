@@ -51,6 +51,15 @@ std::optional<Problem> firstProblem(const Details& d)
     return std::nullopt;
 }
 
+QString AgeNotice(const QString& age)
+{
+    Details d;
+    d.code = d.firstName = d.familyName = d.sex = d.marital = d.group = d.education = QStringLiteral("-");
+    d.age = age;
+    const std::optional<Problem> p = firstProblem(d);
+    return p ? p->notice : QString();
+}
+
 QString ProposeCode(const QString& lastCode, const std::function<bool(const QString&)>& taken, qint64 rowCount)
 {
     const qint64 tries = rowCount + 1;

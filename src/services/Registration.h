@@ -33,6 +33,10 @@ struct Problem {
 // given), or an age that is not digits (pasted text passes the key filter).
 std::optional<Problem> firstProblem(const Details& details);
 
+// The notice that refuses an age as registration refuses it ("" when it is given
+// and is digits only): the norm group is chosen by the age's value.
+QString AgeNotice(const QString& age);
+
 QString TakenCodeNotice(); // "فردديگري با اين کد ثبت شده"
 QString SavedNotice(); // "ذخيره شد"
 QString NotANumberNotice(); // "شما بايد عدد وارد كنيد"

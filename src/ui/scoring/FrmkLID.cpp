@@ -1,4 +1,5 @@
 #include "ui/scoring/FrmkLID.h"
+#include "services/Registration.h"
 
 #include "ui/common/AskSubjectCode.h"
 #include "data/Binding.h"
@@ -498,6 +499,12 @@ void FrmkLID::Cmdzooj_Click()
 
 void FrmkLID::Cmdsave_Click()
 {
+    // An age registration would refuse would leave every later scoring without norms.
+    if (const QString notice = Registration::AgeNotice(Text6->text()); !notice.isEmpty()) {
+        AutoCloseMessage(this, notice);
+        Text6->setFocus();
+        return;
+    }
     if (!Adodc3->CommitRecord())
         Notices::failure(this, Notices::changesNotSaved(), Adodc3->lastError());
 }

@@ -34,6 +34,8 @@ private slots:
     void opensWithButtonRowOnly();
     void scoresTypedCode();
     void emptyAndUnknownCodes();
+    void correctionRefusesAnAgeRegistrationRefuses_data();
+    void correctionRefusesAnAgeRegistrationRefuses();
     void failedStoreIsReported();
     void pairScoring();
     void identityLine_data();
@@ -157,6 +159,45 @@ void TestFrmkLID::scoresTypedCode()
     QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
     QCOMPARE(dialogs.lastText(), kStored);
     QCOMPARE(folder.query("ThemeB.skn", "SELECT count(*) FROM TIDE"), QStringList { "1" });
+}
+
+void TestFrmkLID::correctionRefusesAnAgeRegistrationRefuses_data()
+{
+    QTest::addColumn<QString>("age");
+    QTest::addColumn<QString>("notice"); // "" when saved
+    QTest::newRow("letters") << "ab" << QStringLiteral(u"شما بايد عدد وارد كنيد");
+    QTest::newRow("digits and a letter") << "3a" << QStringLiteral(u"شما بايد عدد وارد كنيد");
+    QTest::newRow("blank") << " 3" << QStringLiteral(u"شما بايد عدد وارد كنيد");
+    QTest::newRow("persian digits") << QStringLiteral(u"۳۰") << QStringLiteral(u"شما بايد عدد وارد كنيد");
+    QTest::newRow("empty") << "" << QStringLiteral(u"سن آزمودني را وارد کنيد");
+    QTest::newRow("digits") << "101"
+                            << "";
+}
+
+void TestFrmkLID::correctionRefusesAnAgeRegistrationRefuses()
+{
+    QFETCH(QString, age);
+    QFETCH(QString, notice);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QStringList a = Filled("2");
+    Register(folder, "15", kFemale, "24", &a);
+    FrmkLID w;
+    QVERIFY(w.load());
+    w.show();
+    dialogs.inputs << "15";
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    w.Text6->setText(age); // pasted or typed: the box takes any text
+    dialogs.clear();
+    QTest::mouseClick(w.Cmdsave, Qt::LeftButton);
+    const QString stored = folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'").value(0);
+    if (notice.isEmpty()) {
+        QCOMPARE(stored, age);
+        QVERIFY(dialogs.shown.isEmpty());
+    } else {
+        QCOMPARE(dialogs.texts(), QStringList { notice });
+        QCOMPARE(stored, QStringLiteral("24"));
+    }
 }
 
 void TestFrmkLID::emptyAndUnknownCodes()

@@ -223,7 +223,7 @@ void TestExitpro::missingSubjectFileKeepsMain()
     folder.exec("DBAshvel.mdb", "INSERT INTO Answer (Code) VALUES ('1')");
     QPointer<Frm1> w = m_shell->showMain();
     QVERIFY(w);
-    QTest::mouseClick(w->Command4, Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>("Command4"), Qt::LeftButton);
     QApplication::processEvents();
     // Some window is always there for the clinician: here still the main window.
     QVERIFY(!w.isNull());

@@ -223,13 +223,15 @@ void TestExitpro::missingSubjectFileKeepsMain()
     folder.exec("DBAshvel.mdb", "INSERT INTO Answer (Code) VALUES ('1')");
     QPointer<Frm1> w = m_shell->showMain();
     QVERIFY(w);
+    // The subject file cannot read its list once the main window is up.
+    folder.exec("DBAshvel.mdb", "ALTER TABLE IDE RENAME TO IDE_gone");
     QTest::mouseClick(w->findChild<QPushButton*>("Command4"), Qt::LeftButton);
     QApplication::processEvents();
     // Some window is always there for the clinician: here still the main window.
     QVERIFY(!w.isNull());
     QVERIFY(w->isVisible());
     QVERIFY(!openConfirmation());
-    QCOMPARE(dialogs.texts("notice").size(), 1);
+    QCOMPARE(dialogs.texts("message").size(), 1);
 }
 
 void TestExitpro::backupOfferBlinks()

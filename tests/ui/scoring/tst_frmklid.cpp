@@ -186,10 +186,10 @@ void TestFrmkLID::correctionRefusesAnAgeRegistrationRefuses()
     QVERIFY(w.load());
     w.show();
     dialogs.inputs << "15";
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
-    w.Text6->setText(age); // pasted or typed: the box takes any text
+    QTest::mouseClick(w.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    w.findChild<QLineEdit*>("Text6")->setText(age); // pasted or typed: the box takes any text
     dialogs.clear();
-    QTest::mouseClick(w.Cmdsave, Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QPushButton*>("Cmdsave"), Qt::LeftButton);
     const QString stored = folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'").value(0);
     if (notice.isEmpty()) {
         QCOMPARE(stored, age);

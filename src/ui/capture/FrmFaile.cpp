@@ -50,7 +50,7 @@ FrmFaile::FrmFaile(QWidget* parent)
         | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    Adodc5 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
+    Adodc5 = new RecordView(DbFile::Main, Tables::IDE::name, this);
 
     SkinLabel2 = Controls::skinLabel(
         this, u"SkinLabel2"_s, u": نام آزمودني"_s, Fonts::nazanin(12), TwRect(5370, 210, 1410, 480));
@@ -63,8 +63,8 @@ FrmFaile::FrmFaile(QWidget* parent)
     lblFmaily = new QLabel(this);
     lblFmaily->setObjectName(QStringLiteral("lblFmaily"));
     lblFmaily->hide();
-    Binding::bind(LblName, Adodc5, QStringLiteral("FName"));
-    Binding::bind(lblFmaily, Adodc5, QStringLiteral("LName"));
+    Binding::bind(LblName, Adodc5, Tables::IDE::FName);
+    Binding::bind(lblFmaily, Adodc5, Tables::IDE::LName);
 
     Print_Btn = button(this, "Print_Btn", u"انتخاب آزمودني"_s, TwRect(4815, 990, 1470, 990));
     Send_BtnExcel = button(this, "Send_BtnExcel", u"انتخاب فايل اكسل"_s, TwRect(2520, 990, 2160, 990));
@@ -116,8 +116,7 @@ void FrmFaile::selectSubject()
     }
     m_code = code;
     m_unsaved = false;
-    SkinLblName->setText(
-        Adodc5->value(QStringLiteral("FName")) + QLatin1Char(' ') + Adodc5->value(QStringLiteral("LName")));
+    SkinLblName->setText(Adodc5->value(Tables::IDE::FName) + QLatin1Char(' ') + Adodc5->value(Tables::IDE::LName));
     Send_BtnExcel->setEnabled(true);
     Save_Btn->setEnabled(false);
 }

@@ -43,12 +43,12 @@ FrmTest::FrmTest(QWidget* parent)
     setFixedSize(Tw(10155), Tw(8775));
     setModal(true);
 
-    Adodc1 = new RecordView(DbFile::Theme, QStringLiteral("Theme"), this);
-    Adodc2 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
-    Adodc3 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
-    Adodc4 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
-    Adodc5 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
-    Adodc6 = new RecordView(DbFile::Main, QStringLiteral("QU"), this);
+    Adodc1 = new RecordView(DbFile::Theme, Tables::Theme::name, this);
+    Adodc2 = new RecordView(DbFile::Main, Tables::Answer::name, this);
+    Adodc3 = new RecordView(DbFile::Main, Tables::IDE::name, this);
+    Adodc4 = new RecordView(DbFile::Main, Tables::Answer::name, this);
+    Adodc5 = new RecordView(DbFile::Main, Tables::IDE::name, this);
+    Adodc6 = new RecordView(DbFile::Main, Tables::QU::name, this);
 
     // Instruction screen.
     SkinLabel3 = wrappedLabel(this, "SkinLabel3", QStringLiteral("Ashvel Ashvel"), 26.25);
@@ -153,10 +153,10 @@ FrmTest::FrmTest(QWidget* parent)
 
     // Hidden boxes of the two unfiltered views; nothing reads them.
     Text16 = Controls::hiddenBox(this, u"Text16"_s);
-    Binding::bind(Text16, Adodc4, QStringLiteral("Code"));
+    Binding::bind(Text16, Adodc4, Tables::Code);
     Text13 = Controls::hiddenBox(this, u"Text13"_s);
-    Binding::bind(Text13, Adodc5, QStringLiteral("FName"));
-    Binding::bind(Lbl1, Adodc6, QStringLiteral("QUs"));
+    Binding::bind(Text13, Adodc5, Tables::IDE::FName);
+    Binding::bind(Lbl1, Adodc6, Tables::QU::QUs);
 
     connect(Text6, &QLineEdit::textChanged, this, &FrmTest::navigate);
     connect(Command1, &QPushButton::clicked, this, &FrmTest::start);
@@ -263,7 +263,7 @@ void FrmTest::navigate()
 
 void FrmTest::showItem(const QString& n)
 {
-    Adodc6->Filter(QStringLiteral("ID"), n);
+    Adodc6->Filter(Tables::QU::ID, n);
     SkinLbl5->setText(Lbl1->text());
     delete m_answerBinding;
     m_answerBinding = Binding::bind(Text12, Adodc2, n);

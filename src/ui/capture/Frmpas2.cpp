@@ -50,8 +50,8 @@ Frmpas2::Frmpas2(QWidget* parent)
     setFixedSize(Tw(10410), Tw(9585));
     setModal(true);
 
-    Adodc2 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
-    Adodc8 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
+    Adodc2 = new RecordView(DbFile::Main, Tables::Answer::name, this);
+    Adodc8 = new RecordView(DbFile::Main, Tables::IDE::name, this);
 
     Frame3 = new QFrame(this);
     Frame3->setObjectName(QStringLiteral("Frame3"));
@@ -99,8 +99,8 @@ Frmpas2::Frmpas2(QWidget* parent)
 
     Text7 = Controls::hiddenBox(this, u"Text7"_s);
     Text8 = Controls::hiddenBox(this, u"Text8"_s);
-    Binding::bind(Text7, Adodc8, QStringLiteral("FName"));
-    Binding::bind(Text8, Adodc8, QStringLiteral("LName"));
+    Binding::bind(Text7, Adodc8, Tables::IDE::FName);
+    Binding::bind(Text8, Adodc8, Tables::IDE::LName);
 
     Text10 = new QLineEdit(this);
     Text10->setObjectName(QStringLiteral("Text10"));
@@ -247,7 +247,7 @@ void Frmpas2::select()
     // Whatever happens next, the boxes no longer show the subject of before: a failed
     // selection must never leave them editing that row under the new code.
     closeSubject();
-    Adodc8->Filter(QStringLiteral("Code"), code);
+    Adodc8->Filter(Tables::Code, code);
     if (!Adodc8->holdsRow()) {
         AutoCloseMessage(this, CodeNotRegisteredNotice());
         return;
@@ -257,7 +257,7 @@ void Frmpas2::select()
         Notices::answersNotSaved(this, DbFile::Main, error);
         return;
     }
-    Adodc2->setOpenRestriction(QStringLiteral("Code"), code);
+    Adodc2->setOpenRestriction(Tables::Code, code);
     if (!Adodc2->Refresh()) {
         Notices::readFailed(this, Adodc2);
         return;

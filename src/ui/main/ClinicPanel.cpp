@@ -64,14 +64,14 @@ ClinicPanel::ClinicPanel(RecordView* clinic, QWidget* parent)
 
 void ClinicPanel::bind()
 {
-    Binding::bind(Text31, Adodc1, QStringLiteral("Name"));
-    Binding::bind(Text30, Adodc1, QStringLiteral("Adress"));
-    Binding::bind(Text24, Adodc1, QStringLiteral("T1"));
-    Binding::bind(Text29, Adodc1, QStringLiteral("T2"));
-    Binding::bind(Text2, Adodc1, QStringLiteral("T3"));
-    Binding::bind(Text14, Adodc1, QStringLiteral("T4"));
-    Binding::bind(Text27, Adodc1, QStringLiteral("T5"));
-    Binding::bind(Text28, Adodc1, QStringLiteral("T6"));
+    Binding::bind(Text31, Adodc1, Tables::Theme::Name);
+    Binding::bind(Text30, Adodc1, Tables::Theme::Adress);
+    Binding::bind(Text24, Adodc1, Tables::Theme::Contacts[0]);
+    Binding::bind(Text29, Adodc1, Tables::Theme::Contacts[1]);
+    Binding::bind(Text2, Adodc1, Tables::Theme::Contacts[2]);
+    Binding::bind(Text14, Adodc1, Tables::Theme::Contacts[3]);
+    Binding::bind(Text27, Adodc1, Tables::Theme::Contacts[4]);
+    Binding::bind(Text28, Adodc1, Tables::Theme::Contacts[5]);
 }
 
 void ClinicPanel::open()

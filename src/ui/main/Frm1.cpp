@@ -48,13 +48,13 @@ Frm1::Frm1(const UpdateSource& update, QWidget* parent)
         Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setMouseTracking(true);
 
-    Adodc1 = new RecordView(DbFile::Theme, QStringLiteral("Theme"), this);
-    Adodc41 = new RecordView(DbFile::Theme, QStringLiteral("Theme"), this);
-    Adodc2 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
-    Adodc3 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
-    Adodc4 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
-    Adodc5 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
-    Adodc6 = new RecordView(DbFile::Main, QStringLiteral("QU"), this);
+    Adodc1 = new RecordView(DbFile::Theme, Tables::Theme::name, this);
+    Adodc41 = new RecordView(DbFile::Theme, Tables::Theme::name, this);
+    Adodc2 = new RecordView(DbFile::Main, Tables::IDE::name, this);
+    Adodc3 = new RecordView(DbFile::Main, Tables::Answer::name, this);
+    Adodc4 = new RecordView(DbFile::Main, Tables::Answer::name, this);
+    Adodc5 = new RecordView(DbFile::Main, Tables::IDE::name, this);
+    Adodc6 = new RecordView(DbFile::Main, Tables::QU::name, this);
 
     SkinLabel10 = skinLabel(this, QStringLiteral("SkinLabel10"), u"ورژن نرم افزار شما"_s, TwRect(90, 1080, 2040, 375));
     SkinLabel9 = skinLabel(this, QStringLiteral("SkinLabel9"), QString(), TwRect(90, 1530, 2040, 375));

@@ -51,7 +51,7 @@ QuestionEditor::QuestionEditor(RecordView* items, QWidget* parent)
     connect(Command15, &QPushButton::clicked, this, &QuestionEditor::cancelItem);
 }
 
-void QuestionEditor::bind() { Binding::bind(Text22, Adodc6, QStringLiteral("QUS")); }
+void QuestionEditor::bind() { Binding::bind(Text22, Adodc6, Tables::QU::QUs); }
 
 void QuestionEditor::open()
 {
@@ -77,7 +77,7 @@ void QuestionEditor::itemNumberChanged()
         Text21->setText(QStringLiteral("1"));
         return;
     }
-    Adodc6->Filter(QStringLiteral("ID"), t);
+    Adodc6->Filter(Tables::QU::ID, t);
 }
 
 void QuestionEditor::stepItem(int delta)

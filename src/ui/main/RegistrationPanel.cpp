@@ -192,15 +192,15 @@ void RegistrationPanel::cancel()
 
 void RegistrationPanel::bind()
 {
-    Binding::bind(Text11, Adodc2, QStringLiteral("Code"));
-    Binding::bind(Text6, Adodc2, QStringLiteral("FName"));
-    Binding::bind(Text4, Adodc2, QStringLiteral("LName"));
-    Binding::bind(Text16, Adodc2, QStringLiteral("Jens"));
-    Binding::bind(Text5, Adodc2, QStringLiteral("Sen"));
-    Binding::bind(Text15, Adodc2, QStringLiteral("Taahol"));
-    Binding::bind(Text7, Adodc2, QStringLiteral("Tahsil"));
-    Binding::bind(Text8, Adodc2, QStringLiteral("Date"));
-    Binding::bind(Text9, Adodc2, QStringLiteral("Time"));
-    Binding::bind(Text17, Adodc2, QStringLiteral("Group"));
-    Binding::bind(Text25, Adodc5, QStringLiteral("Code"));
+    Binding::bind(Text11, Adodc2, Tables::Code);
+    Binding::bind(Text6, Adodc2, Tables::IDE::FName);
+    Binding::bind(Text4, Adodc2, Tables::IDE::LName);
+    Binding::bind(Text16, Adodc2, Tables::IDE::Jens);
+    Binding::bind(Text5, Adodc2, Tables::IDE::Sen);
+    Binding::bind(Text15, Adodc2, Tables::IDE::Taahol);
+    Binding::bind(Text7, Adodc2, Tables::IDE::Tahsil);
+    Binding::bind(Text8, Adodc2, Tables::IDE::Date);
+    Binding::bind(Text9, Adodc2, Tables::IDE::Time);
+    Binding::bind(Text17, Adodc2, Tables::IDE::Group);
+    Binding::bind(Text25, Adodc5, Tables::Code);
 }

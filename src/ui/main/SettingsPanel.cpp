@@ -71,8 +71,8 @@ SettingsPanel::SettingsPanel(RecordView* clinic, RecordView* clinicId, QWidget* 
 
 void SettingsPanel::bind()
 {
-    Binding::bind(Check1, Adodc1, QStringLiteral("Check1"));
-    Binding::bind(Lbl1, Adodc41, QStringLiteral("ID"));
+    Binding::bind(Check1, Adodc1, Tables::Theme::Check1);
+    Binding::bind(Lbl1, Adodc41, Tables::Theme::ID);
 }
 
 void SettingsPanel::open()
@@ -141,5 +141,5 @@ void SettingsPanel::logoFlagClicked()
     // Stored at once: prints take the flag without a save.
     if (!Adodc1->CommitRecord())
         Notices::failure(window(), Notices::logoFlagNotSaved(), Adodc1->lastError());
-    Adodc1->Filter(QStringLiteral("ID"), Lbl1->text());
+    Adodc1->Filter(Tables::Theme::ID, Lbl1->text());
 }

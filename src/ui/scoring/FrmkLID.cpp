@@ -74,15 +74,15 @@ FrmkLID::FrmkLID(QWidget* parent)
         | Qt::WindowCloseButtonHint);
     setFixedSize(Tw(9960), Tw(6090));
 
-    Adodc1 = new RecordView(DbFile::Theme, QStringLiteral("Theme"), this);
-    Adodc2 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
-    Adodc3 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
-    Adodc4 = new RecordView(DbFile::Main, QStringLiteral("Answer"), this);
-    Adodc5 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
-    Adodc6 = new RecordView(DbFile::Main, QStringLiteral("IDE"), this);
-    Adodc7 = new RecordView(DbFile::ThemeB, QStringLiteral("TIDE"), this);
-    Adodc9 = new RecordView(DbFile::ThemeB, QStringLiteral("RIDE"), this);
-    Adodc10 = new RecordView(DbFile::ThemeB, QStringLiteral("SUMIDE"), this);
+    Adodc1 = new RecordView(DbFile::Theme, Tables::Theme::name, this);
+    Adodc2 = new RecordView(DbFile::Main, Tables::Answer::name, this);
+    Adodc3 = new RecordView(DbFile::Main, Tables::IDE::name, this);
+    Adodc4 = new RecordView(DbFile::Main, Tables::Answer::name, this);
+    Adodc5 = new RecordView(DbFile::Main, Tables::IDE::name, this);
+    Adodc6 = new RecordView(DbFile::Main, Tables::IDE::name, this);
+    Adodc7 = new RecordView(DbFile::ThemeB, Tables::TIDE::name, this);
+    Adodc9 = new RecordView(DbFile::ThemeB, Tables::RIDE::name, this);
+    Adodc10 = new RecordView(DbFile::ThemeB, Tables::SUMIDE::name, this);
     m_run = new ScoringRun(this);
 
     buildIdentityPanel();
@@ -341,44 +341,44 @@ bool FrmkLID::load()
             return false;
         }
     }
-    Binding::bind(Text13, Adodc1, QStringLiteral("Name"));
-    Binding::bind(Text16, Adodc1, QStringLiteral("Adress"));
+    Binding::bind(Text13, Adodc1, Tables::Theme::Name);
+    Binding::bind(Text16, Adodc1, Tables::Theme::Adress);
     for (int i = 1; i <= 90; ++i)
-        Binding::bind(Txt3[size_t(i)], Adodc2, QString::number(i));
-    const std::pair<QLineEdit*, const char*> identity[] = {
-        { Text15, "Code" },
-        { Text3_3, "FName" },
-        { Text12, "LName" },
-        { Text6, "Sen" },
-        { Text10, "Jens" },
-        { Text11, "Taahol" },
-        { Text7, "Tahsil" },
-        { Text8, "Date" },
-        { Text9, "Time" },
-        { Text14, "Group" },
+        Binding::bind(Txt3[size_t(i)], Adodc2, Tables::Answer::item(i));
+    const std::pair<QLineEdit*, QLatin1String> identity[] = {
+        { Text15, Tables::Code },
+        { Text3_3, Tables::IDE::FName },
+        { Text12, Tables::IDE::LName },
+        { Text6, Tables::IDE::Sen },
+        { Text10, Tables::IDE::Jens },
+        { Text11, Tables::IDE::Taahol },
+        { Text7, Tables::IDE::Tahsil },
+        { Text8, Tables::IDE::Date },
+        { Text9, Tables::IDE::Time },
+        { Text14, Tables::IDE::Group },
     };
     for (const auto& [b, field] : identity)
-        Binding::bind(b, Adodc3, QString::fromLatin1(field));
-    const std::pair<QLineEdit*, const char*> results[] = {
-        { SOM, "SOM" },
-        { OC, "OC" },
-        { txtINT, "INT" },
-        { DEP, "DEP" },
-        { ANX1, "ANX" },
-        { HOS1, "HOS" },
-        { PHOB1, "PHOB" },
-        { PAR1, "PAR" },
-        { PYS, "PYS" },
-        { TextGSI, "GSI" },
-        { TextPST, "PST" },
-        { TextPSDI, "PSDI" },
+        Binding::bind(b, Adodc3, field);
+    const std::pair<QLineEdit*, QLatin1String> results[] = {
+        { SOM, Tables::IDE::SOM },
+        { OC, Tables::IDE::OC },
+        { txtINT, Tables::IDE::INT },
+        { DEP, Tables::IDE::DEP },
+        { ANX1, Tables::IDE::ANX },
+        { HOS1, Tables::IDE::HOS },
+        { PHOB1, Tables::IDE::PHOB },
+        { PAR1, Tables::IDE::PAR },
+        { PYS, Tables::IDE::PYS },
+        { TextGSI, Tables::IDE::GSI },
+        { TextPST, Tables::IDE::PST },
+        { TextPSDI, Tables::IDE::PSDI },
     };
     for (const auto& [b, field] : results)
-        Binding::bind(b, Adodc5, QString::fromLatin1(field));
-    Binding::bind(TxtT[0], Adodc7, QStringLiteral("Other"));
+        Binding::bind(b, Adodc5, field);
+    Binding::bind(TxtT[0], Adodc7, Tables::TIDE::Other);
     for (const NormLookup& l : NormLookups())
         Binding::bind(TxtT[size_t(l.txtT)], Adodc7, l.field);
-    Binding::bind(TxtR[0], Adodc7, QStringLiteral("Bedoon"));
+    Binding::bind(TxtR[0], Adodc7, Tables::TIDE::Bedoon);
     for (int slot = 1; slot <= 9; ++slot) {
         const QString field = ScoringKeyOf(SlotScale(slot)).code;
         Binding::bind(TxtR[size_t(slot)], Adodc9, field);
@@ -397,7 +397,7 @@ void FrmkLID::showSubject(const QString& code)
 {
     for (RecordView* v : { Adodc3, Adodc2, Adodc7, Adodc9, Adodc10, Adodc5 }) {
         v->Refresh();
-        v->Filter(QStringLiteral("Code"), code);
+        v->Filter(Tables::Code, code);
     }
 }
 

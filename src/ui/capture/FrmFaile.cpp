@@ -1,4 +1,6 @@
 #include "ui/capture/FrmFaile.h"
+#include "services/BlankTemplate.h"
+#include "core/ProgramFolder.h"
 
 #include "ui/common/AskSubjectCode.h"
 #include "data/AnswerStore.h"
@@ -17,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
+#include <QStandardPaths>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -181,7 +185,21 @@ bool FrmFaile::save()
     return true;
 }
 
-void FrmFaile::openTemplateAddress() { Dialogs::openUrl(QUrl(QString::fromLatin1(Settings::TemplateAddress))); }
+void FrmFaile::openTemplateAddress()
+{
+    // The blank template ships beside the program: a copy of it opens in the
+    // desktop's program for spreadsheets, and the shipped one stays blank.
+    QString copy, error;
+    if (!BlankTemplate::copyForFilling(ProgramFolder::path(),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), &copy, &error)) {
+        Notices::failure(this, u"فايل خام اكسل آماده نشد."_s, error);
+        return;
+    }
+    if (!Dialogs::openUrl(QUrl::fromLocalFile(copy)))
+        Notices::failure(this,
+            u"برنامه‌اي براي باز کردن فايل اكسل پيدا نشد. فايل خام اينجا ذخيره شد:"_s,
+            QDir::toNativeSeparators(copy));
+}
 
 // Every way out (خروج, Esc, the close box): answers read and not yet stored are offered for saving.
 void FrmFaile::done(int result)

@@ -4,6 +4,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QDir>
+#include <QStandardPaths>
+
+#include "formats/xlsx/TemplateWriter.h"
 
 #include <zip.h>
 
@@ -61,6 +65,7 @@ private slots:
     void refusedFilesStoreNothing_data();
     void refusedFilesStoreNothing();
     void closingOffersTheUnsavedRead();
+    void blankTemplateOpensACopy();
     void otherButtons();
 };
 
@@ -185,6 +190,42 @@ void TestFrmFaile::closingOffersTheUnsavedRead()
     }
 }
 
+void TestFrmFaile::blankTemplateOpensACopy()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QStandardPaths::setTestModeEnabled(true);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir(documents).removeRecursively();
+    QString error;
+    QVERIFY2(WriteBlankTemplate(folder.file("Ashvel-Template.xlsx"), &error), qPrintable(error));
+    QFile::setPermissions(folder.file("Ashvel-Template.xlsx"), QFile::ReadOwner | QFile::ReadUser);
+    QFile shipped(folder.file("Ashvel-Template.xlsx"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const QByteArray blank = shipped.readAll();
+    FrmFaile w;
+    QVERIFY(w.load());
+    w.show();
+    QStringList opened;
+    for (int n = 0; n < 2; ++n) {
+        QTest::mouseClick(w.Down_BtnExcel, Qt::LeftButton);
+        opened << QUrl(dialogs.lastText("url")).toLocalFile();
+    }
+    // Two copies with their own names in the documents folder, each writable and
+    // blank; the program's own stays as it was.
+    QCOMPARE(opened, QStringList({ documents + "/Ashvel-Template.xlsx", documents + "/Ashvel-Template (2).xlsx" }));
+    for (const QString& copy : opened) {
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QCOMPARE(f.readAll(), blank);
+    }
+    QVERIFY(dialogs.texts("message").isEmpty());
+    shipped.close();
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QCOMPARE(shipped.readAll(), blank);
+    QDir(documents).removeRecursively();
+}
+
 void TestFrmFaile::otherButtons()
 {
     TestFolder folder;
@@ -193,8 +234,10 @@ void TestFrmFaile::otherButtons()
     FrmFaile w;
     QVERIFY(w.load());
     w.show();
+    // No template beside the program: said so, nothing opened.
     QTest::mouseClick(w.Down_BtnExcel, Qt::LeftButton);
-    QCOMPARE(dialogs.lastText("url"), QLatin1String(Settings::TemplateAddress));
+    QCOMPARE(dialogs.texts("url"), QStringList());
+    QVERIFY(dialogs.lastText("message").contains(QStringLiteral("Ashvel-Template.xlsx")));
     Select(w, dialogs, QString());
     QCOMPARE(dialogs.lastText("notice"), QStringLiteral("شما بايد شماره آزمودني مورد نظر را وارد كنيد"));
     Select(w, dialogs, kCode);

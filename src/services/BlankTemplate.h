@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+// The blank answer template ships beside the program as "Ashvel-Template.xlsx".
+// The clinician fills a copy of it, so the shipped one stays blank.
+namespace BlankTemplate {
+inline constexpr const char* FileName = "Ashvel-Template.xlsx";
+
+// Copies the shipped template into targetFolder under a name no file there has
+// ("Ashvel-Template.xlsx", then "Ashvel-Template (2).xlsx", ...), writable. False
+// with *error (the file concerned and why) when the template is missing or the copy
+// cannot be made; nothing is overwritten.
+bool copyForFilling(const QString& programFolder, const QString& targetFolder, QString* copyPath, QString* error);
+}

@@ -195,10 +195,10 @@ static void Search_BareSql(benchmark::State& state)
 }
 BENCHMARK(Search_BareSql)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
-static SubjectListInput hundredRows()
+static SubjectListInput listRows(int rows)
 {
     SubjectListInput in;
-    for (int i = 1; i <= 100; ++i) {
+    for (int i = 1; i <= rows; ++i) {
         SubjectListRow r;
         r.code = QString::number(1000 + i);
         for (size_t k = 0; k < r.results.size(); ++k)
@@ -209,9 +209,9 @@ static SubjectListInput hundredRows()
     return in;
 }
 
-static void ListOf100ToPdf(benchmark::State& state)
+static void ListToPdf(benchmark::State& state)
 {
-    const SubjectListInput in = hundredRows();
+    const SubjectListInput in = listRows(int(state.range(0)));
     const QString file = folder().dir.filePath(QStringLiteral("list.pdf"));
     for (auto _ : state) {
         const auto report = SubjectListReport::build(in);
@@ -219,12 +219,12 @@ static void ListOf100ToPdf(benchmark::State& state)
             state.SkipWithError("no PDF");
     }
 }
-BENCHMARK(ListOf100ToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListToPdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The same 1,400 cells drawn with drawText on PDF pages, 33 rows a page.
-static void ListOf100ToPdf_BarePainter(benchmark::State& state)
+// The same cells drawn with drawText on PDF pages, 33 rows a page.
+static void ListToPdf_BarePainter(benchmark::State& state)
 {
-    const SubjectListInput in = hundredRows();
+    const SubjectListInput in = listRows(int(state.range(0)));
     const QString file = folder().dir.filePath(QStringLiteral("bare.pdf"));
     QFont font(QStringLiteral("B Nazanin"));
     font.setPointSizeF(9.75);
@@ -247,7 +247,7 @@ static void ListOf100ToPdf_BarePainter(benchmark::State& state)
         p.end();
     }
 }
-BENCHMARK(ListOf100ToPdf_BarePainter)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListToPdf_BarePainter)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

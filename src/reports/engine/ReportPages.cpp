@@ -1,6 +1,7 @@
 #include "reports/engine/ReportPages.h"
 
 #include <QFont>
+#include <QHash>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -73,7 +74,14 @@ namespace {
 
     // Lays out one section for one row: grows can-grow labels and moves what lies
     // below them.
-    Band layoutSection(const Section& section, const Rows* rows, int row)
+    // Laid-out texts by item and text: a list repeats the same values row after row.
+    struct LaidText {
+        std::shared_ptr<QTextLayout> layout;
+        double height = 0;
+    };
+    using LayoutCache = QHash<QPair<const Item*, QString>, LaidText>;
+
+    Band layoutSection(const Section& section, const Rows* rows, int row, LayoutCache& cache)
     {
         struct Laid {
             const Item* item;
@@ -90,7 +98,11 @@ namespace {
             if (item.kind == ItemKind::Label) {
                 const QString text = textFor(item, rows, row);
                 if (!text.isEmpty()) {
-                    l.layout = layoutText(item, text, &l.textHeight);
+                    LaidText& known = cache[qMakePair(&item, text)];
+                    if (!known.layout)
+                        known.layout = layoutText(item, text, &known.height);
+                    l.layout = known.layout;
+                    l.textHeight = known.height;
                     if (item.canGrow)
                         l.growth = std::max(0.0, l.textHeight - item.height);
                 }
@@ -235,9 +247,9 @@ namespace {
                 }
             }
             for (const Section* s : pageHeaders)
-                m_pageHeader.append(layoutSection(*s, rows, -1));
+                m_pageHeader.append(layoutSection(*s, rows, -1, m_cache));
             for (const Section* s : pageFooters) {
-                Band b = layoutSection(*s, rows, -1);
+                Band b = layoutSection(*s, rows, -1, m_cache);
                 m_footerHeight += b.height;
                 m_pageFooter.append(b);
             }
@@ -245,14 +257,14 @@ namespace {
 
             startPage(true);
             for (const Section* s : reportHeaders)
-                place(layoutSection(*s, rows, -1));
+                place(layoutSection(*s, rows, -1, m_cache));
             placePageHeader();
             const int count = m_report.detailCount();
             for (int row = 0; row < count; ++row)
                 for (const Section* s : details)
-                    place(layoutSection(*s, rows, row));
+                    place(layoutSection(*s, rows, row, m_cache));
             for (const Section* s : reportFooters)
-                place(layoutSection(*s, rows, -1));
+                place(layoutSection(*s, rows, -1, m_cache));
 
             for (Page& page : m_pages) {
                 double y = m_pageHeight - m_footerHeight;
@@ -344,6 +356,7 @@ namespace {
         }
 
         const Report& m_report;
+        LayoutCache m_cache;
         double m_pageHeight;
         double m_bottom = 0;
         double m_footerHeight = 0;

@@ -31,9 +31,13 @@ PageFrame pageFrame(const Report& report, QPagedPaintDevice* device)
 static void paintItem(QPainter& painter, const PlacedItem& placed)
 {
     const Item& item = *placed.item;
-    painter.save();
-    if (!placed.clip.isEmpty())
+    // Saving the painter's state costs a PDF operator pair per item: only for the
+    // pieces cut across pages.
+    const bool clipped = !placed.clip.isEmpty();
+    if (clipped) {
+        painter.save();
         painter.setClipRect(placed.clip, Qt::IntersectClip);
+    }
     switch (item.kind) {
     case ItemKind::Label:
         if (placed.layout) {
@@ -47,7 +51,6 @@ static void paintItem(QPainter& painter, const PlacedItem& placed)
             QSizeF size = QSizeF(item.picture.size()).scaled(placed.rect.size(), Qt::KeepAspectRatio);
             const QRectF target(placed.rect.center().x() - size.width() / 2,
                 placed.rect.center().y() - size.height() / 2, size.width(), size.height());
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(target, item.picture);
         }
         break;
@@ -65,7 +68,8 @@ static void paintItem(QPainter& painter, const PlacedItem& placed)
         }
         break;
     }
-    painter.restore();
+    if (clipped)
+        painter.restore();
 }
 
 void paintPage(QPainter& painter, const Page& page)
@@ -89,8 +93,7 @@ bool render(const Report& report, QPagedPaintDevice* device, QString* error)
             *error = QStringLiteral("the output cannot be opened");
         return false;
     }
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     for (int i = 0; i < pages.size(); ++i) {
         if (i > 0 && !device->newPage()) {
             if (error)

@@ -29,7 +29,8 @@ bool preview(QWidget* owner, const QString* group, bool showClinicName)
     // The preview paints the report again at every page turn and zoom: it keeps it.
     std::shared_ptr<const Reports::Report> report
         = SubjectListReport::build(SubjectListReport::inputFrom(subjects, clinic, showClinicName));
-    Dialogs::printPreview(owner, u"گزارش نتيجه پرسشنامه"_s, [report](QPrinter* printer) {
+    // No owner: the preview stays open when the window that asked for it closes.
+    Dialogs::printPreview(nullptr, u"گزارش نتيجه پرسشنامه"_s, [report](QPrinter* printer) {
         Reports::setUpPrinter(*printer, *report);
         Reports::render(*report, printer);
     });

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -36,6 +37,7 @@ private slots:
     void printOfTheGroupShown();
     void printWithoutGroup();
     void escCloses();
+    void previewOutlivesTheWindow();
     void mainWindowChain();
     void scoringWindowPrintsEverySubject();
     void screenshot();
@@ -375,6 +377,32 @@ void TestFrmCode::escCloses()
     QTest::keyClick(w, Qt::Key_Escape);
     QCOMPARE(closed.count(), 1);
     QTRY_VERIFY(alive.isNull()); // unloaded: the next opening reads the tables anew
+}
+
+// The real preview: it stays open, pages and all, after the subject file has closed.
+void TestFrmCode::previewOutlivesTheWindow()
+{
+    TestFolder f;
+    addFixture(f);
+    auto* w = new FrmCode;
+    QVERIFY(w->load());
+    w->show();
+    typeInto(w->Combo3, u"A"_s);
+    w->Command1->click();
+    QPointer<QPrintPreviewDialog> preview;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QPrintPreviewDialog*>(top))
+            preview = p;
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QVERIFY(!preview->isModal());
+    QPointer<FrmCode> alive(w);
+    w->close();
+    QTRY_VERIFY(alive.isNull());
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    preview->close();
+    QTRY_VERIFY(preview.isNull());
 }
 
 template <class W> static W* topLevel(const QString& name)

@@ -1,12 +1,14 @@
 #include "reports/ProfileSheet.h"
 
 #include "platform/SystemServices.h"
+#include "reports/engine/ReportPages.h"
 #include "reports/engine/ReportPrinter.h"
 #include "support/PdfText.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPicture>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -95,6 +97,7 @@ private slots:
     void logo_data();
     void logo();
     void layoutIsTheDesign();
+    void previewDrawsAsPrinted();
 
 private:
     Printed print(const Reports::Report& report, const QString& name)
@@ -217,6 +220,44 @@ void TstProfileSheet::layoutIsTheDesign()
     QVERIFY(r->item(u"Label2"_s)->canGrow);
     QCOMPARE(r->item(u"Image2"_s)->width, 10425);
     QCOMPARE(r->item(u"Label186"_s)->caption, u"Ashvel"_s);
+}
+
+// A print preview records each page as a picture and plays it back; the captions
+// ("نام:" and the like) keep their right-to-left order there too.
+void TstProfileSheet::previewDrawsAsPrinted()
+{
+    const auto sheet = ProfileSheet(QImage(), Clinic(u"0"_s, {}), Subject(u"افسردگي: بيمار"_s));
+    const auto pages = Reports::paginate(*sheet, 15000);
+    auto draw = [&](QPainter& p) {
+        p.scale(1.0 / 12, 1.0 / 12);
+        Reports::paintPage(p, pages.first());
+    };
+    QImage direct(900, 1300, QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    {
+        QPainter p(&direct);
+        draw(p);
+    }
+    QPicture recorded;
+    {
+        QPainter p(&recorded);
+        draw(p);
+    }
+    QImage played(direct.size(), QImage::Format_RGB32);
+    played.fill(Qt::white);
+    {
+        QPainter p(&played);
+        p.drawPicture(0, 0, recorded);
+    }
+    // Antialiasing may differ by a shade; a mark drawn in another place differs by much more.
+    const QSize small = direct.size() / 6;
+    const QImage a = direct.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage b = played.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int worst = 0;
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            worst = qMax(worst, qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))));
+    QVERIFY2(worst < 40, qPrintable(QString::number(worst)));
 }
 
 QTEST_MAIN(TstProfileSheet)

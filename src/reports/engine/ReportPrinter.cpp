@@ -1,6 +1,8 @@
 #include "reports/engine/ReportPrinter.h"
 
 #include <QFileInfo>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -42,8 +44,18 @@ static void paintItem(QPainter& painter, const PlacedItem& placed)
     case ItemKind::Label:
         if (placed.layout) {
             painter.setPen(item.color);
-            for (int i = placed.firstLine; i < placed.firstLine + placed.lineCount; ++i)
-                placed.layout->lineAt(i).draw(&painter, placed.origin);
+            // A print preview records the page as a picture, which lays recorded text out
+            // again and loses its right-to-left order; shaped glyphs keep their places.
+            const bool recorded = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
+            for (int i = placed.firstLine; i < placed.firstLine + placed.lineCount; ++i) {
+                const QTextLine line = placed.layout->lineAt(i);
+                if (!recorded) {
+                    line.draw(&painter, placed.origin);
+                    continue;
+                }
+                for (const QGlyphRun& run : line.glyphRuns())
+                    painter.drawGlyphRun(placed.origin, run);
+            }
         }
         break;
     case ItemKind::Image:

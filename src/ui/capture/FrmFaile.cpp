@@ -30,10 +30,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& r)
 {
-    auto* b = Controls::button(parent, QLatin1String(name), text, Fonts::nazanin(12), r);
-    b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 1px; }")); // the captions fill their buttons
-    b->setAutoDefault(false);
-    return b;
+    return Controls::tightButton(parent, QLatin1String(name), text, Fonts::nazanin(12), r);
 }
 
 QString ReadFailedText()

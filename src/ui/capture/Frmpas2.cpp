@@ -24,18 +24,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QFont sansSerif() { return Fonts::sansSerif(12); }
-
 bool IsAnswerChar(QChar c) { return c >= u'0' && c <= u'4'; }
 bool IsAnswerDigit(const QString& t) { return t.size() == 1 && IsAnswerChar(t[0]); }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int left)
 {
-    auto* b = Controls::button(parent, QLatin1String(name), text, Fonts::nazanin(11), TwRect(left, 8910, 1215, 555));
-    b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 1px; }")); // "انتخاب آزمودني" fills the button
-    // Enter belongs to the code box and the entry boxes, never to a button.
-    b->setAutoDefault(false);
-    return b;
+    // "انتخاب آزمودني" fills its button; Enter belongs to the code box and the entry boxes.
+    return Controls::tightButton(parent, QLatin1String(name), text, Fonts::nazanin(11), TwRect(left, 8910, 1215, 555));
 }
 }
 
@@ -75,7 +70,7 @@ Frmpas2::Frmpas2(QWidget* parent)
         box->setObjectName(QStringLiteral("Txt1_%1").arg(i));
         box->setGeometry(TwRect(boxLeft[c], top, 465, 375));
         box->setAlignment(Qt::AlignCenter);
-        box->setFont(sansSerif());
+        box->setFont(Fonts::sansSerif(12));
         box->setMaxLength(1);
         // Pasted and dropped text obeys the entry rule too; the menu is not offered.
         box->setContextMenuPolicy(Qt::NoContextMenu);
@@ -109,12 +104,12 @@ Frmpas2::Frmpas2(QWidget* parent)
     Text10->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     Text10->setEnabled(false);
     Text10->setReadOnly(true);
-    Text10->setFont(sansSerif());
+    Text10->setFont(Fonts::sansSerif(12));
     Text4 = new QLineEdit(this);
     Text4->setObjectName(QStringLiteral("Text4"));
     Text4->setGeometry(TwRect(3765, 8865, 855, 465));
     Text4->setAlignment(Qt::AlignCenter);
-    Text4->setFont(sansSerif());
+    Text4->setFont(Fonts::sansSerif(12));
     Command3 = button(this, "Command3", u"انتخاب آزمودني"_s, 4725);
     Command1 = button(this, "Command1", u"ذخيره"_s, 6660);
     Command2 = button(this, "Command2", u"خروج"_s, 7980);

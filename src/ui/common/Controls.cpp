@@ -36,6 +36,15 @@ QPushButton* button(
     return b;
 }
 
+QPushButton* tightButton(
+    QWidget* parent, const QString& name, const QString& caption, const QFont& font, const QRect& geometry)
+{
+    QPushButton* b = button(parent, name, caption, font, geometry);
+    b->setStyleSheet(u"QPushButton { padding: 0px 1px; }"_s);
+    b->setAutoDefault(false);
+    return b;
+}
+
 QLabel* skinLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font, const QRect& geometry)
 {
     auto* l = new QLabel(text, parent);

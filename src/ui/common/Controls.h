@@ -23,6 +23,10 @@ namespace Controls {
 // A geometry that is not valid leaves the control where a layout puts it.
 QPushButton* button(
     QWidget* parent, const QString& name, const QString& caption, const QFont& font, const QRect& geometry = QRect());
+// A button whose caption fills it (no inner padding) and that Enter never presses,
+// for windows whose Enter belongs to their boxes.
+QPushButton* tightButton(
+    QWidget* parent, const QString& name, const QString& caption, const QFont& font, const QRect& geometry = QRect());
 // A label that takes its colour from the skin.
 QLabel* skinLabel(
     QWidget* parent, const QString& name, const QString& text, const QFont& font, const QRect& geometry = QRect());

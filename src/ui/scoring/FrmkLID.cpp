@@ -23,8 +23,6 @@
 #include <QPushButton>
 
 namespace {
-QFont nazanin(int size = 10) { return Fonts::nazanin(size); }
-
 // Places a child by its distance from the parent's right edge, so the panels read
 // right to left.
 void placeRtl(QWidget* w, int right, int top, int width, int height)
@@ -36,7 +34,7 @@ void placeRtl(QWidget* w, int right, int top, int width, int height)
 QLineEdit* box(QWidget* parent, const QString& name)
 {
     QLineEdit* e = Controls::lineEdit(parent, name);
-    e->setFont(nazanin(10));
+    e->setFont(Fonts::nazanin(10));
     e->setAlignment(Qt::AlignCenter);
     return e;
 }
@@ -45,7 +43,7 @@ using Controls::hiddenBox;
 
 QLabel* skinLabel(QWidget* parent, const QString& name, const QString& text, QWidget* buddy)
 {
-    QLabel* l = Controls::skinLabel(parent, name, text, nazanin(10));
+    QLabel* l = Controls::skinLabel(parent, name, text, Fonts::nazanin(10));
     // Stored in logical order with the colon first: shown left to right it stands at
     // the end of the caption, next to its box.
     l->setLayoutDirection(Qt::LeftToRight);
@@ -57,7 +55,7 @@ QLabel* skinLabel(QWidget* parent, const QString& name, const QString& text, QWi
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
 {
-    return Controls::button(parent, name, caption, nazanin(10));
+    return Controls::button(parent, name, caption, Fonts::nazanin(10));
 }
 
 const QString kPrompt = QStringLiteral(" Enter Number ");
@@ -105,7 +103,7 @@ void FrmkLID::buildIdentityPanel()
     Text12 = box(Frame5, QStringLiteral("Text12"));
     Combo2 = new QComboBox(Frame5);
     Combo2->setObjectName(QStringLiteral("Combo2"));
-    Combo2->setFont(nazanin(10));
+    Combo2->setFont(Fonts::nazanin(10));
     Combo2->addItems({ MaleText(), FemaleText() });
     Combo2->setCurrentIndex(-1);
     Combo2->setToolTip(QStringLiteral(u"جنسيت را انتخاب كنيد"));
@@ -305,7 +303,7 @@ void FrmkLID::buildHelpPanel()
     Text21->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text21->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text21->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QFont f = nazanin(18);
+    QFont f = Fonts::nazanin(18);
     Text21->setFont(f);
     Text21->setStyleSheet(QStringLiteral("color: #00C000;"));
     const char16_t* lines[] = {

@@ -84,14 +84,14 @@ static QVector<QStringList> printedRows(const QStringList& pages)
 }
 
 // A printed row as number, code and the results that are not empty. pdftotext may
-// cut a Persian code into pieces; they are joined back in the order printed.
+// cut a Persian code into fragments; they are joined back in the order printed.
 static QStringList asPrinted(const QStringList& tokens, int results)
 {
     if (tokens.size() < 2 + results)
         return tokens;
-    QStringList codePieces = tokens.mid(1, tokens.size() - 1 - results);
-    std::reverse(codePieces.begin(), codePieces.end());
-    return QStringList { tokens.first(), codePieces.join(QString()) } + tokens.mid(tokens.size() - results);
+    QStringList codeFragments = tokens.mid(1, tokens.size() - 1 - results);
+    std::reverse(codeFragments.begin(), codeFragments.end());
+    return QStringList { tokens.first(), codeFragments.join(QString()) } + tokens.mid(tokens.size() - results);
 }
 
 static QStringList expectedTokens(int number, const SubjectListRow& r)

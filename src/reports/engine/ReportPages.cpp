@@ -12,9 +12,9 @@ namespace {
 
     constexpr double Eps = 0.5; // twips
 
-    // One piece of a laid-out section, in the section's own coordinates. Text lines
+    // One fragment of a laid-out section, in the section's own coordinates. Text lines
     // and pictures are never cut across pages; lines and boxes may be.
-    struct Piece {
+    struct Fragment {
         const Item* item = nullptr;
         QRectF rect;
         bool atomic = false;
@@ -27,7 +27,7 @@ namespace {
 
     struct Band {
         double height = 0;
-        QVector<Piece> pieces;
+        QVector<Fragment> fragments;
         int row = -1;
     };
 
@@ -149,7 +149,7 @@ namespace {
                     const QTextLine line = l.layout->lineAt(i);
                     if (!item.canGrow && i > 0 && offset + line.y() >= item.height - Eps)
                         break;
-                    Piece p;
+                    Fragment p;
                     p.item = &item;
                     p.rect = frame;
                     p.atomic = true;
@@ -159,23 +159,23 @@ namespace {
                     p.lineCount = 1;
                     p.top = origin.y() + line.y();
                     p.bottom = p.top + line.height();
-                    band.pieces.append(p);
+                    band.fragments.append(p);
                 }
                 band.height = std::max(band.height, frame.bottom());
             } else {
-                Piece p;
+                Fragment p;
                 p.item = &item;
                 p.rect = QRectF(item.left, top, item.width, item.height);
                 p.atomic = item.kind == ItemKind::Image;
                 p.top = std::min(top, top + item.height);
                 p.bottom = std::max(top, top + item.height);
-                band.pieces.append(p);
+                band.fragments.append(p);
             }
         }
         return band;
     }
 
-    bool isEmpty(const Band& band) { return band.height <= 0 && band.pieces.isEmpty(); }
+    bool isEmpty(const Band& band) { return band.height <= 0 && band.fragments.isEmpty(); }
 
     // The lowest cut at or above `limit` that passes through no text line or picture;
     // `limit` itself when a single one is taller than the room.
@@ -184,7 +184,7 @@ namespace {
         double cut = limit;
         for (bool moved = true; moved;) {
             moved = false;
-            for (const Piece& p : band.pieces)
+            for (const Fragment& p : band.fragments)
                 if (p.atomic && p.top < cut - Eps && p.bottom > cut + Eps) {
                     cut = p.top;
                     moved = true;
@@ -193,14 +193,14 @@ namespace {
         return cut > Eps ? cut : limit;
     }
 
-    // What is left of the band below the cut; a piece cut through (a rule, or a picture
+    // What is left of the band below the cut; a fragment cut through (a rule, or a picture
     // taller than a page) goes on, clipped, on the next page.
     Band restAfter(const Band& band, double cut)
     {
         Band rest;
         rest.row = band.row;
         rest.height = band.height - cut;
-        for (Piece p : band.pieces) {
+        for (Fragment p : band.fragments) {
             const bool flat = p.bottom <= p.top + Eps;
             if (!(p.bottom > cut + Eps || (flat && p.top >= cut - Eps)))
                 continue;
@@ -208,7 +208,7 @@ namespace {
             p.origin.ry() -= cut;
             p.top -= cut;
             p.bottom -= cut;
-            rest.pieces.append(p);
+            rest.fragments.append(p);
         }
         return rest;
     }
@@ -319,7 +319,7 @@ namespace {
                 put(m_pages.last(), band, cut, m_y);
                 band = restAfter(band, cut);
                 startPage(false);
-                if (band.height <= Eps && band.pieces.isEmpty())
+                if (band.height <= Eps && band.fragments.isEmpty())
                     return;
             }
         }
@@ -329,7 +329,7 @@ namespace {
         static void put(Page& page, const Band& band, double sliceHeight, double y)
         {
             const bool whole = sliceHeight >= band.height - Eps;
-            for (const Piece& p : band.pieces) {
+            for (const Fragment& p : band.fragments) {
                 if (!whole && p.top >= sliceHeight - Eps)
                     continue;
                 PlacedItem placed;

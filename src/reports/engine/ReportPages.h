@@ -16,22 +16,22 @@ namespace Reports {
 struct PlacedItem {
     const Item* item = nullptr; // into the report, which must outlive the pages
     QRectF rect; // the item's (grown) frame on this page
-    QRectF clip; // the part of the page this piece may paint in; empty: no clip
-    // Labels: the text lines of this piece, drawn with the layout's origin at `origin`.
+    QRectF clip; // the part of the page this fragment may paint in; empty: no clip
+    // Labels: the text lines of this fragment, drawn with the layout's origin at `origin`.
     std::shared_ptr<QTextLayout> layout;
     QPointF origin;
     int firstLine = 0;
     int lineCount = 0;
     int row = -1; // the detail row, or -1
 
-    QString text() const; // the piece's lines, joined by "\n"
+    QString text() const; // the fragment's lines, joined by "\n"
 };
 
 struct Page {
     QVector<PlacedItem> items;
-    // Texts of the labels on the page, in placing order (pieces of one label joined).
+    // Texts of the labels on the page, in placing order (fragments of one label joined).
     QStringList texts() const;
-    // Names of the items placed on the page (a name once per piece).
+    // Names of the items placed on the page (a name once per fragment).
     QStringList itemNames() const;
 };
 

@@ -34,7 +34,7 @@ static void paintItem(QPainter& painter, const PlacedItem& placed)
 {
     const Item& item = *placed.item;
     // Saving the painter's state costs a PDF operator pair per item: only for the
-    // pieces cut across pages.
+    // fragments cut across pages.
     const bool clipped = !placed.clip.isEmpty();
     if (clipped) {
         painter.save();

@@ -328,6 +328,16 @@ void RecordView::setValue(const QString& field, const QString& text)
         emit valueChanged(m_columns[i]);
 }
 
+bool RecordView::hasChangedValues() const
+{
+    if (m_newPending)
+        return true;
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        if (it.key() >= m_values.size() || m_values[it.key()] != it.value())
+            return true;
+    return false;
+}
+
 void RecordView::CancelUpdate()
 {
     if (m_newPending) {

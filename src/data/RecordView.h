@@ -54,6 +54,9 @@ public:
     // Field names are matched without regard to case; an unknown name does nothing.
     void setValue(const QString& field, const QString& text);
     bool hasPendingChange() const { return m_newPending || !m_pending.isEmpty(); }
+    // A pending value that differs from the row as read (a box that re-set its own
+    // text is no change).
+    bool hasChangedValues() const;
     // Writes the pending change of the current row. False (with lastError) when the
     // row could not be written; the pending change is then kept.
     bool CommitRecord();

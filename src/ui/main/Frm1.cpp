@@ -307,6 +307,7 @@ void Frm1::BuildContactLines()
 
 void Frm1::HidePanels()
 {
+    Frame1->settleUnsavedText();
     for (QWidget* f : { static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame6), static_cast<QWidget*>(Frame10),
              static_cast<QWidget*>(Frame8), static_cast<QWidget*>(Frame9) })
         f->hide();
@@ -369,7 +370,8 @@ void Frm1::closeForOtherWindow()
 
 void Frm1::closeEvent(QCloseEvent* event)
 {
-    // The unload: never cancelled.
+    // The unload: never cancelled, but an unsaved item text is asked about first.
+    Frame1->settleUnsavedText();
     event->accept();
     Timer3->stop();
     Adodc2->Refresh();

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 using namespace Qt::StringLiterals;
 using namespace Frm1Ui;
@@ -77,7 +78,29 @@ void QuestionEditor::itemNumberChanged()
         Text21->setText(QStringLiteral("1"));
         return;
     }
+    if (t != m_item && !settleUnsavedText()) {
+        // Its save failed: the item with the unsaved text stays shown.
+        const QSignalBlocker quiet(Text21);
+        Text21->setText(m_item);
+        return;
+    }
+    m_item = t;
     Adodc6->Filter(Tables::QU::ID, t);
+}
+
+bool QuestionEditor::settleUnsavedText()
+{
+    if (!Adodc6->hasCurrent() || !Adodc6->hasChangedValues())
+        return true;
+    const QString question = u"متن سوال %1 تغيير کرده و ذخيره نشده است. ذخيره شود؟"_s.arg(m_item);
+    if (!Notices::confirm(window(), question)) {
+        Adodc6->CancelUpdate();
+        return true;
+    }
+    if (Adodc6->CommitRecord())
+        return true;
+    Notices::failure(window(), Notices::itemTextNotSaved(), Adodc6->lastError());
+    return false;
 }
 
 void QuestionEditor::stepItem(int delta)

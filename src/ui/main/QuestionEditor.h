@@ -14,6 +14,9 @@ public:
     void bind();
     // Shown on top at item 1.
     void open();
+    // An item text typed and not saved is never dropped unasked: the user chooses to
+    // save it or let it go. False when the chosen save failed (the text stays).
+    bool settleUnsavedText();
 
 private:
     void itemNumberChanged();
@@ -22,6 +25,7 @@ private:
     void cancelItem();
 
     RecordView* Adodc6;
+    QString m_item; // the number of the item shown
     QLineEdit* Text21 = nullptr; // item number
     QPlainTextEdit* Text22 = nullptr; // item text
     QPushButton* Command19 = nullptr; // previous

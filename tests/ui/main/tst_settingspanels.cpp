@@ -64,6 +64,8 @@ private slots:
     void itemNumbers();
     void itemTextSaved();
     void itemWithoutRowSavesNothing();
+    void unsavedItemTextIsAskedAbout_data();
+    void unsavedItemTextIsAskedAbout();
     void screenshots();
 };
 
@@ -445,6 +447,52 @@ void TestSettingsPanels::itemWithoutRowSavesNothing()
     m.click("Command16");
     QVERIFY(!dialogs.texts().contains(fa(u"تغييرات با موفقيت ذخيره شد")));
     QCOMPARE(dialogs.texts("notice"), QStringList { fa(u"سوالي با اين شماره وجود ندارد؛ چيزي ذخيره نشد") });
+}
+
+void TestSettingsPanels::unsavedItemTextIsAskedAbout_data()
+{
+    QTest::addColumn<QString>("leave"); // how the typed text is left
+    QTest::addColumn<bool>("save"); // the answer to the question
+    for (const char* leave : { "next", "number", "menu", "unload" }) {
+        QTest::addRow("%s, saved", leave) << leave << true;
+        QTest::addRow("%s, dropped", leave) << leave << false;
+    }
+}
+
+void TestSettingsPanels::unsavedItemTextIsAskedAbout()
+{
+    QFETCH(QString, leave);
+    QFETCH(bool, save);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    auto m = std::make_unique<Main>();
+    m->click("Command9");
+    m->click("Cmndedit");
+    m->get<QLineEdit>("Text21")->setText("12");
+    auto* text = m->get<QPlainTextEdit>("Text22");
+    text->selectAll();
+    typeText(text, fa(u"احساس خستگي"));
+    dialogs.clear();
+    dialogs.buttons << (save ? QMessageBox::Yes : QMessageBox::No);
+    if (leave == u"next")
+        m->click("Command18");
+    else if (leave == u"number")
+        m->get<QLineEdit>("Text21")->setText("40");
+    else if (leave == u"menu")
+        m->click("Command1"); // registration replaces the panels
+    else
+        m->w.close(); // the main window unloads
+    QCOMPARE(dialogs.texts("message").size(), 1);
+    QVERIFY(dialogs.texts("message").first().contains(QStringLiteral("12")));
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '12'"),
+        QStringList { save ? fa(u"احساس خستگي") : fa(u"سوال 12") });
+    // An item merely looked at asks nothing.
+    if (leave == u"next" || leave == u"number") {
+        dialogs.clear();
+        m->click("Command18");
+        m->click("Command19");
+        QVERIFY(dialogs.shown.isEmpty());
+    }
 }
 
 void TestSettingsPanels::screenshots()

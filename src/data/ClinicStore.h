@@ -3,6 +3,8 @@
 #include <QString>
 #include <array>
 
+#include "core/NumberText.h"
+
 // What every print needs of the clinic: the Theme row of Theme.skn and the logo
 // file Ashvel.jpg of the program folder.
 struct ClinicDetails {
@@ -10,10 +12,10 @@ struct ClinicDetails {
     QString name;
     QString address;
     std::array<QString, 6> contacts; // T1..T6
-    QString logoFlag; // Check1 as stored: "1" prints the logo
+    QString logoFlag; // Check1 as stored: any number but 0 prints the logo, as the box shows it
     QByteArray logo; // Ashvel.jpg as stored (empty when missing); readers decode it by content
 
-    bool printsLogo() const { return logoFlag.trimmed() == QLatin1String("1"); }
+    bool printsLogo() const { return NumberFromText(logoFlag) != 0; }
     // The contact lines that are not empty, each followed by CR LF.
     QString contactBlock() const;
 };

@@ -248,6 +248,9 @@ void TestStores::clinicDetails()
     QCOMPARE(c.contactBlock(), QStringLiteral("a@b\r\ninsta\r\n021\r\n"));
     QVERIFY(c.printsLogo());
     QCOMPARE(c.logo, QByteArray("BM-bytes"));
+    f.exec("Theme.skn", "UPDATE Theme SET Check1 = '-1'");
+    QVERIFY(ClinicStore::read(&c, &error));
+    QVERIFY(c.printsLogo()); // ticked, as the box shows it
     f.exec("Theme.skn", "UPDATE Theme SET Check1 = '0'");
     QVERIFY(ClinicStore::read(&c, &error));
     QVERIFY(!c.printsLogo());

@@ -190,6 +190,7 @@ void TstProfileSheet::logo_data()
     QTest::newRow("flag on") << u"1"_s << Jpeg() << 2;
     QTest::newRow("flag off") << u"0"_s << Jpeg() << 1;
     QTest::newRow("flag empty") << QString() << Jpeg() << 1;
+    QTest::newRow("flag -1, as a ticked box of an older file") << u"-1"_s << Jpeg() << 2;
     QTest::newRow("flag on, no logo file") << u"1"_s << QByteArray() << 1;
     QTest::newRow("flag on, not a picture") << u"1"_s << QByteArray("not a picture") << 1;
 }

@@ -57,13 +57,6 @@ QString ScoreTextFor(const RawResults& r, int txtT)
     return r.psdi;
 }
 
-QString StoreFailure(const QString& detail)
-{
-    QString text = QStringLiteral(u"نتايج آزمودني ذخيره نشد؛ اطلاعات قبلي او بدون تغيير ماند.");
-    if (!detail.isEmpty())
-        text += QStringLiteral("\n") + detail;
-    return text;
-}
 } // namespace
 
 QString UnansweredItemsMessage(const QList<int>& items)
@@ -127,15 +120,12 @@ NormRows ReadNormTable(NormTable table)
 }
 
 NormStatus LookUpNormValues(const QString& sexText, const QString& ageText, const RawResults& raw,
-    std::array<QString, 13>* values, std::optional<NormTable>* group, QString* notice, NormTableCache* cache)
+    std::array<QString, 13>* values, std::optional<NormTable>* group, NormTableCache* cache)
 {
     values->fill(QString());
     *group = ChooseNormGroup(sexText, ageText);
-    if (!*group) {
-        if (notice)
-            *notice = QStringLiteral(u"جنس يا سن آزمودني معتبر نيست؛ نمرات هنجاري محاسبه نشد و خالي ذخيره شد.");
+    if (!*group)
         return NormStatus::NoGroup;
-    }
     const NormTable table = **group;
 
     NormRows fresh;
@@ -149,12 +139,8 @@ NormStatus LookUpNormValues(const QString& sexText, const QString& ageText, cons
         fresh = ReadNormTable(table);
         rows = &fresh;
     }
-    if (!rows->readable) {
-        if (notice)
-            *notice = QStringLiteral(u"جدول هنجار «%1» در فايل «ThemeB.skn» خوانده نشد؛ نمرات هنجاري خالي ذخيره شد.")
-                          .arg(NormTableName(table));
+    if (!rows->readable)
         return NormStatus::Unreadable;
-    }
 
     // The first row whose key matches gives the value; a score between bands has no
     // key and gets no value.
@@ -172,8 +158,6 @@ NormStatus LookUpNormValues(const QString& sexText, const QString& ageText, cons
         if (at >= 0)
             (*values)[slot] = rows->values[slot][at];
     }
-    if (notice)
-        notice->clear();
     return NormStatus::LookedUp;
 }
 
@@ -211,7 +195,7 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
     std::optional<Transaction> t;
     auto fail = [&](const QString& detail) {
         if (error)
-            *error = StoreFailure(detail);
+            *error = detail.isEmpty() ? QStringLiteral("unknown error") : detail;
         if (t)
             t->rollback();
         return false;
@@ -289,8 +273,8 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
             m_norms->dataVersion = version;
             m_normsGeneration = m_statements.generation();
         }
-        out->norm = LookUpNormValues(out->identity.sex, out->identity.age, out->raw, &out->normValues, &out->normGroup,
-            &out->normNotice, m_norms);
+        out->norm = LookUpNormValues(
+            out->identity.sex, out->identity.age, out->raw, &out->normValues, &out->normGroup, m_norms);
         out->answeredPercent = AnsweredPercent(out->answers);
 
         QStringList tideFields;

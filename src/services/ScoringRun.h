@@ -36,7 +36,6 @@ struct ScoringOutcome {
     std::optional<NormTable> normGroup;
     std::array<QString, 13> normValues; // by TxtT index; 0 (TIDE.Other) is never written
     std::array<QString, 9> answeredPercent; // RIDE, by slot (PYS first)
-    QString normNotice; // why the norm values are empty, for the user
 };
 
 // Scores subjects one after another. Rows are selected by an exact match of the code
@@ -53,8 +52,8 @@ public:
     ~ScoringRun() override;
 
     // False when the subject is not registered (out->registered false, *error the
-    // not-registered text) or when nothing could be stored (*error says why; the
-    // database is as it was before the call).
+    // not-registered text) or when nothing could be stored (*error is the reason as
+    // the database gave it; the database is as it was before the call).
     bool ScoreSubject(const QString& code, ScoringOutcome* out, QString* error, ScoringMode mode = ScoringMode::Full);
 
 private:
@@ -70,10 +69,10 @@ private:
 bool ScoreSubject(const QString& code, ScoringOutcome* out, QString* error);
 
 // The norm values for a subject's raw results (TxtT 1..12), searched in the group's
-// table; *values are all empty unless the status is LookedUp. notice explains an
-// empty result.
+// table; *values are all empty unless the status is LookedUp (the status and the
+// group say why, for the window's notice).
 NormStatus LookUpNormValues(const QString& sexText, const QString& ageText, const RawResults& raw,
-    std::array<QString, 13>* values, std::optional<NormTable>* group, QString* notice, NormTableCache* cache = nullptr);
+    std::array<QString, 13>* values, std::optional<NormTable>* group, NormTableCache* cache = nullptr);
 
 // Texts the scoring shows.
 QString UnansweredItemsMessage(const QList<int>& items); // "" when every item is answered

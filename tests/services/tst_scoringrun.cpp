@@ -260,7 +260,7 @@ void TestScoringRun::normGroupChoice()
     QVERIFY2(ScoreSubject("3", &out, &error), qPrintable(error));
     if (table.isEmpty()) {
         QCOMPARE(out.norm, NormStatus::NoGroup);
-        QVERIFY(!out.normNotice.isEmpty());
+        QVERIFY(!out.normGroup);
         QCOMPARE(One(folder, "ThemeB.skn", kTideSql, "3"), QStringLiteral("||||||||||||0"));
     } else {
         QCOMPARE(out.norm, NormStatus::LookedUp);
@@ -320,7 +320,7 @@ void TestScoringRun::noGroupStoresEmptyNormsButEverythingElse()
         folder.exec("DBAshvel.mdb", "UPDATE IDE SET Jens = ? WHERE Code = '8'", { QString::fromLatin1(sex) });
         QVERIFY(run.ScoreSubject("8", &out, &error));
         QCOMPARE(out.norm, NormStatus::NoGroup);
-        QVERIFY(!out.normNotice.isEmpty());
+        QVERIFY(!out.normGroup);
         CheckStored(folder, "8", a); // norm values empty, blank count, percentages and sums in full
     }
     // A norm table that cannot be read: empty values, the rest stored.
@@ -329,7 +329,7 @@ void TestScoringRun::noGroupStoresEmptyNormsButEverythingElse()
     Database::close();
     QVERIFY2(run.ScoreSubject("8", &out, &error), qPrintable(error));
     QCOMPARE(out.norm, NormStatus::Unreadable);
-    QVERIFY(out.normNotice.contains("BFemales"));
+    QCOMPARE(NormTableName(*out.normGroup), QStringLiteral("BFemales"));
     CheckStored(folder, "8", a);
 }
 

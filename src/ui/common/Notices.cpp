@@ -1,5 +1,7 @@
 #include "ui/common/Notices.h"
 
+#include "services/ScoringRun.h"
+
 #include "data/Database.h"
 #include "data/RecordView.h"
 #include "ui/common/Dialogs.h"
@@ -79,6 +81,22 @@ QString notAPicture() { return u"فايل انتخاب شده تصوير نيس�
 QString skinNumberNotSaved() { return u"شماره تم در فايل skin.txt ذخيره نشد."_s; }
 QString itemTextNotSaved() { return u"متن سوال ذخيره نشد."_s; }
 QString noItemWithThisNumber() { return u"سوالي با اين شماره وجود ندارد؛ چيزي ذخيره نشد"_s; }
+QString resultsNotStored() { return u"نتايج آزمودني ذخيره نشد؛ اطلاعات قبلي او بدون تغيير ماند."_s; }
+
+QString normValuesEmpty(NormStatus status, const std::optional<NormTable>& group)
+{
+    switch (status) {
+    case NormStatus::NoGroup:
+        return u"جنس يا سن آزمودني معتبر نيست؛ نمرات هنجاري محاسبه نشد و خالي ذخيره شد."_s;
+    case NormStatus::Unreadable:
+        return u"جدول هنجار «%1» در فايل «%2» خوانده نشد؛ نمرات هنجاري خالي ذخيره شد."_s.arg(
+            group ? NormTableName(*group) : QString(), DbFileName(DbFile::ThemeB));
+    case NormStatus::Skipped:
+    case NormStatus::LookedUp:
+        break;
+    }
+    return {};
+}
 QString resultsMissing(const QString& code)
 {
     return u"نتايج ذخيره شده آزمودني «%1» پيدا نشد؛ نمودار آن خالي مي ماند."_s.arg(code);

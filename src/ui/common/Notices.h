@@ -1,6 +1,10 @@
 #pragma once
 #include <QString>
 #include <initializer_list>
+#include <optional>
+
+#include "core/NormLadders.h"
+enum class NormStatus; // services/ScoringRun.h
 
 class QWidget;
 class RecordView;
@@ -60,4 +64,9 @@ QString deleteCheckFailed();
 QString subjectNotDeleted();
 QString subjectListNotMade();
 QString clinicNotReadForPrint();
+// The scoring run stored nothing; the subject's earlier results stand.
+QString resultsNotStored();
+// Why a scoring run stored empty norm values: no norm group (unknown sex or an
+// unreadable age), or the group's table could not be read. "" when they were looked up.
+QString normValuesEmpty(NormStatus status, const std::optional<NormTable>& group);
 }

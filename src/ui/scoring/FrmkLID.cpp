@@ -58,6 +58,15 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     return Controls::button(parent, name, caption, Fonts::nazanin(10));
 }
 
+// A run that stored nothing: the subject was not found, or the database refused.
+void showStoreFailure(QWidget* owner, const QString& error)
+{
+    if (error == CodeNotRegisteredNotice())
+        Notices::failure(owner, error);
+    else
+        Notices::failure(owner, Notices::resultsNotStored(), error);
+}
+
 const QString kPrompt = QStringLiteral(" Enter Number ");
 const QString kTitleEnd = QStringLiteral(u"را وارد کنيد");
 }
@@ -435,7 +444,7 @@ void FrmkLID::Command1_Click()
     if (!stored) {
         // Nothing was written: the boxes show what the rows held before.
         Text5->clear();
-        Notices::failure(this, error);
+        showStoreFailure(this, error);
         return;
     }
     showRawResults(outcome);
@@ -446,8 +455,8 @@ void FrmkLID::Command1_Click()
         Dialogs::message(this, unanswered, QStringLiteral(u"پيام"), QMessageBox::Warning);
     if (outcome.raw.pstZero)
         AutoCloseMessage(this, PstZeroNotice());
-    if (!outcome.normNotice.isEmpty())
-        Notices::warning(this, outcome.normNotice);
+    if (const QString why = Notices::normValuesEmpty(outcome.norm, outcome.normGroup); !why.isEmpty())
+        Notices::warning(this, why);
     AutoCloseMessage(this, ScoringStoredNotice());
 }
 
@@ -465,7 +474,7 @@ bool FrmkLID::pairSubject(int subject, PairSubject* out)
     const bool stored = m_run->ScoreSubject(code, &outcome, &error, ScoringMode::RawOnly);
     showSubject(code);
     if (!stored) {
-        Notices::failure(this, error);
+        showStoreFailure(this, error);
         return false;
     }
     showRawResults(outcome);

@@ -10,6 +10,7 @@
 #include "support/ui/UiTestSupport.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Notices.h"
+#include "services/ScoringRun.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +26,7 @@ private slots:
     void factoriesName();
     void ownTextsUseArabicYeh_data();
     void ownTextsUseArabicYeh();
+    void normNoticeNamesTheTable();
     void failureHasOneTitleAndLayout_data();
     void failureHasOneTitleAndLayout();
     void unreadableViewNamesFileAndTable();
@@ -89,6 +91,9 @@ void TestUiKit::ownTextsUseArabicYeh_data()
     QTest::newRow("item") << Notices::itemTextNotSaved();
     QTest::newRow("no item") << Notices::noItemWithThisNumber();
     QTest::newRow("title") << Notices::title();
+    QTest::newRow("results not stored") << Notices::resultsNotStored();
+    QTest::newRow("no norm group") << Notices::normValuesEmpty(NormStatus::NoGroup, std::nullopt);
+    QTest::newRow("norm table unreadable") << Notices::normValuesEmpty(NormStatus::Unreadable, NormTable::BFemales);
 }
 
 void TestUiKit::ownTextsUseArabicYeh()
@@ -96,6 +101,14 @@ void TestUiKit::ownTextsUseArabicYeh()
     QFETCH(QString, text);
     QVERIFY(!text.isEmpty());
     QVERIFY2(!HasPersianYeh(text), qPrintable(text));
+}
+
+void TestUiKit::normNoticeNamesTheTable()
+{
+    const QString t = Notices::normValuesEmpty(NormStatus::Unreadable, NormTable::BFemales);
+    QVERIFY(t.contains(u"«BFemales»"_s) && t.contains(u"«ThemeB.skn»"_s));
+    QCOMPARE(Notices::normValuesEmpty(NormStatus::LookedUp, NormTable::EMales), QString());
+    QCOMPARE(Notices::normValuesEmpty(NormStatus::Skipped, std::nullopt), QString());
 }
 
 void TestUiKit::failureHasOneTitleAndLayout_data()

@@ -11,6 +11,7 @@
 #include "core/Twips.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -144,6 +145,12 @@ FrmTest::FrmTest(QWidget* parent)
         grid->addWidget(label, row, col);
         grid->addWidget(box, row, col + 1);
         grid->setColumnStretch(col + 1, 1);
+        // A full date or time stays readable whole ("1405/09/28", "23:59:59").
+        if (d.box == &Text8 || d.box == &Text9) {
+            QFont bold = box->font();
+            bold.setBold(true);
+            box->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(u"1405/09/28"_s) + 14);
+        }
         Binding::bind(box, Adodc3, QLatin1String(d.field));
         *d.box = box;
     }

@@ -13,6 +13,7 @@
 #include "core/Twips.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -29,8 +30,15 @@ bool IsAnswerDigit(const QString& t) { return t.size() == 1 && IsAnswerChar(t[0]
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int left)
 {
-    // "انتخاب آزمودني" fills its button; Enter belongs to the code box and the entry boxes.
-    return Controls::tightButton(parent, QLatin1String(name), text, Fonts::nazanin(11), TwRect(left, 8910, 1215, 555));
+    // The three buttons share one size, so one font that lets the longest caption,
+    // "انتخاب آزمودني" in bold as the skin draws it, fit whole. Enter belongs to the
+    // code box and the entry boxes.
+    const QRect place = TwRect(left, 8910, 1215, 555);
+    QFont font = Fonts::nazanin(11);
+    font.setBold(true);
+    while (font.pointSizeF() > 7 && QFontMetrics(font).horizontalAdvance(u"انتخاب آزمودني"_s) > place.width() - 8)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    return Controls::tightButton(parent, QLatin1String(name), text, font, place);
 }
 }
 

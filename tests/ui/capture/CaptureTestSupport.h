@@ -1,4 +1,6 @@
 #pragma once
+#include <QFontMetrics>
+#include <QWidget>
 #include <QApplication>
 #include <QStringList>
 #include <QTest>
@@ -16,6 +18,14 @@ inline void RegisterSubject(const TestFolder& folder, const QString& code, const
         { code, first, last, QStringLiteral("مرد"), QStringLiteral("30") });
     if (withAnswerRow)
         folder.exec(QStringLiteral("DBAshvel.mdb"), QStringLiteral("INSERT INTO Answer (Code) VALUES (?)"), { code });
+}
+
+// The text fits the control whole, measured in bold as the skins draw captions.
+inline bool TextFits(const QWidget* w, const QString& text, int margin)
+{
+    QFont bold = w->font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(text) <= w->contentsRect().width() - margin;
 }
 
 // The 90 stored answers of a code, item 1 first; empty when the row is missing.

@@ -91,6 +91,8 @@ void TestFrmpas2::wholeSheetThroughTheMenu()
         TypeIntoFocus(SheetRun());
         QCOMPARE(QApplication::focusWidget(), w->Txt1[90]);
         saveScreenshot(w, "Frmpas2");
+        for (QPushButton* b : { w->Command3, w->Command1, w->Command2 })
+            QVERIFY2(TextFits(b, b->text(), 4), qPrintable(b->text()));
         QTest::mouseClick(w->Command1, Qt::LeftButton);
         QCOMPARE(dialogs.lastText("notice"), QStringLiteral("تغييرات با موفقيت ذخيره گرديد"));
         QTest::mouseClick(w->Command2, Qt::LeftButton);

@@ -58,6 +58,8 @@ void TestFrmTest::wholeTestThroughTheMenu()
     RegisterSubject(folder, kCode);
     folder.exec(QStringLiteral("DBAshvel.mdb"), QStringLiteral("UPDATE QU SET QUs = ? WHERE ID = '1'"),
         { QStringLiteral("سردرد") });
+    folder.exec(
+        QStringLiteral("DBAshvel.mdb"), QStringLiteral("UPDATE IDE SET \"Date\" = '1405/09/28', Time = '23:59:59'"));
     Shell shell(OfflineSetup());
     Frm1* mainWindow = shell.showMain();
     QVERIFY(mainWindow);
@@ -85,8 +87,13 @@ void TestFrmTest::wholeTestThroughTheMenu()
             const QString a = AnswerFor(item);
             if (!a.isEmpty())
                 Click(t, qPrintable(QStringLiteral("Option%1").arg(a.toInt() + 1)));
-            if (item == 3)
+            if (item == 3) {
                 saveScreenshot(t, "FrmTest-item");
+                // The date and time are shown whole, never "05/09/28".
+                QCOMPARE(t->Text8->text(), QStringLiteral("1405/09/28"));
+                QVERIFY(TextFits(t->Text8, t->Text8->text(), 6));
+                QVERIFY(TextFits(t->Text9, t->Text9->text(), 6));
+            }
             if (item < 90)
                 Click(t, "CmdNext");
         }

@@ -173,7 +173,10 @@ void TestFrmTest::navigation()
     Click(&t, "CmdNext");
     for (QRadioButton* r : t.Option)
         QVERIFY(!r->isChecked());
-    // A stored text outside 0..4 shows no option and the window goes on.
+    // A stored text outside 0..4 shows no option, never the option of the item before,
+    // and the window goes on.
+    Click(&t, "Option4");
+    QVERIFY(t.Option[3]->isChecked());
     folder.exec("DBAshvel.mdb", "UPDATE Answer SET \"3\" = '7' WHERE Code = ?", { kCode });
     t.Adodc2->Refresh();
     t.Adodc2->Filter(QStringLiteral("Code"), kCode);

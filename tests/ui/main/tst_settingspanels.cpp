@@ -64,6 +64,8 @@ private slots:
     void itemNumbers();
     void itemTextSaved();
     void itemWithoutRowSavesNothing();
+    void failedWritesAreReported_data();
+    void failedWritesAreReported();
     void unsavedItemTextIsAskedAbout_data();
     void unsavedItemTextIsAskedAbout();
     void screenshots();
@@ -447,6 +449,71 @@ void TestSettingsPanels::itemWithoutRowSavesNothing()
     m.click("Command16");
     QVERIFY(!dialogs.texts().contains(fa(u"تغييرات با موفقيت ذخيره شد")));
     QCOMPARE(dialogs.texts("notice"), QStringList { fa(u"سوالي با اين شماره وجود ندارد؛ چيزي ذخيره نشد") });
+}
+
+void TestSettingsPanels::failedWritesAreReported_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("failure"); // the head of the one message shown
+    QTest::addColumn<QString>("success"); // what must not be said
+    QTest::newRow("clinic details") << "clinic" << fa(u"مشخصات کلينيک ذخيره نشد.") << fa(u"تغييرات با موفقيت ذخيره شد");
+    QTest::newRow("logo flag") << "flag" << fa(u"وضعيت نمايش آرم ذخيره نشد.") << QString();
+    QTest::newRow("logo file") << "logo" << fa(u"آرم در فايل Ashvel.jpg ذخيره نشد.") << fa(u" آرم ذخيره شد");
+    QTest::newRow("skin number") << "skin" << fa(u"شماره تم در فايل skin.txt ذخيره نشد.") << QString();
+    QTest::newRow("item text") << "item" << fa(u"متن سوال ذخيره نشد.") << fa(u"تغييرات با موفقيت ذخيره شد");
+}
+
+void TestSettingsPanels::failedWritesAreReported()
+{
+    QFETCH(QString, write);
+    QFETCH(QString, failure);
+    QFETCH(QString, success);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString chosen = folder.file("chosen.png");
+    QVERIFY(picture.save(chosen, "PNG"));
+    Main m;
+    m.click("Command9");
+    // Each write refused by its file: a trigger for rows, an unwritable file or folder for files.
+    std::unique_ptr<ReadOnlyPath> ro;
+    if (write == u"clinic" || write == u"flag")
+        folder.exec(
+            "Theme.skn", "CREATE TRIGGER refuse BEFORE UPDATE ON Theme BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    if (write == u"item")
+        folder.exec(
+            "DBAshvel.mdb", "CREATE TRIGGER refuse BEFORE UPDATE ON QU BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    if (write == u"logo" || write == u"skin") {
+        ro = std::make_unique<ReadOnlyPath>(write == u"logo" ? folder.path() : folder.file("skin/skin.txt"));
+        if (!ro->ok())
+            QSKIP("this system cannot make a file read-only");
+    }
+    dialogs.clear();
+    if (write == u"clinic") {
+        m.click("Command67");
+        m.retype("Text31", "Name");
+        m.click("Command64");
+    } else if (write == u"flag") {
+        QTest::mouseClick(child<QCheckBox>(&m.w, "Check1"), Qt::LeftButton);
+    } else if (write == u"logo") {
+        dialogs.files.enqueue(chosen);
+        m.click("Command65");
+    } else if (write == u"skin") {
+        m.click("Command68");
+        m.click("Comdtnext");
+    } else {
+        m.click("Cmndedit");
+        auto* text = m.get<QPlainTextEdit>("Text22");
+        text->selectAll();
+        typeText(text, "x");
+        m.click("Command16");
+    }
+    QVERIFY(!dialogs.texts("message").isEmpty());
+    for (const QString& text : dialogs.texts("message"))
+        QVERIFY2(text.startsWith(failure), qPrintable(text));
+    if (!success.isEmpty())
+        QVERIFY(!dialogs.texts().contains(success));
 }
 
 void TestSettingsPanels::unsavedItemTextIsAskedAbout_data()

@@ -37,6 +37,9 @@ private slots:
     void correctionRefusesAnAgeRegistrationRefuses_data();
     void correctionRefusesAnAgeRegistrationRefuses();
     void failedStoreIsReported();
+    void failedCorrectionSaveIsReported();
+    void psdiStoredWhole();
+    void singleAndPairAgreeOnOddTexts();
     void pairScoring();
     void identityLine_data();
     void identityLine();
@@ -245,6 +248,68 @@ void TestFrmkLID::failedStoreIsReported()
     QCOMPARE(Box(w, "Text5"), QString());
     QCOMPARE(folder.query("DBAshvel.mdb", "SELECT SOM, PST FROM IDE WHERE Code = '2'"), QStringList { "|" });
     QCOMPARE(folder.query("ThemeB.skn", "SELECT count(*) FROM TIDE"), QStringList { "0" });
+}
+
+void TestFrmkLID::failedCorrectionSaveIsReported()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QStringList a = Filled("2");
+    Register(folder, "15", kFemale, "24", &a);
+    FrmkLID w;
+    QVERIFY(w.load());
+    w.show();
+    dialogs.inputs << "15";
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    folder.exec("DBAshvel.mdb", "CREATE TRIGGER refuse BEFORE UPDATE ON IDE BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    child<QLineEdit>(&w, "Text6")->setText("31");
+    dialogs.clear();
+    QTest::mouseClick(child<QPushButton>(&w, "Cmdsave"), Qt::LeftButton);
+    QCOMPARE(dialogs.texts("message").size(), 1);
+    QVERIFY(dialogs.texts("message").first().startsWith(QStringLiteral(u"تغييرات ذخيره نشد.")));
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'"), QStringList { "24" });
+}
+
+void TestFrmkLID::psdiStoredWhole()
+{
+    // Legacy texts above 4 are scored by their value: PSDI 1050 / 90 = 11.66..., five
+    // characters after the two-decimal cut, shown and stored whole.
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QStringList a = Filled("12");
+    for (int i = 0; i < 30; ++i)
+        a[i] = "11";
+    Register(folder, "16", kMale, "30", &a);
+    FrmkLID w;
+    QVERIFY(w.load());
+    w.show();
+    dialogs.inputs << "16";
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    QCOMPARE(Box(w, "TextPSDI"), QStringLiteral("11.66"));
+    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT PSDI FROM IDE WHERE Code = '16'"), QStringList { "11.66" });
+}
+
+void TestFrmkLID::singleAndPairAgreeOnOddTexts()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    const QStringList odd = { " 3", "2.5", "x", "", "3 ", "0.5", "4", "1e0", "-1", "0" };
+    QStringList a;
+    for (int i = 0; i < 90; ++i)
+        a << odd[i % odd.size()];
+    Register(folder, "40", kMale, "30", &a);
+    Register(folder, "41", kMale, "30", &a);
+    FrmkLID w;
+    QVERIFY(w.load());
+    w.show();
+    dialogs.inputs << "40";
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    const QStringList single = folder.query("DBAshvel.mdb", kIdeSql, { "40" });
+    dialogs.inputs << "41"
+                   << "40";
+    QTest::mouseClick(child<QPushButton>(&w, "Cmdzooj"), Qt::LeftButton);
+    QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, { "41" }), single);
+    QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, { "40" }), single);
 }
 
 void TestFrmkLID::pairScoring()

@@ -2,12 +2,9 @@
 
 #include "core/NormGroup.h"
 #include "core/Twips.h"
-#include "ui/common/Controls.h"
 #include "ui/common/Notices.h"
-#include "ui/profiles/FramTaf.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -18,8 +15,8 @@ const QColor ButtonColour(0x66, 0xDD, 0x93);
 }
 
 FrmNemudar1::FrmNemudar1(const ProfileInput& input)
-    : ProfileWindow(ProfileChartKind::Raw, u"FrmNemudar1"_s, 13260, 9435)
-    , m_input(input)
+    : SubjectProfileWindow(
+        ProfileChartKind::Raw, u"FrmNemudar1"_s, 13260, 9435, input, ResultStore::Interpretation::Raw)
 {
     placeTitle(540, 135);
 
@@ -27,12 +24,7 @@ FrmNemudar1::FrmNemudar1(const ProfileInput& input)
         const int top = (i == 9 || i == 10) ? 7560 : 7515;
         Lblkh[i] = valueLabel(u"Lblkh_%1"_s.arg(i), ValueLefts[i], top, i < 9 ? 555 : 780);
     }
-    for (int i = 1; i <= 9; ++i)
-        LblS[i] = valueLabel(u"LblS_%1"_s.arg(i), ValueLefts[i - 1], 7830, 555);
-    for (int i = 0; i < 9; ++i)
-        LblR[i] = valueLabel(u"LblR_%1"_s.arg(i), ValueLefts[i], 8145, 555);
-    LblR[9] = valueLabel(u"LblR_9"_s, 10215, 8130, 555);
-    LblR[9]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    placeResultLabels(ValueLefts, 7830, 8145, { 10215, 8130 });
 
     Lblkh[13] = captionLabel(u"Lblkh_13"_s, u"0-1 نرمال"_s, 7680, 8625);
     Lblkh[14] = captionLabel(u"Lblkh_14"_s, u"1-3 نوروتيک"_s, 9015, 8625);
@@ -42,26 +34,14 @@ FrmNemudar1::FrmNemudar1(const ProfileInput& input)
     captionLabel(u"Label4"_s, u"درصد پاسخدهي"_s, 8055, 8025);
     captionLabel(u"Label5"_s, u"تعداد سوالات بدون پاسخ:"_s, 10845, 8010);
 
-    Lblname = new QLabel(this);
-    Lblname->setObjectName(u"Lblname"_s);
-    QFont tahoma(u"Tahoma"_s);
-    tahoma.setPointSizeF(11.25);
-    Lblname->setFont(tahoma);
-    Lblname->setLayoutDirection(Qt::LeftToRight);
-    Lblname->move(Tw(795), Tw(1080));
-
-    CmdTaf = Controls::button(this, u"CmdTaf"_s, u"مشاهده تفسير"_s, Fonts::nazanin(12));
-    placeButtons({ 945, 8640, 1275, 630 }, { 2415, 8640, 1275, 630 }, { 5535, 8640, 1410, 630 });
-    CmdTaf->setGeometry(TwRect(3870, 8640, 1500, 630));
+    placeGroupCaption(795, 1080);
+    placeButtons(
+        { 945, 8640, 1275, 630 }, { 2415, 8640, 1275, 630 }, { 3870, 8640, 1500, 630 }, { 5535, 8640, 1410, 630 });
     for (QPushButton* b : { CmdExit, Cmdprint, CmdTaf, Cmdword }) {
         QPalette pal = b->palette();
         pal.setColor(QPalette::Button, ButtonColour);
         b->setPalette(pal);
     }
-    setTabOrder(CmdExit, Cmdprint);
-    setTabOrder(Cmdprint, CmdTaf);
-    setTabOrder(CmdTaf, Cmdword);
-    connect(CmdTaf, &QPushButton::clicked, this, &FrmNemudar1::CmdTaf_Click);
 
     FramTaf::Geometry g;
     g.width = 10140;
@@ -71,31 +51,20 @@ FrmNemudar1::FrmNemudar1(const ProfileInput& input)
     g.background = DesignColours(ProfileChartKind::Raw).background;
     g.textBackground = QColor(0xC0, 0xFF, 0xC0);
     g.buttonColour = ButtonColour;
-    Taf = new FramTaf(
-        this, g, [this] { return buildInterpretation(); },
-        [this](const QString& stored, QString* error) { return saveInterpretation(stored, error); });
+    placeInterpretationFrame(g, InterpretationRule::Raw,
+        { Lblkh[0], Lblkh[1], Lblkh[2], Lblkh[3], Lblkh[4], Lblkh[5], Lblkh[6], Lblkh[7], Lblkh[8] });
 
     setInput(input);
 }
 
-void FrmNemudar1::setInput(const ProfileInput& input)
+// The sex group of the raw profile; any other sex text names no group.
+QString FrmNemudar1::groupCaption() const
 {
-    if (input.code != m_input.code) {
-        Taf->clearText();
-        Taf->hide();
-        resetNotices();
-    }
-    m_input = input;
-    // The sex group of the raw profile; any other sex text names no group.
     if (m_input.sex == MaleText())
-        Lblname->setText(u" Males"_s);
-    else if (m_input.sex == FemaleText())
-        Lblname->setText(u" Females"_s);
-    else
-        Lblname->clear();
-    Lblname->adjustSize();
-    if (isVisible())
-        refresh();
+        return u" Males"_s;
+    if (m_input.sex == FemaleText())
+        return u" Females"_s;
+    return QString();
 }
 
 void FrmNemudar1::reload()
@@ -120,55 +89,4 @@ void FrmNemudar1::reload()
     showResults(results);
 }
 
-void FrmNemudar1::showResults(const SubjectResults& results)
-{
-    const auto sums = SumsOf(results);
-    const auto percent = AnsweredPercentOf(results);
-    for (int i = 0; i < 9; ++i) {
-        LblS[i + 1]->setText(sums[i]);
-        LblR[i]->setText(percent[i]);
-    }
-    LblR[9]->setText(results.blankCount);
-    Taf->setSavedText(results.rawInterpretation);
-}
-
-QString FrmNemudar1::buildInterpretation()
-{
-    // The subject's rows are read anew, and the text is built from what the rows show.
-    refresh();
-    InterpretationInput in;
-    in.unanswered = LblR[9]->text();
-    for (int i = 0; i < 9; ++i) {
-        in.answeredPercent[i] = LblR[i]->text();
-        in.scores[i] = Lblkh[i]->text();
-    }
-    return BuildInterpretation(InterpretationRule::Raw, in);
-}
-
-bool FrmNemudar1::saveInterpretation(const QString& stored, QString* error)
-{
-    return m_results.saveInterpretation(m_input.code, ResultStore::Interpretation::Raw, stored, error);
-}
-
-QString FrmNemudar1::savedInterpretation() const { return Taf->savedText(); }
-
-void FrmNemudar1::CmdTaf_Click()
-{
-    Taf->show();
-    Taf->raise();
-    Taf->Txttaf1->setFocus();
-}
-
 QList<QWidget*> FrmNemudar1::hiddenForCapture() const { return { Lblkh[13], Lblkh[14], Lblkh[15], CmdTaf }; }
-
-QWidget* FrmNemudar1::interpretationFrame() const { return Taf; }
-
-ProfileOutput::Profile FrmNemudar1::outputProfile() const
-{
-    ProfileOutput::Profile p;
-    p.kind = kind();
-    p.code = m_input.code;
-    p.identityLine = m_input.identityLine;
-    p.savedInterpretation = savedInterpretation();
-    return p;
-}

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -267,3 +268,113 @@ QImage ProfileWindow::capture(bool withTitle)
 QImage ProfileWindow::captureForPrint() { return capture(false); }
 
 QImage ProfileWindow::captureForExport() { return capture(true); }
+
+SubjectProfileWindow::SubjectProfileWindow(ProfileChartKind kind, const QString& name, int widthTwips, int heightTwips,
+    const ProfileInput& input, ResultStore::Interpretation interpretation)
+    : ProfileWindow(kind, name, widthTwips, heightTwips)
+    , m_input(input)
+    , m_interpretation(interpretation)
+{
+}
+
+void SubjectProfileWindow::setInput(const ProfileInput& input)
+{
+    if (input.code != m_input.code) {
+        Taf->clearText();
+        Taf->hide();
+        resetNotices();
+    }
+    m_input = input;
+    Lblname->setText(groupCaption());
+    Lblname->adjustSize();
+    if (isVisible())
+        refresh();
+}
+
+void SubjectProfileWindow::placeResultLabels(
+    const std::array<int, 12>& lefts, int sumsTop, int percentTop, const QPoint& blank)
+{
+    for (int i = 1; i <= 9; ++i)
+        LblS[i] = valueLabel(u"LblS_%1"_s.arg(i), lefts[i - 1], sumsTop, 555);
+    for (int i = 0; i < 9; ++i)
+        LblR[i] = valueLabel(u"LblR_%1"_s.arg(i), lefts[i], percentTop, 555);
+    LblR[9] = valueLabel(u"LblR_9"_s, blank.x(), blank.y(), 555);
+    LblR[9]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void SubjectProfileWindow::placeGroupCaption(int left, int top)
+{
+    Lblname = new QLabel(this);
+    Lblname->setObjectName(u"Lblname"_s);
+    QFont tahoma(u"Tahoma"_s);
+    tahoma.setPointSizeF(11.25);
+    Lblname->setFont(tahoma);
+    Lblname->setLayoutDirection(Qt::LeftToRight);
+    Lblname->move(Tw(left), Tw(top));
+}
+
+void SubjectProfileWindow::placeButtons(const QRect& exit, const QRect& print, const QRect& taf, const QRect& word)
+{
+    CmdTaf = Controls::button(this, u"CmdTaf"_s, u"مشاهده تفسير"_s, Fonts::nazanin(12));
+    ProfileWindow::placeButtons(exit, print, word);
+    CmdTaf->setGeometry(TwRect(taf.x(), taf.y(), taf.width(), taf.height()));
+    setTabOrder(CmdExit, Cmdprint);
+    setTabOrder(Cmdprint, CmdTaf);
+    setTabOrder(CmdTaf, Cmdword);
+    connect(CmdTaf, &QPushButton::clicked, this, &SubjectProfileWindow::CmdTaf_Click);
+}
+
+void SubjectProfileWindow::placeInterpretationFrame(
+    const FramTaf::Geometry& geometry, InterpretationRule rule, const std::array<QLabel*, 9>& scores)
+{
+    Taf = new FramTaf(
+        this, geometry, [this, rule, scores] { return buildInterpretation(rule, scores); },
+        [this](const QString& stored, QString* error) {
+            return m_results.saveInterpretation(m_input.code, m_interpretation, stored, error);
+        });
+}
+
+QString SubjectProfileWindow::buildInterpretation(InterpretationRule rule, const std::array<QLabel*, 9>& scores)
+{
+    // The subject's rows are read anew, and the text is built from what the rows show.
+    refresh();
+    InterpretationInput in;
+    in.unanswered = LblR[9]->text();
+    for (int i = 0; i < 9; ++i) {
+        in.answeredPercent[i] = LblR[i]->text();
+        in.scores[i] = scores[i]->text();
+    }
+    return BuildInterpretation(rule, in);
+}
+
+void SubjectProfileWindow::showResults(const SubjectResults& results)
+{
+    const auto sums = SumsOf(results);
+    const auto percent = AnsweredPercentOf(results);
+    for (int i = 0; i < 9; ++i) {
+        LblS[i + 1]->setText(sums[i]);
+        LblR[i]->setText(percent[i]);
+    }
+    LblR[9]->setText(results.blankCount);
+    Taf->setSavedText(
+        m_interpretation == ResultStore::Interpretation::Norm ? results.normInterpretation : results.rawInterpretation);
+}
+
+QString SubjectProfileWindow::savedInterpretation() const { return Taf->savedText(); }
+
+void SubjectProfileWindow::CmdTaf_Click()
+{
+    Taf->show();
+    Taf->raise();
+    Taf->Txttaf1->setFocus();
+}
+
+ProfileOutput::Profile SubjectProfileWindow::outputProfile() const
+{
+    ProfileOutput::Profile p;
+    p.kind = kind();
+    p.code = m_input.code;
+    p.identityLine = m_input.identityLine;
+    p.savedInterpretation = savedInterpretation();
+    return p;
+}

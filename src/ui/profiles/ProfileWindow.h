@@ -4,9 +4,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/Interpretation.h"
+#include "core/ProfileInput.h"
 #include "data/ResultStore.h"
 #include "data/SubjectStore.h"
 #include "reports/ProfileChart.h"
+#include "ui/profiles/FramTaf.h"
 #include "ui/profiles/ProfileOutput.h"
 
 class QLabel;
@@ -110,4 +113,58 @@ private:
     ProfileChartKind m_kind;
     bool m_noticeShown = false;
     bool m_reloading = false;
+};
+
+// What the two single-subject windows share: the subject handed over, the group
+// caption, the sums, answered percentages and unanswered count, the interpretation
+// button and its frame.
+class SubjectProfileWindow : public ProfileWindow {
+    Q_OBJECT
+public:
+    // A new hand-over for the window already open; another subject's unsaved
+    // interpretation is dropped.
+    void setInput(const ProfileInput& input);
+    const ProfileInput& input() const { return m_input; }
+
+    // What the print and the Word export take besides the picture.
+    QString identityLine() const { return m_input.identityLine; }
+    QString savedInterpretation() const; // CR LF line breaks
+
+    ProfileOutput::Profile outputProfile() const override;
+
+    void CmdTaf_Click(); // "مشاهده تفسير"
+
+    std::array<QLabel*, 10> LblS {}; // 1..9
+    std::array<QLabel*, 10> LblR {}; // 0..8 percentages, 9 the unanswered count
+    QLabel* Lblname = nullptr;
+    QPushButton* CmdTaf = nullptr;
+    FramTaf* Taf = nullptr;
+
+protected:
+    SubjectProfileWindow(ProfileChartKind kind, const QString& name, int widthTwips, int heightTwips,
+        const ProfileInput& input, ResultStore::Interpretation interpretation);
+
+    // The caption of the subject's group shown in Lblname.
+    virtual QString groupCaption() const = 0;
+
+    // LblS and LblR under the value columns, LblR_9 on its own.
+    void placeResultLabels(const std::array<int, 12>& lefts, int sumsTop, int percentTop, const QPoint& blank);
+    void placeGroupCaption(int left, int top);
+    // The three buttons of every profile window and CmdTaf between print and Word.
+    void placeButtons(const QRect& exit, const QRect& print, const QRect& taf, const QRect& word);
+    // The frame builds its text by the rule from what LblR and the score labels show.
+    void placeInterpretationFrame(
+        const FramTaf::Geometry& geometry, InterpretationRule rule, const std::array<QLabel*, 9>& scores);
+    // The sums, percentages, unanswered count and the saved interpretation of the rows.
+    void showResults(const SubjectResults& results);
+
+    QWidget* interpretationFrame() const override { return Taf; }
+
+    ProfileInput m_input;
+    ResultStore m_results;
+
+private:
+    QString buildInterpretation(InterpretationRule rule, const std::array<QLabel*, 9>& scores);
+
+    ResultStore::Interpretation m_interpretation;
 };

@@ -49,64 +49,56 @@ const QStringList& columnCaptions()
     return captions;
 }
 
-QList<TickLabel> rawTickLabels(
-    double leftX, const QList<double>& leftTops, double rightX, const QList<double>& rightTops)
-{
-    QList<TickLabel> out;
-    for (int v = 0; v <= 4; ++v) {
-        out.append({ QString::number(v), leftX, leftTops[v] });
-        out.append({ QString::number(v), rightX, rightTops[v] });
-    }
-    return out;
-}
-
-ChartDesign rawDesign()
+// The 0..4 scale of the raw and the pair chart: the same heights, each chart with
+// its own x positions.
+ChartDesign zeroToFourDesign(double leftPanelX, double rightPanelX, double leftLabelX, double rightLabelX)
 {
     ChartDesign d;
-    d.left = QRectF(540, 900, 7665, 6285);
-    d.right = QRectF(8415, 900, 4110, 6285);
-    d.gridLeftFrom = 540;
-    d.gridLeftTo = 8190;
-    d.gridRightFrom = 8415;
-    d.gridRightTo = 12510;
+    d.left = QRectF(leftPanelX, 900, 7665, 6285);
+    d.right = QRectF(rightPanelX, 900, 4110, 6285);
     d.grid = { { 6975, Qt::DotLine, GridInk::Inverted }, { 5610, Qt::SolidLine, GridInk::Black },
         { 4275, Qt::DotLine, GridInk::Black }, { 2925, Qt::SolidLine, GridInk::Inverted },
         { 1575, Qt::DotLine, GridInk::Inverted } };
     d.leftTicks = d.rightTicks = { 6975, 5610, 4275, 2925, 1575 };
-    d.leftTickFrom = 400;
-    d.leftTickTo = 545;
-    d.rightTickFrom = 12480;
-    d.rightTickTo = 12645;
-    d.tickLabels = rawTickLabels(225, { 6885, 5490, 4185, 2835, 1440 }, 12780, { 6840, 5535, 4185, 2835, 1440 });
-    d.tickFontTwips = SmallFont;
+    const QList<double> leftTops = { 6885, 5490, 4185, 2835, 1440 };
+    const QList<double> rightTops = { 6840, 5535, 4185, 2835, 1440 };
+    for (int v = 0; v <= 4; ++v) {
+        d.tickLabels.append({ QString::number(v), leftLabelX, leftTops[v] });
+        d.tickLabels.append({ QString::number(v), rightLabelX, rightTops[v] });
+    }
     d.captionTopRow = 675;
     d.captionTopRowPsdi = 660;
     d.captionBottomRow = 7200;
     return d;
 }
 
+ChartDesign rawDesign()
+{
+    ChartDesign d = zeroToFourDesign(540, 8415, 225, 12780);
+    d.gridLeftFrom = 540;
+    d.gridLeftTo = 8190;
+    d.gridRightFrom = 8415;
+    d.gridRightTo = 12510;
+    d.leftTickFrom = 400;
+    d.leftTickTo = 545;
+    d.rightTickFrom = 12480;
+    d.rightTickTo = 12645;
+    d.tickFontTwips = SmallFont;
+    return d;
+}
+
 ChartDesign pairDesign()
 {
-    ChartDesign d;
-    d.left = QRectF(495, 900, 7665, 6285);
-    d.right = QRectF(8370, 900, 4110, 6285);
+    ChartDesign d = zeroToFourDesign(495, 8370, 180, 12735);
     d.gridLeftFrom = 450;
     d.gridLeftTo = 8145;
     d.gridRightFrom = 8370;
     d.gridRightTo = 12465;
-    d.grid = { { 6975, Qt::DotLine, GridInk::Inverted }, { 5610, Qt::SolidLine, GridInk::Black },
-        { 4275, Qt::DotLine, GridInk::Black }, { 2925, Qt::SolidLine, GridInk::Inverted },
-        { 1575, Qt::DotLine, GridInk::Inverted } };
-    d.leftTicks = d.rightTicks = { 6975, 5610, 4275, 2925, 1575 };
     d.leftTickFrom = 360;
     d.leftTickTo = 510;
     d.rightTickFrom = 12435;
     d.rightTickTo = 12600;
-    d.tickLabels = rawTickLabels(180, { 6885, 5490, 4185, 2835, 1440 }, 12735, { 6840, 5535, 4185, 2835, 1440 });
     d.tickFontTwips = TickFontPair;
-    d.captionTopRow = 675;
-    d.captionTopRowPsdi = 660;
-    d.captionBottomRow = 7200;
     return d;
 }
 

@@ -116,40 +116,35 @@ Item* Report::item(const QString& name)
 
 const Item* Report::item(const QString& name) const { return const_cast<Report*>(this)->item(name); }
 
+namespace {
+    // Sets one field of a named item or section; false when there is none of that name.
+    template <class Target, class Value> bool assign(Target* target, Value Target::*field, const Value& value)
+    {
+        if (!target)
+            return false;
+        target->*field = value;
+        return true;
+    }
+}
+
 bool Report::setCaption(const QString& itemName, const QString& caption)
 {
-    Item* i = item(itemName);
-    if (!i)
-        return false;
-    i->caption = caption;
-    return true;
+    return assign(item(itemName), &Item::caption, caption);
 }
 
 bool Report::setPicture(const QString& itemName, const QImage& picture)
 {
-    Item* i = item(itemName);
-    if (!i)
-        return false;
-    i->picture = picture;
-    return true;
+    return assign(item(itemName), &Item::picture, picture);
 }
 
 bool Report::setVisible(const QString& itemName, bool visible)
 {
-    Item* i = item(itemName);
-    if (!i)
-        return false;
-    i->visible = visible;
-    return true;
+    return assign(item(itemName), &Item::visible, visible);
 }
 
 bool Report::setSectionVisible(const QString& sectionName, bool visible)
 {
-    Section* s = section(sectionName);
-    if (!s)
-        return false;
-    s->visible = visible;
-    return true;
+    return assign(section(sectionName), &Section::visible, visible);
 }
 
 }

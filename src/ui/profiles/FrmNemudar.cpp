@@ -32,8 +32,10 @@ FrmNemudar::FrmNemudar(const ProfileInput& input)
     captionLabel(u"Label7"_s, u"تعداد سوالات بدون پاسخ:"_s, 10935, 8190);
 
     placeGroupCaption(885, 1035);
+    // The Word button keeps its place and grows to the right, so its caption in the
+    // mapped Arial shows whole.
     placeButtons(
-        { 3645, 8775, 1275, 465 }, { 5115, 8775, 1275, 465 }, { 6570, 8775, 1500, 465 }, { 8235, 8775, 1275, 465 });
+        { 3645, 8775, 1275, 465 }, { 5115, 8775, 1275, 465 }, { 6570, 8775, 1500, 465 }, { 8235, 8775, 1410, 465 });
 
     FramTaf::Geometry g;
     g.width = 11535;

@@ -1,3 +1,5 @@
+#include <QFontMetrics>
+#include <QPushButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -26,6 +28,14 @@ using namespace Qt::StringLiterals;
 using namespace Expected;
 
 namespace {
+// The caption fits whole, measured in bold as the Word button's font is given.
+bool CaptionFits(const QPushButton* b)
+{
+    QFont bold = b->font();
+    bold.setBold(true);
+    return b && QFontMetrics(bold).horizontalAdvance(b->text()) <= b->contentsRect().width() - 4;
+}
+
 const QString kMale = u"مرد"_s;
 const QString kFemale = u"زن"_s;
 const QString kSaved = u"ذخيره شد"_s;
@@ -157,6 +167,7 @@ void TestProfileWindows::rawWindowShowsTheHandedOverSubject()
     QCOMPARE(line.points[0]->y(), RawHeight(NumberFromText(ide[0])));
     QCOMPARE(line.points[11]->y(), RawHeight(NumberFromText(ide[10]) / 100));
     saveScreenshot(&w, u"FrmNemudar1"_s);
+    QVERIFY(CaptionFits(w.findChild<QPushButton*>(u"Cmdword"_s)));
 }
 
 void TestProfileWindows::rawWindowReactivatedDividesPstOnce()
@@ -340,6 +351,7 @@ void TestProfileWindows::normWindowWithNormValues()
     QCOMPARE(line.points[11]->y(), 1530.0);
     QCOMPARE(line.segments().size(), 8);
     saveScreenshot(&w, u"FrmNemudar"_s);
+    QVERIFY(CaptionFits(w.findChild<QPushButton*>(u"Cmdword"_s)));
     w.CmdTaf_Click();
     QTest::mouseClick(w.Taf->CmdTafneu, Qt::LeftButton);
     const QStringList lines = w.Taf->Txttaf1->toPlainText().split(u'\n');
@@ -373,6 +385,7 @@ void TestProfileWindows::pairWindowShowsBothSubjects()
     QCOMPARE(lines[1].line.points[1]->y(), PairHeight(3));
     QCOMPARE(lines[1].color, SecondLineStyle().color);
     saveScreenshot(&w, u"FrmNemudarzooj"_s);
+    QVERIFY(CaptionFits(w.findChild<QPushButton*>(u"Cmdword"_s)));
     // Again and again: the stored count is divided once.
     w.refresh();
     w.refresh();

@@ -1,8 +1,8 @@
 #include "reports/WordExport.h"
 
-#include "formats/zip/Zip.h"
 #include "platform/SystemServices.h"
 #include "reports/ProfileChart.h"
+#include "support/DocxText.h"
 #include "support/PdfText.h"
 
 #include <QDir>
@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -39,26 +38,6 @@ QImage Capture(ProfileChartKind kind, int widthTwips, int heightTwips)
     scene.lines.last().line = PlotRawProfile(values);
     PaintProfileChart(p, scene);
     return image;
-}
-
-QStringList DocumentParagraphs(const QByteArray& docx)
-{
-    ZipReader zip;
-    QByteArray xml;
-    if (zip.openData(docx) != ZipError::None || zip.read(u"word/document.xml"_s, &xml) != ZipError::None)
-        return { u"<unreadable>"_s };
-    QStringList out;
-    QXmlStreamReader r(xml);
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == u"p")
-            out << QString();
-        else if (r.isStartElement() && r.name() == u"t")
-            out.last() += r.readElementText();
-        else if (r.isStartElement() && r.name() == u"blip")
-            out.last() += u"[picture]"_s;
-    }
-    return out;
 }
 
 } // namespace
@@ -107,7 +86,7 @@ void TstWordExport::paragraphsInOrder()
     QByteArray docx;
     QString error;
     QVERIFY2(WordExport::Build(Capture(ProfileChartKind::Raw, 13260, 9435), text, &docx, &error), qPrintable(error));
-    QCOMPARE(DocumentParagraphs(docx), paragraphs);
+    QCOMPARE(DocxParagraphs(docx), paragraphs);
 }
 
 void TstWordExport::pictureIsTheBoxOfTheWindow_data()

@@ -1,7 +1,7 @@
 #include "ui/profiles/ProfileOutput.h"
 
-#include "formats/zip/Zip.h"
 #include "platform/SystemServices.h"
+#include "support/DocxText.h"
 #include "support/PdfText.h"
 #include "support/ui/UiTestSupport.h"
 
@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
-#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
@@ -45,26 +44,6 @@ ProfileOutput::Profile Pair()
     p.firstIdentityLine = u"كد آزمودني اول: 11  -  نام: علي"_s;
     p.secondIdentityLine = u"كد آزمودني دوم: 22  -  نام: رضا"_s;
     return p;
-}
-
-QStringList Paragraphs(const QString& docx)
-{
-    ZipReader zip;
-    QByteArray xml;
-    if (zip.open(docx) != ZipError::None || zip.read(u"word/document.xml"_s, &xml) != ZipError::None)
-        return { u"<unreadable>"_s };
-    QStringList out;
-    QXmlStreamReader r(xml);
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == u"p")
-            out << QString();
-        else if (r.isStartElement() && r.name() == u"t")
-            out.last() += r.readElementText();
-        else if (r.isStartElement() && r.name() == u"blip")
-            out.last() += u"[picture]"_s;
-    }
-    return out;
 }
 
 QByteArray Read(const QString& path)
@@ -143,7 +122,7 @@ void TstProfileOutput::exportSavesOpensAndSays()
     QCOMPARE(dialogs.shown[1].text, ProfileOutput::savedText(path));
     QVERIFY(dialogs.shown[1].text.contains(path));
     QCOMPARE(dialogs.shown[2].text, QUrl::fromLocalFile(path).toString());
-    QCOMPARE(Paragraphs(path), QStringList({ QString(), u"[picture]"_s, QString() }) + texts);
+    QCOMPARE(DocxFileParagraphs(path), QStringList({ QString(), u"[picture]"_s, QString() }) + texts);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
@@ -183,7 +162,7 @@ void TstProfileOutput::existingFileReplacedWhole()
     QWidget owner;
     QVERIFY(ProfileOutput::exportToWord(&owner, Capture(), Single()));
     QVERIFY(Read(path).startsWith("PK"));
-    QCOMPARE(Paragraphs(path).value(3), kIdentity);
+    QCOMPARE(DocxFileParagraphs(path).value(3), kIdentity);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"old.docx"_s });
 }
 

@@ -4,9 +4,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QXmlStreamReader>
 
-#include "formats/zip/Zip.h"
+#include "support/DocxText.h"
 #include "support/PdfText.h"
 #include "support/ScoringTestData.h"
 #include "support/ui/UiTestSupport.h"
@@ -40,26 +39,6 @@ template <typename W> QPointer<W> VisibleWindow()
 }
 
 QPushButton* Button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QString::fromLatin1(name)); }
-
-QStringList DocumentParagraphs(const QString& path)
-{
-    ZipReader zip;
-    QByteArray xml;
-    if (zip.open(path) != ZipError::None || zip.read(u"word/document.xml"_s, &xml) != ZipError::None)
-        return { u"<unreadable>"_s };
-    QStringList out;
-    QXmlStreamReader r(xml);
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == u"p")
-            out << QString();
-        else if (r.isStartElement() && r.name() == u"t")
-            out.last() += r.readElementText();
-        else if (r.isStartElement() && r.name() == u"blip")
-            out.last() += u"[picture]"_s;
-    }
-    return out;
-}
 
 // The window as the user works with it: buttons, border and title back.
 bool Restored(QWidget* w)
@@ -174,7 +153,7 @@ void TstProfilePrint::exportFromTheWindow()
     QCOMPARE(QFileInfo(program.dialogs.shown.value(0).text).fileName(), fileName);
     QVERIFY2(program.dialogs.lastText(u"message"_s).contains(path), qPrintable(program.dialogs.texts().join(u'|')));
     QCOMPARE(program.dialogs.lastText(u"url"_s), QUrl::fromLocalFile(path).toString());
-    const QStringList paragraphs = DocumentParagraphs(path);
+    const QStringList paragraphs = DocxFileParagraphs(path);
     QCOMPARE(paragraphs.mid(0, 3), (QStringList { QString(), u"[picture]"_s, QString() }));
     if (window == u"pair") {
         auto* pair = qobject_cast<FrmNemudarzooj*>(w.data());

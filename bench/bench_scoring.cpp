@@ -20,6 +20,7 @@
 
 #include <time.h>
 
+#include "BenchFolder.h"
 #include "core/ProgramFolder.h"
 #include "data/Database.h"
 #include "data/ProgramFolderSetup.h"
@@ -40,11 +41,7 @@ QString answerColumns()
 // One big transaction of INSERTs: IDE and Answer rows with random answers.
 void fill(const QString& folder, int subjects)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(folder + QStringLiteral("/DBAshvel.mdb"));
-        db.open();
-        db.transaction();
+    FillMainFile(folder, [subjects](QSqlDatabase& db) {
         QSqlQuery ide(db), ans(db);
         ide.prepare(QStringLiteral("INSERT INTO IDE (Code, FName, LName, Jens, Sen, Taahol, Tahsil, \"Group\") "
                                    "VALUES (?, 'a', 'b', ?, ?, 'm', 'e', 'A')"));
@@ -68,10 +65,7 @@ void fill(const QString& folder, int subjects)
             }
             ans.exec();
         }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    });
 }
 
 // New answers for every subject (outside any measurement): a shift of each stored

@@ -4,6 +4,8 @@
 // page with QPainter. The folder is a temporary one on the disk /tmp lives on.
 #include <benchmark/benchmark.h>
 
+#include "BenchFolder.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
@@ -11,11 +13,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QTemporaryDir>
 
-#include "core/ProgramFolder.h"
 #include "data/Database.h"
-#include "data/ProgramFolderSetup.h"
 #include "platform/SystemServices.h"
 #include "reports/SubjectListReport.h"
 #include "reports/engine/ReportPrinter.h"
@@ -26,12 +25,8 @@ int kSubjects = 100000; // ASHVEL_BENCH_SUBJECTS overrides
 const QStringList kSurnames { QStringLiteral("احمدي"), QStringLiteral("کريمي"), QStringLiteral("رضايي"),
     QStringLiteral("O'Neil"), QStringLiteral("محمدي") };
 
-void fill(const QString& folder)
+void fill(QSqlDatabase& db)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-    db.setDatabaseName(folder + QStringLiteral("/DBAshvel.mdb"));
-    db.open();
-    db.transaction();
     QSqlQuery ide(db);
     ide.prepare(QStringLiteral("INSERT INTO IDE (Code, FName, LName, \"Group\", SOM, GSI, PST, PSDI) "
                                "VALUES (?, ?, ?, ?, '1.25', '0.98', '61', '1.44')"));
@@ -44,24 +39,11 @@ void fill(const QString& folder)
         ide.addBindValue(QString(QChar(u'A' + i % 7)));
         ide.exec();
     }
-    db.commit();
-    db.close();
 }
 
-struct Folder {
-    QTemporaryDir dir;
-    Folder()
-    {
-        ProgramFolderSetup::layOutProgramFolder(dir.path());
-        fill(dir.path());
-        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-        ProgramFolder::setPath(dir.path());
-    }
-};
-
-Folder& folder()
+BenchFolder& folder()
 {
-    static Folder f;
+    static BenchFolder f(fill);
     return f;
 }
 

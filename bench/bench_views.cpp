@@ -2,26 +2,21 @@
 // 100,000 subjects in IDE and Answer.
 #include <benchmark/benchmark.h>
 
+#include "BenchFolder.h"
+
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include "data/Database.h"
-#include "data/ProgramFolderSetup.h"
-#include "core/ProgramFolder.h"
 #include "data/RecordView.h"
 #include "services/Registration.h"
 
 namespace {
 int kSubjects = 100000; // ASHVEL_BENCH_SUBJECTS overrides (1000000 for the large case)
 
-void fill(const QString& folder)
+void fill(QSqlDatabase& db)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-    db.setDatabaseName(folder + QStringLiteral("/DBAshvel.mdb"));
-    db.open();
-    db.transaction();
     QSqlQuery ide(db), ans(db);
     ide.prepare(QStringLiteral(
         "INSERT INTO IDE (Code, FName, LName, Jens, Sen, \"Group\") VALUES (?, 'a', 'b', 'x', '30', 'A')"));
@@ -37,24 +32,11 @@ void fill(const QString& folder)
         ans.addBindValue(QString::number(i));
         ans.exec();
     }
-    db.commit();
-    db.close();
 }
 
-struct Folder {
-    QTemporaryDir dir;
-    Folder()
-    {
-        ProgramFolderSetup::layOutProgramFolder(dir.path());
-        fill(dir.path());
-        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-        ProgramFolder::setPath(dir.path());
-    }
-};
-
-Folder& folder()
+BenchFolder& folder()
 {
-    static Folder f;
+    static BenchFolder f(fill);
     return f;
 }
 }

@@ -36,6 +36,19 @@ Section& Report::addSection(SectionKind kind, const QString& name, int heightTwi
     return m_sections.last();
 }
 
+// An item of a kind over a rectangle of its section, in twips.
+static Item placedItem(ItemKind kind, const QString& name, int left, int top, int width, int height)
+{
+    Item i;
+    i.kind = kind;
+    i.name = name;
+    i.left = left;
+    i.top = top;
+    i.width = width;
+    i.height = height;
+    return i;
+}
+
 static Item& appendItem(QVector<Section>& sections, Item item)
 {
     Q_ASSERT(!sections.isEmpty());
@@ -46,13 +59,7 @@ static Item& appendItem(QVector<Section>& sections, Item item)
 Item& Report::addLabel(const QString& name, int left, int top, int width, int height, const QString& caption,
     const FontSpec& font, Qt::Alignment alignment)
 {
-    Item i;
-    i.kind = ItemKind::Label;
-    i.name = name;
-    i.left = left;
-    i.top = top;
-    i.width = width;
-    i.height = height;
+    Item i = placedItem(ItemKind::Label, name, left, top, width, height);
     i.caption = caption;
     i.font = font;
     i.alignment = alignment;
@@ -61,38 +68,19 @@ Item& Report::addLabel(const QString& name, int left, int top, int width, int he
 
 Item& Report::addImage(const QString& name, int left, int top, int width, int height)
 {
-    Item i;
-    i.kind = ItemKind::Image;
-    i.name = name;
-    i.left = left;
-    i.top = top;
-    i.width = width;
-    i.height = height;
-    return appendItem(m_sections, std::move(i));
+    return appendItem(m_sections, placedItem(ItemKind::Image, name, left, top, width, height));
 }
 
 Item& Report::addLine(const QString& name, int x1, int y1, int x2, int y2, int penTwips)
 {
-    Item i;
-    i.kind = ItemKind::Line;
-    i.name = name;
-    i.left = x1;
-    i.top = y1;
-    i.width = x2 - x1;
-    i.height = y2 - y1;
+    Item i = placedItem(ItemKind::Line, name, x1, y1, x2 - x1, y2 - y1);
     i.penTwips = penTwips;
     return appendItem(m_sections, std::move(i));
 }
 
 Item& Report::addBox(const QString& name, int left, int top, int width, int height, const QColor& fill)
 {
-    Item i;
-    i.kind = ItemKind::Box;
-    i.name = name;
-    i.left = left;
-    i.top = top;
-    i.width = width;
-    i.height = height;
+    Item i = placedItem(ItemKind::Box, name, left, top, width, height);
     i.fill = fill;
     return appendItem(m_sections, std::move(i));
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QQueue>
 #include <QStringList>
 #include <QUrl>
@@ -59,6 +61,16 @@ template <class T> T* child(const QObject* parent, const char* name)
     if (!c)
         qFatal("no %s named %s", T::staticMetaObject.className(), name);
     return c;
+}
+
+// The last shown top-level window of a class, as a person sees it come up.
+template <typename W> QPointer<W> visibleWindow()
+{
+    QPointer<W> found;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* w = qobject_cast<W*>(top); w && w->isVisible())
+            found = w;
+    return found;
 }
 
 // A shell whose main windows never look for a newer version.

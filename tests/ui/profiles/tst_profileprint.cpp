@@ -29,15 +29,6 @@ QStringList Answers(int shift)
     return a;
 }
 
-template <typename W> QPointer<W> VisibleWindow()
-{
-    QPointer<W> found;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* w = qobject_cast<W*>(top); w && w->isVisible())
-            found = w;
-    return found;
-}
-
 QPushButton* Button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QString::fromLatin1(name)); }
 
 // The window as the user works with it: buttons, border and title back.
@@ -64,7 +55,7 @@ struct Program {
         folder.exec(u"Theme.skn"_s, u"UPDATE Theme SET Name = 'مرکز آوا', Adress = 'اصفهان', T1 = '031-22'"_s);
         Frm1* main = shell.showMain();
         QTest::mouseClick(main->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
-        scoring = VisibleWindow<FrmkLID>();
+        scoring = visibleWindow<FrmkLID>();
         for (const QString& code : { u"42"_s, u"41"_s }) {
             dialogs.inputs << code;
             QTest::mouseClick(Button(scoring, "Command1"), Qt::LeftButton);
@@ -80,14 +71,14 @@ struct Program {
         if (which == u"pair") {
             dialogs.inputs << u"41"_s << u"42"_s;
             QTest::mouseClick(Button(scoring, "Cmdzooj"), Qt::LeftButton);
-            return VisibleWindow<FrmNemudarzooj>();
+            return visibleWindow<FrmNemudarzooj>();
         }
         if (which == u"norm") {
             Button(scoring, "prof")->click();
-            return VisibleWindow<FrmNemudar>();
+            return visibleWindow<FrmNemudar>();
         }
         QTest::mouseClick(Button(scoring, "prof2"), Qt::LeftButton);
-        return VisibleWindow<FrmNemudar1>();
+        return visibleWindow<FrmNemudar1>();
     }
     // An edit in the interpretation frame that is never saved.
     void editWithoutSaving(ProfileWindow* w)

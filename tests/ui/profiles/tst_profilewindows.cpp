@@ -495,17 +495,6 @@ void TestProfileWindows::escapeCloses()
     QCOMPARE(closed, 1);
 }
 
-namespace {
-template <typename W> QPointer<W> visibleWindow()
-{
-    QPointer<W> found;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* w = qobject_cast<W*>(top); w && w->isVisible())
-            found = w;
-    return found;
-}
-}
-
 void TestProfileWindows::openedFromTheScoringWindow()
 {
     TestFolder folder;

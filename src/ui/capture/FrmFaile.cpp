@@ -42,7 +42,7 @@ QString ReadFailedText()
 }
 
 FrmFaile::FrmFaile(QWidget* parent)
-    : QDialog(parent)
+    : AnswerWindow(parent)
 {
     setObjectName(QStringLiteral("FrmFaile"));
     setWindowTitle(QString());
@@ -199,13 +199,7 @@ void FrmFaile::openTemplateAddress()
 }
 
 // Every way out (خروج, Esc, the close box): answers read and not yet stored are offered for saving.
-void FrmFaile::done(int result)
+bool FrmFaile::mayClose()
 {
-    if (m_closing)
-        return;
-    if (m_unsaved && Notices::confirm(this, Notices::importNotSavedQuestion()) && !save())
-        return;
-    m_closing = true;
-    QDialog::done(result);
-    m_closing = false;
+    return !(m_unsaved && Notices::confirm(this, Notices::importNotSavedQuestion()) && !save());
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "ui/capture/AnswerWindow.h"
 #include <QStringList>
 
 class QFrame;
@@ -9,7 +9,7 @@ class QPushButton;
 class RecordView;
 
 // A subject's 90 answers brought in from a filled answer template (.xlsx).
-class FrmFaile : public QDialog {
+class FrmFaile : public AnswerWindow {
     Q_OBJECT
 public:
     explicit FrmFaile(QWidget* parent = nullptr);
@@ -35,10 +35,8 @@ public:
 
     QString selectedCode() const { return m_code; }
 
-public slots:
-    void done(int result) override;
-
 private:
+    bool mayClose() override;
     void selectSubject();
     void readWorkbook();
     bool save();
@@ -46,5 +44,4 @@ private:
 
     QString m_code;
     bool m_unsaved = false; // a read not yet stored
-    bool m_closing = false;
 };

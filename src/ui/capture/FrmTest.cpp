@@ -34,7 +34,7 @@ QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, qre
 }
 
 FrmTest::FrmTest(QWidget* parent)
-    : QDialog(parent)
+    : AnswerWindow(parent)
 {
     setObjectName(QStringLiteral("FrmTest"));
     setWindowTitle(u"صفحه اجراي تست"_s);
@@ -256,7 +256,7 @@ void FrmTest::navigate()
         v = 1;
     }
     if (v > 90) {
-        commitAnswers();
+        commitAnswers(Adodc2);
         AutoCloseMessage(this, u"پايان"_s);
         Text6->setText(QStringLiteral("90"));
         v = 90;
@@ -299,25 +299,17 @@ void FrmTest::choose(int value)
     SyncOptionsFromAnswer();
 }
 
-bool FrmTest::commitAnswers()
-{
-    if (Adodc2->CommitRecord())
-        return true;
-    Notices::answersNotSaved(this, Adodc2);
-    return false;
-}
-
 void FrmTest::step(int delta)
 {
     // A row that could not be written keeps the subject on this item.
-    if (!commitAnswers())
+    if (!commitAnswers(Adodc2))
         return;
     Text6->setText(QString::number(qint64(NumberFromText(Text6->text())) + delta));
 }
 
 void FrmTest::saveAndExit()
 {
-    if (!commitAnswers())
+    if (!commitAnswers(Adodc2))
         return;
     if (!Adodc3->CommitRecord()) {
         Notices::answersNotSaved(this, Adodc3);
@@ -327,16 +319,7 @@ void FrmTest::saveAndExit()
 }
 
 // Every way out (save and exit, the close box) keeps the answers chosen.
-void FrmTest::done(int result)
-{
-    if (m_closing)
-        return;
-    if (!Adodc2->CommitRecord() && !Notices::closeWithoutSaving(this, Adodc2))
-        return;
-    m_closing = true;
-    QDialog::done(result);
-    m_closing = false;
-}
+bool FrmTest::mayClose() { return commitOrConfirmClose(Adodc2); }
 
 void FrmTest::keyPressEvent(QKeyEvent* event)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "ui/capture/AnswerWindow.h"
 #include <QPointer>
 
 class Binding;
@@ -11,7 +11,7 @@ class QRadioButton;
 class RecordView;
 
 // "صفحه اجراي تست": one subject's 90 answers on screen, one item at a time.
-class FrmTest : public QDialog {
+class FrmTest : public AnswerWindow {
     Q_OBJECT
 public:
     explicit FrmTest(QWidget* parent = nullptr);
@@ -61,13 +61,11 @@ public:
     QLineEdit* Text16 = nullptr; // hidden, Adodc4 Code
     QLineEdit* Text13 = nullptr; // hidden, Adodc5 FName
 
-public slots:
-    void done(int result) override;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool mayClose() override;
     void start();
     void navigate();
     void showItem(const QString& n);
@@ -75,8 +73,6 @@ private:
     void choose(int value);
     void step(int delta);
     void saveAndExit();
-    bool commitAnswers();
 
     QPointer<Binding> m_answerBinding;
-    bool m_closing = false;
 };

@@ -43,7 +43,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
 }
 
 Frmpas2::Frmpas2(QWidget* parent)
-    : QDialog(parent)
+    : AnswerWindow(parent)
 {
     setObjectName(QStringLiteral("Frmpas2"));
     setWindowTitle(QString());
@@ -203,7 +203,7 @@ void Frmpas2::entryChanged(int i)
     }
     if (!m_typing)
         return;
-    commitAnswers();
+    commitAnswers(Adodc2);
     if (i < 90) {
         Txt1[i + 1]->setFocus(Qt::OtherFocusReason);
         Txt1[i + 1]->selectAll();
@@ -228,14 +228,6 @@ void Frmpas2::boundChanged(int i)
     m_mirroring = false;
 }
 
-bool Frmpas2::commitAnswers()
-{
-    if (Adodc2->CommitRecord())
-        return true;
-    Notices::answersNotSaved(this, Adodc2);
-    return false;
-}
-
 void Frmpas2::select()
 {
     m_typing = false;
@@ -245,7 +237,7 @@ void Frmpas2::select()
         return;
     }
     // Leaving the open subject: what was typed for them is written first.
-    if (Adodc2->hasPendingChange() && !commitAnswers())
+    if (Adodc2->hasPendingChange() && !commitAnswers(Adodc2))
         return;
     // Whatever happens next, the boxes no longer show the subject of before: a failed
     // selection must never leave them editing that row under the new code.
@@ -284,19 +276,10 @@ void Frmpas2::save()
         AutoCloseMessage(this, u"ابتدا کدآزمودني مورد نظر را وارد نموده سپس روي انتخاب آزمودني کليک كنيد"_s);
         return;
     }
-    if (!commitAnswers())
+    if (!commitAnswers(Adodc2))
         return;
     AutoCloseMessage(this, u"تغييرات با موفقيت ذخيره گرديد"_s);
 }
 
 // Every way out (خروج, Esc, the close box) writes what was typed.
-void Frmpas2::done(int result)
-{
-    if (m_closing)
-        return;
-    if (!Adodc2->CommitRecord() && !Notices::closeWithoutSaving(this, Adodc2))
-        return;
-    m_closing = true;
-    QDialog::done(result);
-    m_closing = false;
-}
+bool Frmpas2::mayClose() { return commitOrConfirmClose(Adodc2); }

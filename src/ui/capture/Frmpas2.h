@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "ui/capture/AnswerWindow.h"
 
 class QFrame;
 class QGroupBox;
@@ -9,7 +9,7 @@ class QPushButton;
 class RecordView;
 
 // The answer sheet: a paper sheet's 90 answers typed as a run of digits.
-class Frmpas2 : public QDialog {
+class Frmpas2 : public AnswerWindow {
     Q_OBJECT
 public:
     explicit Frmpas2(QWidget* parent = nullptr);
@@ -38,22 +38,18 @@ public:
 
     bool typing() const { return m_typing; }
 
-public slots:
-    void done(int result) override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool mayClose() override;
     void select();
     void save();
     void entryChanged(int i);
     void boundChanged(int i);
-    bool commitAnswers();
     void closeSubject();
     QString m_selected; // the code whose row the boxes edit; "" while none is open
 
     bool m_typing = false;
     bool m_mirroring = false;
-    bool m_closing = false;
 };

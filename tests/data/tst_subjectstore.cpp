@@ -21,13 +21,6 @@ private slots:
     void deleteTakesTheFirstOfTwins();
 };
 
-static const QStringList FiveTables { u"IDE"_s, u"Answer"_s, u"TIDE"_s, u"RIDE"_s, u"SUMIDE"_s };
-
-static QString fileOf(const QString& table)
-{
-    return table == u"IDE" || table == u"Answer" ? u"DBAshvel.mdb"_s : u"ThemeB.skn"_s;
-}
-
 static void addIde(const TestFolder& f, const QString& code, const QString& first = {}, const QString& last = {},
     const QString& group = {}, const QString& som = {})
 {
@@ -39,16 +32,7 @@ static void addIde(const TestFolder& f, const QString& code, const QString& firs
 static void addSubject(const TestFolder& f, const QString& code, const QString& group = u"A"_s)
 {
     addIde(f, code, u"نام"_s, u"خانواده"_s, group);
-    for (const QString& t : FiveTables.mid(1))
-        f.exec(fileOf(t), u"INSERT INTO %1 (Code) VALUES (?)"_s.arg(t), { code });
-}
-
-static int rowsOf(const TestFolder& f, const QString& code)
-{
-    int n = 0;
-    for (const QString& t : FiveTables)
-        n += f.query(fileOf(t), u"SELECT count(*) FROM %1 WHERE Code = ?"_s.arg(t), { code }).first().toInt();
-    return n;
+    addSubjectRowsBesideIde(f, code);
 }
 
 static QStringList codesOf(SubjectStore& store, const QVector<qint64>& rowids)
@@ -155,20 +139,20 @@ void TestSubjectStore::deleteTakesAllFiveRows()
     TestFolder f;
     addSubject(f, u"12'3"_s);
     addSubject(f, u"12"_s);
-    QCOMPARE(rowsOf(f, u"12'3"_s), 5);
+    QCOMPARE(subjectRowCount(f, u"12'3"_s), 5);
     bool found = false;
     QString error;
     QVERIFY2(SubjectStore().remove(u"12'3"_s, &found, &error), qPrintable(error));
     QVERIFY(found);
-    QCOMPARE(rowsOf(f, u"12'3"_s), 0);
-    QCOMPARE(rowsOf(f, u"12"_s), 5);
+    QCOMPARE(subjectRowCount(f, u"12'3"_s), 0);
+    QCOMPARE(subjectRowCount(f, u"12"_s), 5);
 
     // Registered, never scored: IDE and Answer only, and no word about the rest.
     addIde(f, u"ن1"_s);
     f.exec(u"DBAshvel.mdb"_s, u"INSERT INTO Answer (Code) VALUES (?)"_s, { u"ن1"_s });
     QVERIFY(SubjectStore().remove(u"ن1"_s, &found, &error));
     QVERIFY(found);
-    QCOMPARE(rowsOf(f, u"ن1"_s), 0);
+    QCOMPARE(subjectRowCount(f, u"ن1"_s), 0);
 }
 
 void TestSubjectStore::deleteOfUnknownCodeTouchesNothing_data()
@@ -186,14 +170,13 @@ void TestSubjectStore::deleteOfUnknownCodeTouchesNothing()
     QFETCH(QString, asked);
     TestFolder f;
     addSubject(f, u"12"_s);
-    for (const QString& t : FiveTables.mid(1))
-        f.exec(fileOf(t), u"INSERT INTO %1 (Code) VALUES ('77')"_s.arg(t));
+    addSubjectRowsBesideIde(f, u"77"_s);
     bool found = true;
     QString error;
     QVERIFY2(SubjectStore().remove(asked, &found, &error), qPrintable(error));
     QVERIFY(!found);
-    QCOMPARE(rowsOf(f, u"12"_s), 5);
-    QCOMPARE(rowsOf(f, u"77"_s), 4);
+    QCOMPARE(subjectRowCount(f, u"12"_s), 5);
+    QCOMPARE(subjectRowCount(f, u"77"_s), 4);
 }
 
 void TestSubjectStore::failedDeleteKeepsAllFive()
@@ -207,11 +190,11 @@ void TestSubjectStore::failedDeleteKeepsAllFive()
     QVERIFY(!SubjectStore().remove(u"40"_s, &found, &error));
     QVERIFY(error.contains(u"kept"_s));
     Database::close();
-    QCOMPARE(rowsOf(f, u"40"_s), 5);
+    QCOMPARE(subjectRowCount(f, u"40"_s), 5);
     QVERIFY(Database::connection().isValid()); // nothing left half-written or locked
     f.exec(u"ThemeB.skn"_s, u"DROP TRIGGER no_delete"_s);
     QVERIFY2(SubjectStore().remove(u"40"_s, &found, &error), qPrintable(error));
-    QCOMPARE(rowsOf(f, u"40"_s), 0);
+    QCOMPARE(subjectRowCount(f, u"40"_s), 0);
 }
 
 void TestSubjectStore::deleteTakesTheFirstOfTwins()

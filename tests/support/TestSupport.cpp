@@ -71,6 +71,34 @@ void TestFolder::exec(const QString& dbFile, const QString& sql, const QVariantL
     query(dbFile, sql, binds);
 }
 
+namespace {
+
+const QStringList SubjectTables { QStringLiteral("IDE"), QStringLiteral("Answer"), QStringLiteral("TIDE"),
+    QStringLiteral("RIDE"), QStringLiteral("SUMIDE") };
+
+QString fileOfTable(const QString& table)
+{
+    return table == u"IDE" || table == u"Answer" ? QStringLiteral("DBAshvel.mdb") : QStringLiteral("ThemeB.skn");
+}
+
+} // namespace
+
+void addSubjectRowsBesideIde(const TestFolder& f, const QString& code)
+{
+    for (const QString& t : SubjectTables.mid(1))
+        f.exec(fileOfTable(t), QStringLiteral("INSERT INTO %1 (Code) VALUES (?)").arg(t), { code });
+}
+
+int subjectRowCount(const TestFolder& f, const QString& code)
+{
+    int n = 0;
+    for (const QString& t : SubjectTables)
+        n += f.query(fileOfTable(t), QStringLiteral("SELECT count(*) FROM %1 WHERE Code = ?").arg(t), { code })
+                 .first()
+                 .toInt();
+    return n;
+}
+
 ReadOnlyPath::ReadOnlyPath(const QString& path)
     : m_path(path)
 {

@@ -19,6 +19,13 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A subject's rows lie in five tables: IDE and Answer in DBAshvel.mdb, TIDE, RIDE and
+// SUMIDE in ThemeB.skn. The IDE row is each test's own (its fields differ); this adds the
+// bare rows of the other four, as registration and scoring leave them.
+void addSubjectRowsBesideIde(const TestFolder& f, const QString& code);
+// The subject's rows over all five tables: 5 while whole, 0 once deleted.
+int subjectRowCount(const TestFolder& f, const QString& code);
+
 // Makes a file or folder unwritable for the life of the object, for the superuser
 // too (the immutable attribute, where chmod would not stop root). ok() is false when
 // this system does not allow it; the test then skips.

@@ -43,13 +43,6 @@ private slots:
     void screenshot();
 };
 
-static const QStringList FiveTables { u"IDE"_s, u"Answer"_s, u"TIDE"_s, u"RIDE"_s, u"SUMIDE"_s };
-
-static QString fileOf(const QString& table)
-{
-    return table == u"IDE" || table == u"Answer" ? u"DBAshvel.mdb"_s : u"ThemeB.skn"_s;
-}
-
 // Registered and scored: a row in each of the five tables.
 static void addSubject(const TestFolder& f, const QString& code, const QString& first, const QString& last,
     const QString& group, const QString& som = u"1.25"_s)
@@ -57,27 +50,36 @@ static void addSubject(const TestFolder& f, const QString& code, const QString& 
     f.exec(u"DBAshvel.mdb"_s,
         u"INSERT INTO IDE (Code, FName, LName, \"Group\", SOM, PST, PSDI) VALUES (?, ?, ?, ?, ?, '45', '1.3')"_s,
         { code, first, last, group, som });
-    for (const QString& t : FiveTables.mid(1))
-        f.exec(fileOf(t), u"INSERT INTO %1 (Code) VALUES (?)"_s.arg(t), { code });
-}
-
-static int rowsOf(const TestFolder& f, const QString& code)
-{
-    int n = 0;
-    for (const QString& t : FiveTables)
-        n += f.query(fileOf(t), u"SELECT count(*) FROM %1 WHERE Code = ?"_s.arg(t), { code }).first().toInt();
-    return n;
+    addSubjectRowsBesideIde(f, code);
 }
 
 // The folder every case starts from.
-static void addFixture(const TestFolder& f)
-{
-    addSubject(f, u"3"_s, u"علي رضا"_s, u"احمدي"_s, u"A"_s, u"0.5"_s);
-    addSubject(f, u"12'3"_s, u"مريم"_s, u"O'Neil"_s, u"B"_s, u"2.1"_s);
-    addSubject(f, u"1"_s, u"سارا"_s, u"احمدي"_s, u"B"_s, u"0.75"_s);
-    addSubject(f, u"2 4"_s, u"علي"_s, u"کريمي"_s, u"A"_s);
-    f.exec(u"Theme.skn"_s, u"UPDATE Theme SET Name = 'مرکز سپيده', Adress = 'تهران خيابان آزادي'"_s);
-}
+struct FixtureFolder : TestFolder {
+    FixtureFolder()
+    {
+        addSubject(*this, u"3"_s, u"علي رضا"_s, u"احمدي"_s, u"A"_s, u"0.5"_s);
+        addSubject(*this, u"12'3"_s, u"مريم"_s, u"O'Neil"_s, u"B"_s, u"2.1"_s);
+        addSubject(*this, u"1"_s, u"سارا"_s, u"احمدي"_s, u"B"_s, u"0.75"_s);
+        addSubject(*this, u"2 4"_s, u"علي"_s, u"کريمي"_s, u"A"_s);
+        exec(u"Theme.skn"_s, u"UPDATE Theme SET Name = 'مرکز سپيده', Adress = 'تهران خيابان آزادي'"_s);
+    }
+};
+
+// The subject file on the fixture folder, its boxes answered by the script; open() after
+// any extra set-up of the folder.
+struct SubjectFile {
+    FixtureFolder f;
+    ScriptedDialogs dialogs;
+    FrmCode w;
+
+    bool open()
+    {
+        if (!w.load())
+            return false;
+        w.show();
+        return true;
+    }
+};
 
 static QStringList gridCodes(FrmCode& w)
 {
@@ -96,24 +98,20 @@ static void typeInto(QComboBox* box, const QString& text)
 
 void TestFrmCode::opensWithEverySubjectInCodeOrder()
 {
-    TestFolder f;
-    addFixture(f);
-    ScriptedDialogs dialogs;
-    FrmCode w;
-    QVERIFY(w.load());
-    w.show();
-    QCOMPARE(gridCodes(w), (QStringList { u"1"_s, u"12'3"_s, u"2 4"_s, u"3"_s }));
-    QCOMPARE(w.DataGrid1->model()->index(0, 2).data().toString(), u"احمدي"_s);
-    QCOMPARE(w.DataGrid1->model()->headerData(0, Qt::Horizontal).toString(), u"كد آزمودني"_s);
-    for (QComboBox* b : { w.DataCombo1, w.DataCombo6, w.Combo3 })
+    SubjectFile o;
+    QVERIFY(o.open());
+    QCOMPARE(gridCodes(o.w), (QStringList { u"1"_s, u"12'3"_s, u"2 4"_s, u"3"_s }));
+    QCOMPARE(o.w.DataGrid1->model()->index(0, 2).data().toString(), u"احمدي"_s);
+    QCOMPARE(o.w.DataGrid1->model()->headerData(0, Qt::Horizontal).toString(), u"كد آزمودني"_s);
+    for (QComboBox* b : { o.w.DataCombo1, o.w.DataCombo6, o.w.Combo3 })
         QCOMPARE(b->currentText(), QString());
-    QCOMPARE(w.Text5->text(), QString());
+    QCOMPARE(o.w.Text5->text(), QString());
     // The name lists hold one entry per subject, in the grid's order.
-    QCOMPARE(w.DataCombo1->count(), 4);
-    QCOMPARE(w.DataCombo1->itemText(0), u"احمدي"_s);
-    QCOMPARE(w.DataCombo6->itemText(3), u"علي رضا"_s);
-    QCOMPARE(w.Combo3->count(), 7);
-    QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(o.w.DataCombo1->count(), 4);
+    QCOMPARE(o.w.DataCombo1->itemText(0), u"احمدي"_s);
+    QCOMPARE(o.w.DataCombo6->itemText(3), u"علي رضا"_s);
+    QCOMPARE(o.w.Combo3->count(), 7);
+    QVERIFY(o.dialogs.shown.isEmpty());
 }
 
 void TestFrmCode::searches_data()
@@ -136,96 +134,80 @@ void TestFrmCode::searches()
     QFETCH(QString, box);
     QFETCH(QString, text);
     QFETCH(QStringList, codes);
-    TestFolder f;
-    addFixture(f);
-    ScriptedDialogs dialogs;
-    FrmCode w;
-    QVERIFY(w.load());
-    w.show();
+    SubjectFile o;
+    QVERIFY(o.open());
     // Another search first: the new one clears its box and replaces its filter.
-    QComboBox* first = box == u"Combo3" ? w.DataCombo1 : w.Combo3;
+    QComboBox* first = box == u"Combo3" ? o.w.DataCombo1 : o.w.Combo3;
     typeInto(first, box == u"Combo3" ? u"احمدي"_s : u"A"_s);
-    QVERIFY(!gridCodes(w).isEmpty());
+    QVERIFY(!gridCodes(o.w).isEmpty());
 
-    auto* b = w.findChild<QComboBox*>(box);
+    auto* b = o.w.findChild<QComboBox*>(box);
     QVERIFY(b);
     typeInto(b, text);
-    QCOMPARE(gridCodes(w), codes);
+    QCOMPARE(gridCodes(o.w), codes);
     QCOMPARE(b->currentText(), text);
-    for (QComboBox* other : { w.DataCombo1, w.DataCombo6, w.Combo3 })
+    for (QComboBox* other : { o.w.DataCombo1, o.w.DataCombo6, o.w.Combo3 })
         if (other != b)
             QCOMPARE(other->currentText(), QString());
-    QVERIFY(dialogs.shown.isEmpty()); // no notice for an empty result
+    QVERIFY(o.dialogs.shown.isEmpty()); // no notice for an empty result
 }
 
 void TestFrmCode::typingFirstLettersFindsNothing()
 {
-    TestFolder f;
-    addFixture(f);
-    ScriptedDialogs dialogs;
-    FrmCode w;
-    QVERIFY(w.load());
-    w.show();
-    typeInto(w.DataCombo1, u"احم"_s);
-    QVERIFY(gridCodes(w).isEmpty());
-    typeInto(w.DataCombo1, u"دي"_s);
-    QCOMPARE(gridCodes(w), (QStringList { u"1"_s, u"3"_s }));
+    SubjectFile o;
+    QVERIFY(o.open());
+    typeInto(o.w.DataCombo1, u"احم"_s);
+    QVERIFY(gridCodes(o.w).isEmpty());
+    typeInto(o.w.DataCombo1, u"دي"_s);
+    QCOMPARE(gridCodes(o.w), (QStringList { u"1"_s, u"3"_s }));
     // Choosing from the list runs the same search.
-    typeInto(w.Combo3, u"A"_s);
-    w.DataCombo1->setCurrentIndex(1); // O'Neil
-    emit w.DataCombo1->activated(1);
-    QCOMPARE(gridCodes(w), QStringList { u"12'3"_s });
-    QCOMPARE(w.Combo3->currentText(), QString());
+    typeInto(o.w.Combo3, u"A"_s);
+    o.w.DataCombo1->setCurrentIndex(1); // O'Neil
+    emit o.w.DataCombo1->activated(1);
+    QCOMPARE(gridCodes(o.w), QStringList { u"12'3"_s });
+    QCOMPARE(o.w.Combo3->currentText(), QString());
 }
 
 void TestFrmCode::clickIntoEmptyNameBox()
 {
-    TestFolder f;
-    addFixture(f);
-    ScriptedDialogs dialogs;
-    FrmCode w;
-    QVERIFY(w.load());
-    w.show();
-    typeInto(w.Combo3, u"A"_s);
-    QCOMPARE(gridCodes(w).size(), 2);
-    QTest::mouseClick(w.DataCombo6->lineEdit(), Qt::LeftButton);
-    QCOMPARE(w.Combo3->currentText(), QString());
-    QVERIFY(gridCodes(w).isEmpty());
+    SubjectFile o;
+    QVERIFY(o.open());
+    typeInto(o.w.Combo3, u"A"_s);
+    QCOMPARE(gridCodes(o.w).size(), 2);
+    QTest::mouseClick(o.w.DataCombo6->lineEdit(), Qt::LeftButton);
+    QCOMPARE(o.w.Combo3->currentText(), QString());
+    QVERIFY(gridCodes(o.w).isEmpty());
 }
 
 void TestFrmCode::deleteThroughTheWindow()
 {
-    TestFolder f;
-    addFixture(f);
-    ScriptedDialogs dialogs;
-    FrmCode w;
-    QVERIFY(w.load());
-    w.show();
-    typeInto(w.DataCombo1, u"احمدي"_s);
+    SubjectFile o;
+    QVERIFY(o.open());
+    typeInto(o.w.DataCombo1, u"احمدي"_s);
     QStringList gridWhileNoticeOpen;
-    dialogs.whileOpen = [&](const ScriptedDialogs::Shown& s) {
+    o.dialogs.whileOpen = [&](const ScriptedDialogs::Shown& s) {
         if (s.kind == u"notice")
-            gridWhileNoticeOpen = gridCodes(w);
+            gridWhileNoticeOpen = gridCodes(o.w);
     };
-    w.Text5->setFocus();
-    typeText(w.Text5, u"12'3"_s);
-    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    o.w.Text5->setFocus();
+    typeText(o.w.Text5, u"12'3"_s);
+    QTest::mouseClick(o.w.Command2, Qt::LeftButton);
 
-    QCOMPARE(dialogs.shown.size(), 2);
-    QCOMPARE(dialogs.shown[0].kind, u"message"_s);
-    QCOMPARE(dialogs.shown[0].text, u"آيا براي حذف کردن مطمئن هستيد؟"_s);
-    QCOMPARE(dialogs.shown[0].title, u"Ashvel"_s);
-    QCOMPARE(dialogs.shown[1].kind, u"notice"_s);
-    QCOMPARE(dialogs.shown[1].text, u"حذف با موفقيت انجام گرفت"_s);
-    QCOMPARE(rowsOf(f, u"12'3"_s), 0);
-    QCOMPARE(rowsOf(f, u"1"_s), 5);
+    QCOMPARE(o.dialogs.shown.size(), 2);
+    QCOMPARE(o.dialogs.shown[0].kind, u"message"_s);
+    QCOMPARE(o.dialogs.shown[0].text, u"آيا براي حذف کردن مطمئن هستيد؟"_s);
+    QCOMPARE(o.dialogs.shown[0].title, u"Ashvel"_s);
+    QCOMPARE(o.dialogs.shown[1].kind, u"notice"_s);
+    QCOMPARE(o.dialogs.shown[1].text, u"حذف با موفقيت انجام گرفت"_s);
+    QCOMPARE(subjectRowCount(o.f, u"12'3"_s), 0);
+    QCOMPARE(subjectRowCount(o.f, u"1"_s), 5);
     // The notice came after the commit, before the grid changed.
     QCOMPARE(gridWhileNoticeOpen, (QStringList { u"1"_s, u"3"_s }));
-    QCOMPARE(gridCodes(w), (QStringList { u"1"_s, u"2 4"_s, u"3"_s }));
-    QCOMPARE(w.Text5->text(), QString());
-    QCOMPARE(w.focusWidget(), w.Text5);
-    QCOMPARE(w.DataCombo1->currentText(), u"احمدي"_s);
-    QCOMPARE(w.DataCombo1->count(), 3);
+    QCOMPARE(gridCodes(o.w), (QStringList { u"1"_s, u"2 4"_s, u"3"_s }));
+    QCOMPARE(o.w.Text5->text(), QString());
+    QCOMPARE(o.w.focusWidget(), o.w.Text5);
+    QCOMPARE(o.w.DataCombo1->currentText(), u"احمدي"_s);
+    QCOMPARE(o.w.DataCombo1->count(), 3);
 }
 
 void TestFrmCode::deleteRefused_data()
@@ -244,85 +226,69 @@ void TestFrmCode::deleteRefused()
 {
     QFETCH(QString, code);
     QFETCH(QString, notice);
-    TestFolder f;
-    addFixture(f);
-    for (const QString& t : FiveTables.mid(1)) // leftovers of a subject whose IDE row is gone
-        f.exec(fileOf(t), u"INSERT INTO %1 (Code) VALUES ('77')"_s.arg(t));
-    ScriptedDialogs dialogs;
-    FrmCode w;
-    QVERIFY(w.load());
-    w.show();
-    typeText(w.Text5, code);
-    w.Command2->click();
-    QCOMPARE(dialogs.texts(), QStringList { notice });
-    QCOMPARE(dialogs.shown.first().kind, u"notice"_s);
-    QCOMPARE(rowsOf(f, u"3"_s), 5);
-    QCOMPARE(rowsOf(f, u"77"_s), 4);
-    QCOMPARE(gridCodes(w).size(), 4);
+    SubjectFile o;
+    addSubjectRowsBesideIde(o.f, u"77"_s); // leftovers of a subject whose IDE row is gone
+    QVERIFY(o.open());
+    typeText(o.w.Text5, code);
+    o.w.Command2->click();
+    QCOMPARE(o.dialogs.texts(), QStringList { notice });
+    QCOMPARE(o.dialogs.shown.first().kind, u"notice"_s);
+    QCOMPARE(subjectRowCount(o.f, u"3"_s), 5);
+    QCOMPARE(subjectRowCount(o.f, u"77"_s), 4);
+    QCOMPARE(gridCodes(o.w).size(), 4);
 }
 
 void TestFrmCode::noAtTheQuestionDeletesNothing()
 {
-    TestFolder f;
-    addFixture(f);
-    ScriptedDialogs dialogs;
-    dialogs.buttons << QMessageBox::No;
-    FrmCode w;
-    QVERIFY(w.load());
-    w.show();
-    typeText(w.Text5, u"3"_s);
-    w.Command2->click();
-    QCOMPARE(dialogs.shown.size(), 1);
-    QCOMPARE(rowsOf(f, u"3"_s), 5);
-    QCOMPARE(w.Text5->text(), u"3"_s);
+    SubjectFile o;
+    o.dialogs.buttons << QMessageBox::No;
+    QVERIFY(o.open());
+    typeText(o.w.Text5, u"3"_s);
+    o.w.Command2->click();
+    QCOMPARE(o.dialogs.shown.size(), 1);
+    QCOMPARE(subjectRowCount(o.f, u"3"_s), 5);
+    QCOMPARE(o.w.Text5->text(), u"3"_s);
 }
 
 void TestFrmCode::failedDeleteKeepsEverythingAndSaysSo()
 {
-    TestFolder f;
-    addFixture(f);
-    f.exec(u"ThemeB.skn"_s, u"CREATE TRIGGER no_delete BEFORE DELETE ON RIDE BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
-    ScriptedDialogs dialogs;
-    FrmCode w;
-    QVERIFY(w.load());
-    w.show();
-    typeText(w.Text5, u"3"_s);
-    w.Command2->click();
-    QCOMPARE(dialogs.shown.size(), 2);
-    QCOMPARE(dialogs.shown[1].kind, u"message"_s);
-    QVERIFY(dialogs.shown[1].text.startsWith(Notices::subjectNotDeleted()));
-    QVERIFY(dialogs.shown[1].text.contains(u"kept"_s)); // and why
-    QVERIFY(!dialogs.texts().contains(u"حذف با موفقيت انجام گرفت"_s));
-    QCOMPARE(rowsOf(f, u"3"_s), 5);
-    QCOMPARE(w.Text5->text(), u"3"_s); // still there to try again
-    QCOMPARE(gridCodes(w).size(), 4);
+    SubjectFile o;
+    o.f.exec(
+        u"ThemeB.skn"_s, u"CREATE TRIGGER no_delete BEFORE DELETE ON RIDE BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+    QVERIFY(o.open());
+    typeText(o.w.Text5, u"3"_s);
+    o.w.Command2->click();
+    QCOMPARE(o.dialogs.shown.size(), 2);
+    QCOMPARE(o.dialogs.shown[1].kind, u"message"_s);
+    QVERIFY(o.dialogs.shown[1].text.startsWith(Notices::subjectNotDeleted()));
+    QVERIFY(o.dialogs.shown[1].text.contains(u"kept"_s)); // and why
+    QVERIFY(!o.dialogs.texts().contains(u"حذف با موفقيت انجام گرفت"_s));
+    QCOMPARE(subjectRowCount(o.f, u"3"_s), 5);
+    QCOMPARE(o.w.Text5->text(), u"3"_s); // still there to try again
+    QCOMPARE(gridCodes(o.w).size(), 4);
 }
 
 void TestFrmCode::printOfTheGroupShown()
 {
-    TestFolder f;
-    addFixture(f);
-    ScriptedDialogs dialogs;
-    FrmCode w;
-    QVERIFY(w.load());
-    w.show();
-    typeInto(w.Combo3, u"B"_s);
+    SubjectFile o;
+    QVERIFY(o.open());
+    typeInto(o.w.Combo3, u"B"_s);
     // A delete re-reads the grid with every subject while the box still shows B.
-    typeText(w.Text5, u"2 4"_s);
-    w.Command2->click();
-    QCOMPARE(gridCodes(w).size(), 3);
-    QCOMPARE(w.Combo3->currentText(), u"B"_s);
-    dialogs.clear();
-    w.Command1->click();
-    QCOMPARE(dialogs.shown.size(), 1);
-    QCOMPARE(dialogs.shown[0].kind, u"preview"_s);
-    QVERIFY(w.isVisible()); // the subject file stays usable beside the preview
+    typeText(o.w.Text5, u"2 4"_s);
+    o.w.Command2->click();
+    QCOMPARE(gridCodes(o.w).size(), 3);
+    QCOMPARE(o.w.Combo3->currentText(), u"B"_s);
+    o.dialogs.clear();
+    o.w.Command1->click();
+    QCOMPARE(o.dialogs.shown.size(), 1);
+    QCOMPARE(o.dialogs.shown[0].kind, u"preview"_s);
+    QVERIFY(o.w.isVisible()); // the subject file stays usable beside the preview
 
     QTemporaryDir dir;
     QString error;
     for (int print = 0; print < 2; ++print) {
         const QString pdf = dir.filePath(u"group-%1.pdf"_s.arg(print));
-        QVERIFY(dialogs.renderPreviewToPdf(0, pdf));
+        QVERIFY(o.dialogs.renderPreviewToPdf(0, pdf));
         const QStringList pages = PdfPages(pdf, &error, true);
         QCOMPARE(pages.size(), 1);
         const QString page = pages.first();
@@ -347,27 +313,22 @@ void TestFrmCode::printOfTheGroupShown()
 
 void TestFrmCode::printWithoutGroup()
 {
-    TestFolder f;
-    addFixture(f);
-    ScriptedDialogs dialogs;
-    FrmCode w;
-    QVERIFY(w.load());
-    w.show();
-    w.Command1->click();
-    QCOMPARE(dialogs.texts(u"notice"_s), QStringList { u"شما بايد گروه آزمودني مورد نظر را انتخاب كنيد"_s });
-    QCOMPARE(dialogs.previews.size(), 0);
+    SubjectFile o;
+    QVERIFY(o.open());
+    o.w.Command1->click();
+    QCOMPARE(o.dialogs.texts(u"notice"_s), QStringList { u"شما بايد گروه آزمودني مورد نظر را انتخاب كنيد"_s });
+    QCOMPARE(o.dialogs.previews.size(), 0);
     // A group nobody has gives a report without rows.
-    typeInto(w.Combo3, u"G"_s);
-    w.Command1->click();
-    QCOMPARE(dialogs.previews.size(), 1);
+    typeInto(o.w.Combo3, u"G"_s);
+    o.w.Command1->click();
+    QCOMPARE(o.dialogs.previews.size(), 1);
     QTemporaryDir dir;
-    QVERIFY(dialogs.renderPreviewToPdf(0, dir.filePath(u"empty.pdf"_s)));
+    QVERIFY(o.dialogs.renderPreviewToPdf(0, dir.filePath(u"empty.pdf"_s)));
 }
 
 void TestFrmCode::escCloses()
 {
-    TestFolder f;
-    addFixture(f);
+    FixtureFolder f;
     ScriptedDialogs dialogs;
     auto* w = new FrmCode;
     QVERIFY(w->load());
@@ -382,8 +343,7 @@ void TestFrmCode::escCloses()
 // The real preview: it stays open, pages and all, after the subject file has closed.
 void TestFrmCode::previewOutlivesTheWindow()
 {
-    TestFolder f;
-    addFixture(f);
+    FixtureFolder f;
     auto* w = new FrmCode;
     QVERIFY(w->load());
     w->show();
@@ -417,8 +377,7 @@ template <class W> static W* topLevel(const QString& name)
 // the subject file closes.
 void TestFrmCode::mainWindowChain()
 {
-    TestFolder f;
-    addFixture(f);
+    FixtureFolder f;
     ScriptedDialogs dialogs;
     Shell shell(OfflineSetup());
     QPointer<Frm1> main = shell.start();
@@ -439,8 +398,7 @@ void TestFrmCode::mainWindowChain()
 // "پرينت کلي": every subject in stored order, numbered from 1, with the clinic name.
 void TestFrmCode::scoringWindowPrintsEverySubject()
 {
-    TestFolder f;
-    addFixture(f);
+    FixtureFolder f;
     ScriptedDialogs dialogs;
     Shell shell(OfflineSetup());
     QPointer<Frm1> main = shell.start();
@@ -469,18 +427,14 @@ void TestFrmCode::scoringWindowPrintsEverySubject()
 
 void TestFrmCode::screenshot()
 {
-    TestFolder f;
-    addFixture(f);
-    ScriptedDialogs dialogs;
-    FrmCode w;
-    QVERIFY(w.load());
-    w.show();
-    typeInto(w.Combo3, u"B"_s);
-    typeText(w.Text5, u"12'3"_s);
-    QVERIFY(!saveScreenshot(&w, u"FrmCode"_s).isEmpty());
-    for (QLabel* l : w.findChildren<QLabel*>())
+    SubjectFile o;
+    QVERIFY(o.open());
+    typeInto(o.w.Combo3, u"B"_s);
+    typeText(o.w.Text5, u"12'3"_s);
+    QVERIFY(!saveScreenshot(&o.w, u"FrmCode"_s).isEmpty());
+    for (QLabel* l : o.w.findChildren<QLabel*>())
         QVERIFY2(l->sizeHint().width() <= l->width() + 1, qPrintable(l->objectName() + u" is clipped"_s));
-    for (QPushButton* b : w.findChildren<QPushButton*>())
+    for (QPushButton* b : o.w.findChildren<QPushButton*>())
         QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= b->width(), qPrintable(b->objectName()));
 }
 

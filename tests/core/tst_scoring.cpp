@@ -1,4 +1,5 @@
 #include "core/Scoring.h"
+#include "support/ScoringKey.h"
 
 #include <QTest>
 
@@ -23,24 +24,10 @@ QList<int> Range(int first, int last)
     return items;
 }
 
-// The key again, written out from the questionnaire, in slot order (PYS first) and
-// then the additional items.
-struct TestScale {
-    const char* code;
-    QList<int> items;
-};
-const QList<TestScale> kSlots = {
-    { "PYS", { 7, 16, 35, 62, 77, 84, 85, 87, 88, 90 } },
-    { "PAR", { 8, 18, 43, 68, 76, 83 } },
-    { "PHOB", { 13, 25, 47, 50, 70, 75, 82 } },
-    { "HOS", { 11, 24, 63, 67, 74, 81 } },
-    { "ANX", { 2, 17, 23, 33, 39, 57, 72, 78, 80, 86 } },
-    { "DEP", { 5, 14, 15, 20, 22, 26, 29, 30, 31, 32, 54, 71, 79 } },
-    { "INT", { 6, 21, 34, 36, 37, 41, 61, 69, 73 } },
-    { "OC", { 3, 9, 10, 28, 38, 45, 46, 51, 55, 65 } },
-    { "SOM", { 1, 4, 12, 27, 40, 42, 48, 49, 52, 53, 56, 58 } },
-};
-const QList<int> kOtherItems = { 19, 44, 59, 60, 64, 66, 89 };
+// The key again, in slot order (PYS first) and then the additional items.
+using TestScale = Expected::Dim;
+const QList<TestScale>& kSlots = Expected::Dims();
+const QList<int>& kOtherItems = Expected::kOther;
 
 Scale ScaleByCode(const QString& code)
 {

@@ -26,6 +26,20 @@ const QString kNotFound = QStringLiteral(u"فردي با اين مشخصات و�
 const QString kEmpty = QStringLiteral(u"شما بايد شماره آزمودني مورد نظر را وارد كنيد");
 
 QString Box(FrmkLID& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name))->text(); }
+
+// Scoring as the user does it: the button, then the code typed into the box it asks with.
+void ScoreCode(FrmkLID& w, ScriptedDialogs& dialogs, const QString& code)
+{
+    dialogs.inputs << code;
+    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+}
+
+// The pair road: the two codes, first and second.
+void ScorePair(FrmkLID& w, ScriptedDialogs& dialogs, const QString& first, const QString& second)
+{
+    dialogs.inputs << first << second;
+    QTest::mouseClick(child<QPushButton>(&w, "Cmdzooj"), Qt::LeftButton);
+}
 }
 
 class TestFrmkLID : public QObject {
@@ -95,8 +109,7 @@ void TestFrmkLID::scoresTypedCode()
     FrmkLID w;
     QVERIFY(w.load());
     w.show();
-    dialogs.inputs << "15";
-    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    ScoreCode(w, dialogs, "15");
 
     QCOMPARE(dialogs.shown.size(), 3);
     QCOMPARE(dialogs.shown[0].kind, QStringLiteral("input"));
@@ -158,8 +171,7 @@ void TestFrmkLID::scoresTypedCode()
     QTest::mouseClick(child<QPushButton>(&w, "Cmdsave"), Qt::LeftButton);
     QCOMPARE(folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'"), QStringList { "31" });
     dialogs.clear();
-    dialogs.inputs << "15";
-    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    ScoreCode(w, dialogs, "15");
     QCOMPARE(dialogs.lastText(), kStored);
     QCOMPARE(folder.query("ThemeB.skn", "SELECT count(*) FROM TIDE"), QStringList { "1" });
 }
@@ -188,8 +200,7 @@ void TestFrmkLID::correctionRefusesAnAgeRegistrationRefuses()
     FrmkLID w;
     QVERIFY(w.load());
     w.show();
-    dialogs.inputs << "15";
-    QTest::mouseClick(w.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    ScoreCode(w, dialogs, "15");
     w.findChild<QLineEdit*>("Text6")->setText(age); // pasted or typed: the box takes any text
     dialogs.clear();
     QTest::mouseClick(w.findChild<QPushButton*>("Cmdsave"), Qt::LeftButton);
@@ -211,8 +222,7 @@ void TestFrmkLID::emptyAndUnknownCodes()
     FrmkLID w;
     QVERIFY(w.load());
     w.show();
-    dialogs.inputs << "1";
-    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    ScoreCode(w, dialogs, "1");
     // No Answer row: one is made and every item is listed.
     QVERIFY(dialogs.texts("message").first().endsWith(" 89   90  "));
     QCOMPARE(folder.query("DBAshvel.mdb", "SELECT count(*) FROM Answer WHERE Code = '1'"), QStringList { "1" });
@@ -224,8 +234,7 @@ void TestFrmkLID::emptyAndUnknownCodes()
     QVERIFY(child<QGroupBox>(&w, "Frame3")->isVisible());
     QCOMPARE(Box(w, "Text5"), QStringLiteral("1"));
 
-    dialogs.inputs << " 1";
-    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    ScoreCode(w, dialogs, " 1");
     QCOMPARE(dialogs.lastText("notice"), kNotFound);
     QVERIFY(!child<QGroupBox>(&w, "Frame3")->isVisible() && !child<QGroupBox>(&w, "Frame5")->isVisible());
     QCOMPARE(Box(w, "Text5"), QString());
@@ -240,8 +249,7 @@ void TestFrmkLID::failedStoreIsReported()
     folder.exec("ThemeB.skn", "CREATE TRIGGER block BEFORE INSERT ON RIDE BEGIN SELECT RAISE(ABORT, 'blocked'); END");
     FrmkLID w;
     QVERIFY(w.load());
-    dialogs.inputs << "2";
-    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    ScoreCode(w, dialogs, "2");
     QVERIFY(!dialogs.texts().contains(kStored));
     QCOMPARE(dialogs.shown.last().kind, QStringLiteral("message"));
     QVERIFY(dialogs.shown.last().text.contains("blocked"));
@@ -259,8 +267,7 @@ void TestFrmkLID::failedCorrectionSaveIsReported()
     FrmkLID w;
     QVERIFY(w.load());
     w.show();
-    dialogs.inputs << "15";
-    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    ScoreCode(w, dialogs, "15");
     folder.exec("DBAshvel.mdb", "CREATE TRIGGER refuse BEFORE UPDATE ON IDE BEGIN SELECT RAISE(ABORT, 'refused'); END");
     child<QLineEdit>(&w, "Text6")->setText("31");
     dialogs.clear();
@@ -283,8 +290,7 @@ void TestFrmkLID::psdiStoredWhole()
     FrmkLID w;
     QVERIFY(w.load());
     w.show();
-    dialogs.inputs << "16";
-    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    ScoreCode(w, dialogs, "16");
     QCOMPARE(Box(w, "TextPSDI"), QStringLiteral("11.66"));
     QCOMPARE(folder.query("DBAshvel.mdb", "SELECT PSDI FROM IDE WHERE Code = '16'"), QStringList { "11.66" });
 }
@@ -302,12 +308,9 @@ void TestFrmkLID::singleAndPairAgreeOnOddTexts()
     FrmkLID w;
     QVERIFY(w.load());
     w.show();
-    dialogs.inputs << "40";
-    QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
+    ScoreCode(w, dialogs, "40");
     const QStringList single = folder.query("DBAshvel.mdb", kIdeSql, { "40" });
-    dialogs.inputs << "41"
-                   << "40";
-    QTest::mouseClick(child<QPushButton>(&w, "Cmdzooj"), Qt::LeftButton);
+    ScorePair(w, dialogs, "41", "40");
     QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, { "41" }), single);
     QCOMPARE(folder.query("DBAshvel.mdb", kIdeSql, { "40" }), single);
 }
@@ -330,9 +333,7 @@ void TestFrmkLID::pairScoring()
         handed = p;
         ++shown;
     });
-    dialogs.inputs << "30"
-                   << "31";
-    QTest::mouseClick(child<QPushButton>(&w, "Cmdzooj"), Qt::LeftButton);
+    ScorePair(w, dialogs, "30", "31");
 
     QCOMPARE(dialogs.shown[0].title, QStringLiteral(u" کد آزمودني اولرا وارد کنيد"));
     QCOMPARE(dialogs.texts("notice"),
@@ -356,9 +357,7 @@ void TestFrmkLID::pairScoring()
     // A second code that is not registered: the first subject is stored, nothing shown.
     dialogs.clear();
     shown = 0;
-    dialogs.inputs << "31"
-                   << "99";
-    QTest::mouseClick(child<QPushButton>(&w, "Cmdzooj"), Qt::LeftButton);
+    ScorePair(w, dialogs, "31", "99");
     QCOMPARE(shown, 0);
     QCOMPARE(dialogs.lastText("notice"), kNotFound);
     QCOMPARE(child<QLabel>(&w, "Lblaz1")->text(), QStringLiteral("31"));
@@ -408,8 +407,7 @@ void TestFrmkLID::openedFromMainWindowAndEscapeReturns()
     QVERIFY(w);
     QVERIFY(!main->isVisible());
     // The raw-score profile opens for the scored subject; closing it brings the scoring window back.
-    dialogs.inputs << "1";
-    QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    ScoreCode(*w, dialogs, "1");
     dialogs.clear();
     QTest::mouseClick(child<QPushButton>(w, "prof2"), Qt::LeftButton);
     QPointer<FrmNemudar1> raw;

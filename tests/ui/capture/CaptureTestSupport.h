@@ -20,6 +20,11 @@ inline void RegisterSubject(const TestFolder& folder, const QString& code, const
         folder.exec(QStringLiteral("DBAshvel.mdb"), QStringLiteral("INSERT INTO Answer (Code) VALUES (?)"), { code });
 }
 
+// A folder with one registered subject.
+struct RegisteredFolder : TestFolder {
+    explicit RegisteredFolder(const QString& code) { RegisterSubject(*this, code); }
+};
+
 // The text fits the control whole, measured in bold as the skins draw captions.
 inline bool TextFits(const QWidget* w, const QString& text, int margin)
 {

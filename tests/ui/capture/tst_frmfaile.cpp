@@ -71,9 +71,8 @@ private slots:
 
 void TestFrmFaile::importThroughTheMenu()
 {
-    TestFolder folder;
+    RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
     RegisterSubject(folder, QStringLiteral("22"), QStringLiteral("سارا"), QStringLiteral("كريمي"), false);
     Shell shell(OfflineSetup());
     Frm1* mainWindow = shell.showMain();
@@ -142,9 +141,8 @@ void TestFrmFaile::refusedFilesStoreNothing()
     QFETCH(QString, file);
     QFETCH(QString, title);
     QFETCH(bool, siteLine);
-    TestFolder folder;
+    RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
     FrmFaile w;
     QVERIFY(w.load());
     w.show();
@@ -175,9 +173,8 @@ void TestFrmFaile::refusedFilesStoreNothing()
 void TestFrmFaile::closingOffersTheUnsavedRead()
 {
     for (QMessageBox::StandardButton answer : { QMessageBox::Yes, QMessageBox::No }) {
-        TestFolder folder;
+        RegisteredFolder folder(kCode);
         ScriptedDialogs dialogs;
-        RegisterSubject(folder, kCode);
         FrmFaile w;
         QVERIFY(w.load());
         w.show();
@@ -228,9 +225,8 @@ void TestFrmFaile::blankTemplateOpensACopy()
 
 void TestFrmFaile::otherButtons()
 {
-    TestFolder folder;
+    RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
     FrmFaile w;
     QVERIFY(w.load());
     w.show();

@@ -69,9 +69,8 @@ private slots:
 
 void TestFrmpas2::wholeSheetThroughTheMenu()
 {
-    TestFolder folder;
+    RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
     Shell shell(OfflineSetup());
     Frm1* mainWindow = shell.showMain();
     QVERIFY(mainWindow);
@@ -114,9 +113,8 @@ void TestFrmpas2::lastAnswerIsNeverLost_data()
 void TestFrmpas2::lastAnswerIsNeverLost()
 {
     QFETCH(QString, leave);
-    TestFolder folder;
+    RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
     RegisterSubject(folder, QStringLiteral("13"), QStringLiteral("مريم"), QStringLiteral("احمدي"), false);
     OpenSheet o;
     Frmpas2& w = o.w;
@@ -145,9 +143,8 @@ void TestFrmpas2::lastAnswerIsNeverLost()
 
 void TestFrmpas2::entryKeys()
 {
-    TestFolder folder;
+    RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
     folder.exec("DBAshvel.mdb", "UPDATE Answer SET \"5\" = '2', \"6\" = '9' WHERE Code = ?", { kCode });
     OpenSheet o;
     Frmpas2& w = o.w;
@@ -192,9 +189,8 @@ void TestFrmpas2::pasteAndDropObeyTheEntryRule()
 {
     QFETCH(QString, text);
     QFETCH(bool, taken);
-    TestFolder folder;
+    RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
     folder.exec("DBAshvel.mdb", "UPDATE Answer SET \"5\" = '2' WHERE Code = ?", { kCode });
     OpenSheet o;
     Frmpas2& w = o.w;
@@ -223,9 +219,8 @@ void TestFrmpas2::pasteAndDropObeyTheEntryRule()
 
 void TestFrmpas2::selection()
 {
-    TestFolder folder;
+    RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
     RegisterSubject(folder, QStringLiteral("14"), QStringLiteral("x"), QStringLiteral("y"), false);
     OpenSheet o;
     Frmpas2& w = o.w;
@@ -264,9 +259,8 @@ void TestFrmpas2::failedReselectionEditsNoSubject()
 {
     QFETCH(QString, code);
     QFETCH(QString, notice);
-    TestFolder folder;
+    RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
     OpenSheet o;
     Frmpas2& w = o.w;
     Select(w, kCode);
@@ -298,9 +292,8 @@ void TestFrmpas2::failedReselectionEditsNoSubject()
 
 void TestFrmpas2::failedCommitIsShown()
 {
-    TestFolder folder;
+    RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
     OpenSheet o;
     Frmpas2& w = o.w;
     Select(w, kCode);

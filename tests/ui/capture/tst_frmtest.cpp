@@ -37,6 +37,15 @@ struct OpenTest {
             qFatal("not exposed");
     }
 };
+
+// The subject's test window, the boxes answered by a script, started at item 1.
+struct StartedTest {
+    RegisteredFolder folder { kCode };
+    ScriptedDialogs dialogs;
+    OpenTest o { kCode };
+    FrmTest& t = o.w;
+    StartedTest() { Click(&t, "Command1"); }
+};
 }
 
 class TestFrmTest : public QObject {
@@ -128,19 +137,15 @@ void TestFrmTest::wholeTestThroughTheMenu()
 
 void TestFrmTest::navigation()
 {
-    TestFolder folder;
-    ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
-    OpenTest o(kCode);
-    FrmTest& t = o.w;
-    Click(&t, "Command1");
+    StartedTest s;
+    FrmTest& t = s.t;
     Click(&t, "Option4"); // "3" for item 1
     Click(&t, "CmdBack"); // commits, shows "0": item 1 stays on screen
     QCOMPARE(t.Text6->text(), QStringLiteral("0"));
     QCOMPARE(t.Frame2->title(), QStringLiteral("1"));
-    QCOMPARE(StoredAnswers(folder, kCode).value(0), QStringLiteral("3"));
+    QCOMPARE(StoredAnswers(s.folder, kCode).value(0), QStringLiteral("3"));
     Click(&t, "CmdBack");
-    QCOMPARE(dialogs.lastText("notice"), QStringLiteral("شروع"));
+    QCOMPARE(s.dialogs.lastText("notice"), QStringLiteral("شروع"));
     QCOMPARE(t.Text6->text(), QStringLiteral("1"));
     // Typed numbers: the item of the text so far, leading zeros taken by value.
     t.activateWindow();
@@ -155,15 +160,15 @@ void TestFrmTest::navigation()
     QTest::keyClick(t.Text6, Qt::Key_Return);
     QCOMPARE(t.Text6->text(), QStringLiteral("8"));
     // Above 90: commit, "پايان", item 90; the window stays open.
-    dialogs.clear();
+    s.dialogs.clear();
     t.Text6->selectAll();
     QTest::keyClicks(t.Text6, QStringLiteral("100"));
     QCOMPARE(t.Text6->text(), QStringLiteral("90"));
-    QVERIFY(dialogs.texts("notice").contains(QStringLiteral("پايان")));
+    QVERIFY(s.dialogs.texts("notice").contains(QStringLiteral("پايان")));
     Click(&t, "Option1");
     Click(&t, "CmdNext");
     QCOMPARE(t.Text6->text(), QStringLiteral("90"));
-    QCOMPARE(StoredAnswers(folder, kCode).value(89), QStringLiteral("0"));
+    QCOMPARE(StoredAnswers(s.folder, kCode).value(89), QStringLiteral("0"));
     QVERIFY(t.isVisible());
     // Erasing the number shows item 1 with its stored answer; an unanswered item shows no option.
     t.Text6->selectAll();
@@ -177,7 +182,7 @@ void TestFrmTest::navigation()
     // and the window goes on.
     Click(&t, "Option4");
     QVERIFY(t.Option[3]->isChecked());
-    folder.exec("DBAshvel.mdb", "UPDATE Answer SET \"3\" = '7' WHERE Code = ?", { kCode });
+    s.folder.exec("DBAshvel.mdb", "UPDATE Answer SET \"3\" = '7' WHERE Code = ?", { kCode });
     t.Adodc2->Refresh();
     t.Adodc2->Filter(QStringLiteral("Code"), kCode);
     Click(&t, "CmdNext");
@@ -197,9 +202,8 @@ void TestFrmTest::closeBoxKeepsChosenAnswers_data()
 void TestFrmTest::closeBoxKeepsChosenAnswers()
 {
     QFETCH(QString, path);
-    TestFolder folder;
+    RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
     {
         OpenTest o(kCode);
         FrmTest& t = o.w;
@@ -228,46 +232,38 @@ void TestFrmTest::closeBoxKeepsChosenAnswers()
 
 void TestFrmTest::failedCommitIsShown()
 {
-    TestFolder folder;
-    ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
-    OpenTest o(kCode);
-    FrmTest& t = o.w;
-    Click(&t, "Command1");
+    StartedTest s;
+    FrmTest& t = s.t;
     Click(&t, "Option2");
     // The row disappears behind the window's back: the write cannot succeed.
-    folder.exec("DBAshvel.mdb", "DELETE FROM Answer WHERE Code = ?", { kCode });
+    s.folder.exec("DBAshvel.mdb", "DELETE FROM Answer WHERE Code = ?", { kCode });
     Click(&t, "CmdNext");
-    QCOMPARE(dialogs.texts("message").size(), 1);
-    QVERIFY(dialogs.lastText("message").contains(QStringLiteral(u"ذخيره نشد")));
+    QCOMPARE(s.dialogs.texts("message").size(), 1);
+    QVERIFY(s.dialogs.lastText("message").contains(QStringLiteral(u"ذخيره نشد")));
     QCOMPARE(t.Text6->text(), QStringLiteral("1")); // stays on the item
     // Save and exit neither closes nor claims success.
     Click(&t, "Command5");
     QVERIFY(t.isVisible());
     // The close box asks before leaving unsaved answers behind.
-    dialogs.buttons << QMessageBox::No;
+    s.dialogs.buttons << QMessageBox::No;
     t.close();
     QVERIFY(t.isVisible());
-    dialogs.buttons << QMessageBox::Yes;
+    s.dialogs.buttons << QMessageBox::Yes;
     t.close();
     QVERIFY(!t.isVisible());
-    QVERIFY(dialogs.texts("notice").isEmpty());
+    QVERIFY(s.dialogs.texts("notice").isEmpty());
 }
 
 void TestFrmTest::keysAndEscape()
 {
-    TestFolder folder;
-    ScriptedDialogs dialogs;
-    RegisterSubject(folder, kCode);
-    OpenTest o(kCode);
-    FrmTest& t = o.w;
-    Click(&t, "Command1");
+    StartedTest s;
+    FrmTest& t = s.t;
     t.Text6->selectAll();
     QTest::keyClicks(t.Text6, QStringLiteral("5"));
     QTest::keyClick(t.Text6, Qt::Key_A);
     QTest::keyClick(t.Text6, Qt::Key_Minus);
     QCOMPARE(t.Text6->text(), QStringLiteral("5"));
-    QCOMPARE(dialogs.texts("notice"), QStringList(2, QStringLiteral("شما بايد عدد وارد كنيد")));
+    QCOMPARE(s.dialogs.texts("notice"), QStringList(2, QStringLiteral("شما بايد عدد وارد كنيد")));
     t.Text5->selectAll();
     QTest::keyClicks(t.Text5, QStringLiteral("1234x"));
     QCOMPARE(t.Text5->text(), QStringLiteral("123"));

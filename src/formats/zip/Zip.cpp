@@ -94,13 +94,7 @@ ZipError ZipReader::open(const QString& path)
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!z)
         return FromLibzip(code);
-    m_zip = std::make_unique<Handle>();
-    m_zip->zip = z;
-    if (zip_get_num_entries(z, 0) > m_limits.maxEntries) {
-        m_zip.reset();
-        return ZipError::TooLarge;
-    }
-    return ZipError::None;
+    return adopt(z);
 }
 
 ZipError ZipReader::openData(const QByteArray& data)
@@ -134,6 +128,13 @@ ZipError ZipReader::openSource(void* source)
         return FromLibzip(code);
     }
     zip_error_fini(&err);
+    return adopt(z);
+}
+
+// Takes an opened archive; one with more entries than allowed is closed again.
+ZipError ZipReader::adopt(void* zip)
+{
+    auto* z = static_cast<zip_t*>(zip);
     m_zip = std::make_unique<Handle>();
     m_zip->zip = z;
     if (zip_get_num_entries(z, 0) > m_limits.maxEntries) {

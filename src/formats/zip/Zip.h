@@ -88,6 +88,7 @@ public:
 private:
     struct Handle;
     ZipError openSource(void* source);
+    ZipError adopt(void* zip);
     ZipLimits m_limits;
     QByteArray m_data; // the archive's bytes for openData; libzip reads them in place
     std::unique_ptr<Handle> m_zip;

@@ -34,6 +34,26 @@ void ScoreCode(FrmkLID& w, ScriptedDialogs& dialogs, const QString& code)
     QTest::mouseClick(child<QPushButton>(&w, "Command1"), Qt::LeftButton);
 }
 
+// Subject 15, a woman of 24 who answered "2" to every item, scored in an open window.
+struct ScoredSubject {
+    struct Folder : TestFolder {
+        Folder()
+        {
+            QStringList a = Filled("2");
+            Register(*this, "15", kFemale, "24", &a);
+        }
+    } folder;
+    ScriptedDialogs dialogs;
+    FrmkLID w;
+    ScoredSubject()
+    {
+        if (!w.load())
+            qFatal("load failed");
+        w.show();
+        ScoreCode(w, dialogs, "15");
+    }
+};
+
 // The pair road: the two codes, first and second.
 void ScorePair(FrmkLID& w, ScriptedDialogs& dialogs, const QString& first, const QString& second)
 {
@@ -193,23 +213,17 @@ void TestFrmkLID::correctionRefusesAnAgeRegistrationRefuses()
 {
     QFETCH(QString, age);
     QFETCH(QString, notice);
-    TestFolder folder;
-    ScriptedDialogs dialogs;
-    QStringList a = Filled("2");
-    Register(folder, "15", kFemale, "24", &a);
-    FrmkLID w;
-    QVERIFY(w.load());
-    w.show();
-    ScoreCode(w, dialogs, "15");
+    ScoredSubject s;
+    FrmkLID& w = s.w;
     w.findChild<QLineEdit*>("Text6")->setText(age); // pasted or typed: the box takes any text
-    dialogs.clear();
+    s.dialogs.clear();
     QTest::mouseClick(w.findChild<QPushButton*>("Cmdsave"), Qt::LeftButton);
-    const QString stored = folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'").value(0);
+    const QString stored = s.folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'").value(0);
     if (notice.isEmpty()) {
         QCOMPARE(stored, age);
-        QVERIFY(dialogs.shown.isEmpty());
+        QVERIFY(s.dialogs.shown.isEmpty());
     } else {
-        QCOMPARE(dialogs.texts(), QStringList { notice });
+        QCOMPARE(s.dialogs.texts(), QStringList { notice });
         QCOMPARE(stored, QStringLiteral("24"));
     }
 }
@@ -260,21 +274,16 @@ void TestFrmkLID::failedStoreIsReported()
 
 void TestFrmkLID::failedCorrectionSaveIsReported()
 {
-    TestFolder folder;
-    ScriptedDialogs dialogs;
-    QStringList a = Filled("2");
-    Register(folder, "15", kFemale, "24", &a);
-    FrmkLID w;
-    QVERIFY(w.load());
-    w.show();
-    ScoreCode(w, dialogs, "15");
-    folder.exec("DBAshvel.mdb", "CREATE TRIGGER refuse BEFORE UPDATE ON IDE BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ScoredSubject s;
+    FrmkLID& w = s.w;
+    s.folder.exec(
+        "DBAshvel.mdb", "CREATE TRIGGER refuse BEFORE UPDATE ON IDE BEGIN SELECT RAISE(ABORT, 'refused'); END");
     child<QLineEdit>(&w, "Text6")->setText("31");
-    dialogs.clear();
+    s.dialogs.clear();
     QTest::mouseClick(child<QPushButton>(&w, "Cmdsave"), Qt::LeftButton);
-    QCOMPARE(dialogs.texts("message").size(), 1);
-    QVERIFY(dialogs.texts("message").first().startsWith(QStringLiteral(u"تغييرات ذخيره نشد.")));
-    QCOMPARE(folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'"), QStringList { "24" });
+    QCOMPARE(s.dialogs.texts("message").size(), 1);
+    QVERIFY(s.dialogs.texts("message").first().startsWith(QStringLiteral(u"تغييرات ذخيره نشد.")));
+    QCOMPARE(s.folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'"), QStringList { "24" });
 }
 
 void TestFrmkLID::psdiStoredWhole()

@@ -21,12 +21,6 @@ QByteArray Bytes(qint64 size, int seed = 1)
     return b;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);

@@ -9,14 +9,9 @@
 #include <unistd.h>
 
 #include "services/Unzip.h"
+#include "support/TestSupport.h"
 
 namespace {
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 void WriteFile(const QString& path, const QByteArray& bytes, const QDateTime& time = {})
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -99,6 +99,12 @@ int subjectRowCount(const TestFolder& f, const QString& code)
     return n;
 }
 
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 ReadOnlyPath::ReadOnlyPath(const QString& path)
     : m_path(path)
 {

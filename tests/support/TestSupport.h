@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
@@ -25,6 +26,9 @@ private:
 void addSubjectRowsBesideIde(const TestFolder& f, const QString& code);
 // The subject's rows over all five tables: 5 while whole, 0 once deleted.
 int subjectRowCount(const TestFolder& f, const QString& code);
+
+// A file's bytes; "<missing>" when it cannot be read, so a comparison shows why.
+QByteArray ReadAll(const QString& path);
 
 // Makes a file or folder unwritable for the life of the object, for the superuser
 // too (the immutable attribute, where chmod would not stop root). ok() is false when

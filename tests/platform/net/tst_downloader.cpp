@@ -4,6 +4,7 @@
 
 #include "platform/net/Downloader.h"
 #include "support/LoopbackHttp.h"
+#include "support/TestSupport.h"
 
 namespace {
 QByteArray Body(qint64 size)
@@ -12,12 +13,6 @@ QByteArray Body(qint64 size)
     for (qint64 i = 0; i < size; ++i)
         b[i] = char((i * 7 + i / 251) & 0xff);
     return b;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes)

@@ -18,12 +18,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kTitle = u"Ashvel"_s;
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 template <typename T> T* Child(QWidget* w, const char* name)
 {
     T* c = w->findChild<T*>(QString::fromLatin1(name));

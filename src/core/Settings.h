@@ -23,6 +23,7 @@ inline constexpr int DownloadTimeoutMs = 30000;
 // The contact lines of the download window.
 inline constexpr const char* MakerSite = "www.example.org";
 inline constexpr const char* MakerEmail = "info@example.org";
-// Ed25519 public key (hex) that signs the installer the updater downloads.
+// Ed25519 public key (hex) that signs the installer the updater downloads. All zeros
+// is the placeholder: it checks nothing, so no downloaded installer is started.
 inline constexpr const char* UpdatePublicKeyHex = "0000000000000000000000000000000000000000000000000000000000000000";
 }

@@ -6,12 +6,26 @@
 
 using InstallerCheck::Verdict;
 
+namespace {
+// An installer padded until OpenSSL alone takes the forged signature with the key.
+QByteArray ForgeableFor(const QByteArray& key) { return ForgeableWith(key, QByteArray("MZ") + QByteArray(5000, 'x')); }
+
+QByteArray WithSign(const QByteArray& key, bool sign)
+{
+    QByteArray k = key;
+    k[31] = char(sign ? (k[31] | 0x80) : (k[31] & 0x7f));
+    return k;
+}
+}
+
 class TestInstallerCheck : public QObject {
     Q_OBJECT
 private slots:
     void verdicts_data();
     void verdicts();
-    void builtInKeyIsWellFormed();
+    void smallOrderKeysAreRefused_data();
+    void smallOrderKeysAreRefused();
+    void builtInPlaceholderIsRefused();
 };
 
 void TestInstallerCheck::verdicts_data()
@@ -59,7 +73,75 @@ void TestInstallerCheck::verdicts()
     QCOMPARE(detail.isEmpty(), verdict == int(Verdict::Good));
 }
 
-void TestInstallerCheck::builtInKeyIsWellFormed() { QCOMPARE(InstallerCheck::builtInPublicKey().size(), 32); }
+void TestInstallerCheck::smallOrderKeysAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    // The y of each point of small order, then p and p + 1 (0 and 1 not reduced);
+    // each with the sign bit clear and set.
+    const QList<QPair<const char*, const char*>> points = {
+        { "0 (order 4)", "0000000000000000000000000000000000000000000000000000000000000000" },
+        { "1 (neutral)", "0100000000000000000000000000000000000000000000000000000000000000" },
+        { "order 8", "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05" },
+        { "order 8, other y", "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a" },
+        { "p - 1 (order 2)", "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f" },
+        { "p, 0 not reduced", "edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f" },
+        { "p + 1, 1 not reduced", "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f" },
+    };
+    for (const auto& [name, hex] : points) {
+        const QByteArray key = QByteArray::fromHex(hex);
+        QTest::newRow(name) << WithSign(key, false);
+        QTest::newRow(QByteArray(name).append(", sign set").constData()) << WithSign(key, true);
+    }
+}
+
+void TestInstallerCheck::smallOrderKeysAreRefused()
+{
+    QFETCH(QByteArray, key);
+    QVERIFY(!InstallerCheck::usablePublicKey(key));
+    // Where OpenSSL takes the forged signature for a padded file, the check does not.
+    QByteArray content = ForgeableFor(key);
+    if (content.isEmpty())
+        content = QByteArray("MZ") + QByteArray(5000, 'x');
+    QTemporaryDir dir;
+    const QString path = dir.filePath("setup-Ashvel-3.exe");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    QString detail;
+    QCOMPARE(int(InstallerCheck::verify(path, content.size(), ForgedSignature(), key, &detail)), int(Verdict::BadKey));
+    QVERIFY(!detail.isEmpty());
+    // A key of the maker's kind is usable, and close neighbours of the bad ones are too.
+    TestSigner maker;
+    QVERIFY(InstallerCheck::usablePublicKey(maker.publicKey()));
+    QByteArray neighbour = key;
+    neighbour[15] = char(neighbour[15] ^ 0x10);
+    QVERIFY(InstallerCheck::usablePublicKey(neighbour));
+}
+
+void TestInstallerCheck::builtInPlaceholderIsRefused()
+{
+    const QByteArray key = InstallerCheck::builtInPublicKey();
+    QCOMPARE(key.size(), 32);
+    // OpenSSL alone takes the forged signature with the all-zero placeholder for about
+    // one file in four.
+    const QByteArray forgeable = ForgeableFor(QByteArray(32, '\0'));
+    QVERIFY(!forgeable.isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("setup-Ashvel-3.exe");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(forgeable);
+    f.close();
+    // Whatever the built-in key is, the forged signature never passes with it: the
+    // placeholder is refused as a key, a real key refuses the signature.
+    const Verdict verdict = InstallerCheck::verify(path, forgeable.size(), ForgedSignature(), key);
+    QVERIFY(verdict != Verdict::Good);
+    if (key == QByteArray(32, '\0')) {
+        QCOMPARE(int(verdict), int(Verdict::BadKey));
+        QVERIFY(!InstallerCheck::usablePublicKey(key));
+    }
+}
 
 QTEST_GUILESS_MAIN(TestInstallerCheck)
 #include "tst_installercheck.moc"

@@ -1,5 +1,6 @@
 #include "ui/maintenance/Progress.h"
 
+#include "core/BidiText.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "core/Twips.h"
@@ -153,14 +154,22 @@ bool Progress::makePrivateFolder(QString* error) const
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    // Ours alone: a real folder (no link), owned by us, closed to everyone else.
+    // Closed to everyone else when it is ours; a link or another's folder is refused.
     struct stat st;
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
-        || ::chmod(path.constData(), 0700) != 0) {
-        *error = u"پوشه «%1» براي نگهداري فايل نصب مناسب نيست."_s.arg(m_setup.folder);
+    const bool ours = ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+    if (!ours || ::chmod(path.constData(), 0700) != 0 || !isPrivateFolder()) {
+        *error = u"پوشه «%1» براي نگهداري فايل نصب مناسب نيست."_s.arg(BidiText::ltr(m_setup.folder));
         return false;
     }
     return true;
+}
+
+bool Progress::isPrivateFolder() const
+{
+    // Ours alone: a real folder (no link), owned by us, closed to everyone else.
+    struct stat st;
+    return ::lstat(QFile::encodeName(m_setup.folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
 }
 
 void Progress::clickUpdate()
@@ -216,9 +225,16 @@ void Progress::DowloadComplete()
     fetch->start();
 }
 
-void Progress::refuse(const QString& detail)
+void Progress::refuse(InstallerCheck::Verdict verdict, const QString& detail)
 {
     QFile::remove(m_installer);
+    // A key that checks nothing (the placeholder the program is built with until the
+    // distributor sets the maker's key) says nothing about the file.
+    if (verdict == InstallerCheck::Verdict::BadKey) {
+        Notices::failure(this, u"اصالت فايل بروزرساني قابل بررسي نيست؛ فايل دانلود شده پاک شد و اجرا نشد."_s,
+            u"کليد سازنده که امضاي فايل با آن بررسي مي شود در اين نسخه از برنامه تنظيم نشده است."_s);
+        return;
+    }
     Notices::failure(this, u"فايل دانلود شده امضاي معتبر سازنده را ندارد؛ پاک شد و اجرا نشد."_s, detail);
 }
 
@@ -226,7 +242,7 @@ void Progress::checkAndStart(bool fetched, const QByteArray& signature)
 {
     m_checking = false;
     if (!fetched) {
-        refuse(u"امضاي فايل از سرور دريافت نشد."_s);
+        refuse(InstallerCheck::Verdict::BadSignature, u"امضاي فايل از سرور دريافت نشد."_s);
         return;
     }
     // Checked right before the start: size as announced, signature of the maker.
@@ -234,14 +250,21 @@ void Progress::checkAndStart(bool fetched, const QByteArray& signature)
     const auto verdict
         = InstallerCheck::verify(m_installer, FileDownloader->expectedLength(), signature, m_setup.publicKey, &detail);
     if (verdict != InstallerCheck::Verdict::Good) {
-        refuse(detail);
+        refuse(verdict, detail);
         return;
     }
     Dialogs::message(this, u"دانلود فايل با موفقيت به پايان رسيد "_s, u"Success"_s, QMessageBox::Information);
-    // Once more after the box: what starts is what was checked.
-    if (InstallerCheck::verify(m_installer, FileDownloader->expectedLength(), signature, m_setup.publicKey, &detail)
-        != InstallerCheck::Verdict::Good) {
-        refuse(detail);
+    // Once more after the box: the folder is still ours alone, and what starts is what
+    // was checked. A folder that is no longer ours is left as it is.
+    if (!isPrivateFolder()) {
+        Notices::failure(this, u"فايل نصب اجرا نشد."_s,
+            u"پوشه «%1» که فايل نصب در آن است ديگر پوشه خصوصي برنامه نيست."_s.arg(BidiText::ltr(m_setup.folder)));
+        return;
+    }
+    const auto again
+        = InstallerCheck::verify(m_installer, FileDownloader->expectedLength(), signature, m_setup.publicKey, &detail);
+    if (again != InstallerCheck::Verdict::Good) {
+        refuse(again, detail);
         return;
     }
     QFile::setPermissions(m_installer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -3,6 +3,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "services/InstallerCheck.h"
+
 class Downloader;
 class QLabel;
 class QLineEdit;
@@ -49,8 +51,9 @@ private:
     void DownloadErrors(const QString& message);
     void DowloadComplete();
     void checkAndStart(bool fetched, const QByteArray& signature);
-    void refuse(const QString& detail);
+    void refuse(InstallerCheck::Verdict verdict, const QString& detail);
     bool makePrivateFolder(QString* error) const;
+    bool isPrivateFolder() const;
 
     DownloadSetup m_setup;
     QString m_installer;

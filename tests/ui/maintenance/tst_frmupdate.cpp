@@ -10,7 +10,9 @@
 #include "core/Settings.h"
 #include "core/Twips.h"
 #include "core/Version.h"
+#include "services/InstallerCheck.h"
 #include "support/LoopbackHttp.h"
+#include "support/TestSigning.h"
 #include "support/ui/UiTestSupport.h"
 #include "ui/main/Frm1.h"
 #include "ui/main/Shell.h"
@@ -40,6 +42,7 @@ private slots:
     void answers();
     void buttonWaitsWhileChecking();
     void menuEntryLeadsToTheDownloadWindow();
+    void forgedSignatureStartsNothing();
 };
 
 void TestFrmUpdate::loads()
@@ -182,6 +185,59 @@ void TestFrmUpdate::menuEntryLeadsToTheDownloadWindow()
     QTRY_VERIFY(guard.isNull());
     QVERIFY(main->isEnabled());
     QCOMPARE(ended, 0);
+}
+
+void TestFrmUpdate::forgedSignatureStartsNothing()
+{
+    // The built program, its built-in key and a host that hands out an installer with
+    // the signature anyone can make: "بروز رساني", "بررسي آپديت جديد", "دانلود".
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    const QByteArray installer = ForgeableWith(QByteArray(32, '\0'),
+        QByteArray("#!/bin/sh\necho started > \"$(dirname \"$0\")/started\"\n") + QByteArray(20000, '#') + "\n");
+    QVERIFY(!installer.isEmpty());
+    const QByteArray path(Settings::InstallerPath);
+    LoopbackHttp server([&](const HttpRequest& r) {
+        if (r.path == Settings::UpdateVersionPath)
+            return HttpAnswer::ok("36");
+        if (r.path == path)
+            return HttpAnswer::ok(installer);
+        if (r.path == path + ".sig")
+            return HttpAnswer::ok(ForgedSignature());
+        return HttpAnswer::withStatus(404, "Not Found");
+    });
+    int ended = 0;
+    Shell shell(ShellSetup { UpdateSource { server.url(), [] { return true; } }, [&ended] { ++ended; } });
+    Frm1* main = shell.showMain();
+    QVERIFY(main);
+    QTimer::singleShot(100, [&] {
+        if (auto* w = qobject_cast<FrmUpdate*>(QApplication::activeModalWidget()))
+            QTest::mouseClick(Child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(main, "Command17"), Qt::LeftButton);
+    Progress* p = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* q = qobject_cast<Progress*>(t); q && q->isVisible())
+                p = q;
+        return p != nullptr;
+    }());
+    QTest::mouseClick(Child<QPushButton>(p, "cmdUpdate"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.isEmpty(), 10000);
+    QTest::qWait(300);
+    QCOMPARE(dialogs.shown.size(), 1);
+    // While the key is the placeholder nothing can be checked; once the distributor has
+    // set the maker's key, the forged signature is refused by it.
+    const bool placeholder = InstallerCheck::builtInPublicKey() == QByteArray(32, '\0');
+    QVERIFY(dialogs.shown[0].text.startsWith(placeholder ? u"اصالت فايل بروزرساني قابل بررسي نيست"_s
+                                                         : u"فايل دانلود شده امضاي معتبر سازنده را ندارد"_s));
+    QVERIFY(!dialogs.texts().contains(u"دانلود فايل با موفقيت به پايان رسيد "_s));
+    QCOMPARE(ended, 0);
+    QVERIFY(!QFile::exists(folder.file("Update/setup-Ashvel-3.exe")));
+    QVERIFY(!QFile::exists(folder.file("Update/started")));
+    QPointer<Progress> guard(p);
+    QTest::mouseClick(Child<QPushButton>(p, "Command1"), Qt::LeftButton);
+    QTRY_VERIFY(guard.isNull());
 }
 
 QTEST_MAIN(TestFrmUpdate)

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -49,6 +50,7 @@ struct Window {
     ScriptedDialogs dialogs;
     QPointer<Progress> w;
     std::unique_ptr<QSignalSpy> ended;
+    QByteArray key; // empty: the maker's
 
     Window()
         : server([this](const HttpRequest& r) {
@@ -70,7 +72,7 @@ struct Window {
         DownloadSetup s;
         s.address = server.url(QString::fromLatin1(kPath));
         s.folder = folder.file("Update");
-        s.publicKey = maker.publicKey();
+        s.publicKey = key.isEmpty() ? maker.publicKey() : key;
         s.timeoutMs = 3000;
         w = new Progress(s);
         ended = std::make_unique<QSignalSpy>(w.data(), &Progress::endProgram);
@@ -94,6 +96,10 @@ private slots:
     void unsignedInstallerNeverStarts_data();
     void unsignedInstallerNeverStarts();
     void fileChangedDuringTheBoxNeverStarts();
+    void keyOfSmallOrderStartsNothing_data();
+    void keyOfSmallOrderStartsNothing();
+    void folderChangedBeforeTheStartStartsNothing_data();
+    void folderChangedBeforeTheStartStartsNothing();
     void failedDownloadSaysSo();
     void cancelLeavesNothing();
     void closingWhileDownloadingCancels();
@@ -224,6 +230,72 @@ void TestProgress::fileChangedDuringTheBoxNeverStarts()
     QCOMPARE(t.ended->count(), 0);
     QVERIFY(!QFile::exists(t.mark()));
     QVERIFY(!QFile::exists(t.installer()));
+}
+
+void TestProgress::keyOfSmallOrderStartsNothing_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("the placeholder, all zeros") << QByteArray(32, '\0');
+    QTest::newRow("the neutral point") << QByteArray(1, '\x01') + QByteArray(31, '\0');
+}
+
+void TestProgress::keyOfSmallOrderStartsNothing()
+{
+    QFETCH(QByteArray, key);
+    Window t;
+    t.key = key;
+    // An installer that OpenSSL alone takes with the forged signature.
+    t.served.body = ForgeableWith(key, Installer());
+    QVERIFY(!t.served.body.isEmpty());
+    t.served.signature = ForgedSignature();
+    t.open();
+    QTest::mouseClick(t.button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!t.dialogs.shown.isEmpty(), 10000);
+    QTest::qWait(300);
+    QCOMPARE(t.dialogs.shown.size(), 1);
+    QVERIFY(t.dialogs.shown[0].text.startsWith(u"اصالت فايل بروزرساني قابل بررسي نيست"_s));
+    QCOMPARE(t.ended->count(), 0);
+    QVERIFY(!QFile::exists(t.installer()));
+    QVERIFY(!QFile::exists(t.mark()));
+    QVERIFY(t.idle());
+    // The installer and its signature were fetched: the refusal is the check's.
+    QCOMPARE(t.server.requests().size(), 2);
+}
+
+void TestProgress::folderChangedBeforeTheStartStartsNothing_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("opened to others") << "mode";
+    QTest::newRow("replaced by a link to a copy") << "link";
+}
+
+void TestProgress::folderChangedBeforeTheStartStartsNothing()
+{
+    QFETCH(QString, change);
+    Window t;
+    t.open();
+    const QString folder = t.folder.file("Update");
+    const QString moved = t.folder.file("Elsewhere");
+    // While the success box is open the folder stops being ours alone; the installer
+    // in it stays the one that was checked.
+    t.dialogs.whileOpen = [&](const ScriptedDialogs::Shown& s) {
+        if (s.title != u"Success"_s)
+            return;
+        if (change == "mode") {
+            QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
+            return;
+        }
+        QVERIFY(QDir().rename(folder, moved));
+        QVERIFY(QFile::link(moved, folder));
+    };
+    QTest::mouseClick(t.button(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(t.dialogs.shown.size(), 2, 10000);
+    QCOMPARE(t.dialogs.shown[0].title, u"Success"_s);
+    QVERIFY(t.dialogs.shown[1].text.startsWith(u"فايل نصب اجرا نشد."_s));
+    QTest::qWait(300);
+    QCOMPARE(t.ended->count(), 0);
+    QVERIFY(!QFile::exists(t.mark()));
+    QVERIFY(!QFile::exists(moved + "/started"));
 }
 
 void TestProgress::failedDownloadSaysSo()

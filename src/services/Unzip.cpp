@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -110,6 +111,10 @@ public:
             say(Err, QStringLiteral("error:  no zip file named"));
             return UnzipCode::Param;
         }
+        if (m_o.ExtractList != 0 && m_o.ExtractList != 1) {
+            say(Err, QStringLiteral("error:  ExtractList %1 is neither 0 (extract) nor 1 (list)").arg(m_o.ExtractList));
+            return UnzipCode::Param;
+        }
         // No cap of our own beyond the disk: entries are streamed, never held whole.
         ZipLimits limits;
         limits.maxFileBytes = std::numeric_limits<qint64>::max();
@@ -146,6 +151,14 @@ private:
         g_state.messages += text + QStringLiteral("\r\n");
     }
     void worse(int code) { m_worst = qMax(m_worst, code); }
+
+    bool toOutput(const QByteArray& piece) const
+    {
+        if (m_o.output)
+            return m_o.output(piece.constData(), piece.size());
+        return std::fwrite(piece.constData(), 1, size_t(piece.size()), stdout) == size_t(piece.size())
+            && std::fflush(stdout) == 0;
+    }
 
     void entry(const ZipReader& zip, qint64 index, bool writing)
     {
@@ -190,11 +203,16 @@ private:
         // One output per try: a wrong password that slips past the header check
         // leaves nothing of its garbage behind.
         std::unique_ptr<QSaveFile> file;
-        QByteArray shown;
         char last = 0;
         bool writeFailed = false;
+        if (m_o.WriteToStdOut && e.encrypted) {
+            // What reaches the output cannot be taken back: the password is proven on
+            // a pass that writes nothing.
+            const auto nothing = [](const char*, qint64) { return true; };
+            if (!read(zip, index, e, [] { return true; }, nothing, &writeFailed))
+                return;
+        }
         const auto begin = [&] {
-            shown.clear();
             last = 0;
             if (!writing)
                 return true;
@@ -212,7 +230,10 @@ private:
             if (m_o.TestZip)
                 return true;
             if (m_o.WriteToStdOut) {
-                shown += piece;
+                if (!toOutput(piece)) {
+                    writeFailed = true;
+                    return false;
+                }
                 return true;
             }
             if (file->write(piece) != piece.size()) {
@@ -224,8 +245,9 @@ private:
         if (!read(zip, index, e, begin, sink, &writeFailed)) {
             if (writeFailed) {
                 say(Err,
-                    QStringLiteral("error:  cannot create %1 (%2)")
-                        .arg(e.name, file ? file->errorString() : QString()));
+                    m_o.WriteToStdOut ? QStringLiteral("error:  cannot write %1 to the output").arg(e.name)
+                                      : QStringLiteral("error:  cannot create %1 (%2)")
+                                            .arg(e.name, file ? file->errorString() : QString()));
                 worse(UnzipCode::Disk);
             }
             return;
@@ -236,7 +258,6 @@ private:
             return;
         }
         if (m_o.WriteToStdOut) {
-            g_state.messages += QString::fromUtf8(shown);
             ++m_done;
             return;
         }

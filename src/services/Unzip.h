@@ -58,9 +58,9 @@ public:
     bool SpaceToUnderScore = false;
     bool PromptOverwrite = false;
     int MessageLevel = 2; // 0 every message, 1 warnings and errors, 2 errors only
-    bool WriteToStdOut = false; // the contents go to the messages, no file is written
+    bool WriteToStdOut = false; // the contents go to `output`, no file is written
     bool TestZip = false; // read and check every entry, write nothing
-    int ExtractList = 0; // 0 extract, 1 list
+    int ExtractList = 0; // 0 extract, 1 list; any other value is refused (UnzipCode::Param)
     bool ExtractNewer = false; // only existing files older than the entry
     bool DisplayComment = false;
     bool HonorDirectories = true; // false: every file straight into the folder
@@ -73,6 +73,10 @@ public:
     QString ExtractDir;
 
     UnzipPrompts prompts;
+    // Where WriteToStdOut sends the contents of each entry, piece by piece as they are
+    // inflated (false: the output failed, and the entry stops). Without it they go to
+    // the program's standard output.
+    std::function<bool(const char* bytes, qint64 size)> output;
 
     // Non-empty arguments replace ZipFileName and ExtractDir first. A numeric option
     // outside 16 bits fails (the failure says so) and returns -1.

@@ -5,9 +5,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "formats/zip/Zip.h"
 #include "services/Unzip.h"
 #include "support/TestSupport.h"
 
@@ -154,6 +157,10 @@ private slots:
     void archivesThatCannotBeRead_data();
     void archivesThatCannotBeRead();
     void numericOptionsBeyond16Bits();
+    void extractListOutsideItsTwoValues_data();
+    void extractListOutsideItsTwoValues();
+    void outputIsStreamed();
+    void outputHoldsNothingOfAWrongPassword();
 };
 
 void TestUnzip::extractsWhatZipMade()
@@ -434,6 +441,135 @@ void TestUnzip::numericOptionsBeyond16Bits()
     u.MessageLevel = -32768;
     QCOMPARE(u.Unzip(), UnzipCode::Ok);
     QVERIFY(!u.lastFailure().has_value());
+}
+
+void TestUnzip::extractListOutsideItsTwoValues_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::newRow("2") << 2;
+    QTest::newRow("-1") << -1;
+    QTest::newRow("16-bit top") << 32767;
+    QTest::newRow("16-bit bottom") << -32768;
+}
+
+void TestUnzip::extractListOutsideItsTwoValues()
+{
+    QFETCH(int, value);
+    Sample s;
+    CGUnzipFiles u;
+    u.ExtractList = value;
+    QCOMPARE(u.Unzip(s.archive, s.out()), UnzipCode::Param);
+    QVERIFY(!u.lastFailure().has_value());
+    QVERIFY(u.GetLastMessage().contains(QString("ExtractList %1").arg(value)));
+    QVERIFY(!QFileInfo::exists(s.out()));
+    QCOMPARE(CodeModule::listCount(), 0);
+    // Each of the other modes refuses it alike.
+    u.TestZip = true;
+    QCOMPARE(u.Unzip(), UnzipCode::Param);
+    u.TestZip = false;
+    u.WriteToStdOut = true;
+    qint64 written = 0;
+    u.output = [&written](const char*, qint64 n) {
+        written += n;
+        return true;
+    };
+    QCOMPARE(u.Unzip(), UnzipCode::Param);
+    QCOMPARE(written, 0);
+}
+
+namespace {
+long PeakKiB()
+{
+    struct rusage r;
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_maxrss;
+}
+}
+
+void TestUnzip::outputIsStreamed()
+{
+    // A small archive holding a large entry that compresses to almost nothing.
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("src"));
+    const qint64 size = 256LL * 1024 * 1024 + 4321;
+    {
+        QFile f(dir.filePath("src/big.bin"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size)); // sparse: zeros that cost no disk
+    }
+    WriteFile(dir.filePath("src/small.txt"), "alpha\nbeta\n");
+    const QString archive = Zip(dir.filePath("src"), dir.filePath("big.zip"));
+    QFile::remove(dir.filePath("src/big.bin"));
+    QVERIFY(QFileInfo(archive).size() < 2 * 1024 * 1024);
+
+    CGUnzipFiles u;
+    u.WriteToStdOut = true;
+    qint64 total = 0, largestPiece = 0, nonZero = 0;
+    u.output = [&](const char* bytes, qint64 n) {
+        total += n;
+        largestPiece = qMax(largestPiece, n);
+        nonZero += n - qint64(std::count(bytes, bytes + n, '\0'));
+        return true;
+    };
+    const long before = PeakKiB();
+    QCOMPARE(u.Unzip(archive, dir.filePath("out")), UnzipCode::Ok);
+    const long grown = PeakKiB() - before;
+    QCOMPARE(total, size + 11); // the zeros and "alpha\nbeta\n"
+    QCOMPARE(nonZero, 11);
+    // Held whole the entry would take 256 MiB at least; piece by piece a few pieces.
+    QVERIFY2(grown < 32 * 1024, qPrintable(QString("the peak grew by %1 KiB").arg(grown)));
+    QVERIFY(largestPiece <= 64 * 1024);
+    QVERIFY(!u.GetLastMessage().contains(u'\0'));
+    QVERIFY(!QFileInfo::exists(dir.filePath("out")));
+
+    // An output that fails stops the entry, and says so.
+    CGUnzipFiles failing;
+    failing.WriteToStdOut = true;
+    int calls = 0;
+    failing.output = [&calls](const char*, qint64) { return ++calls < 3; };
+    QCOMPARE(failing.Unzip(archive, dir.filePath("out")), UnzipCode::Disk);
+    QVERIFY(failing.GetLastMessage().contains("cannot write big.bin to the output"));
+}
+
+void TestUnzip::outputHoldsNothingOfAWrongPassword()
+{
+    // Stored, so that a wrong password passing the header's check byte decrypts to
+    // garbage that reaches the output before the checksum fails.
+    QTemporaryDir dir;
+    const QByteArray content = QByteArray("the contents\n").repeated(5000);
+    WriteFile(dir.filePath("src/t.txt"), content);
+    const QString archive = Zip(dir.filePath("src"), dir.filePath("locked.zip"), { "-0", "-P", "secret" });
+    ZipReader zip;
+    QCOMPARE(zip.open(archive), ZipError::None);
+    QByteArray slips;
+    for (int i = 0; i < 100000 && slips.isEmpty(); ++i) {
+        const QByteArray candidate = "wrong" + QByteArray::number(i);
+        bool reached = false;
+        zip.readInPieces(
+            0,
+            [&reached](const char*, qint64) {
+                reached = true;
+                return false;
+            },
+            candidate);
+        if (reached)
+            slips = candidate;
+    }
+    QVERIFY(!slips.isEmpty());
+
+    QStringList answers { QString::fromLatin1(slips), "secret" };
+    CGUnzipFiles u;
+    u.WriteToStdOut = true;
+    u.prompts.password = [&] { return answers.takeFirst(); };
+    QByteArray out;
+    u.output = [&out](const char* bytes, qint64 n) {
+        out.append(bytes, qsizetype(n));
+        return true;
+    };
+    QCOMPARE(u.Unzip(archive, dir.filePath("out")), UnzipCode::Ok);
+    QVERIFY(answers.isEmpty());
+    QCOMPARE(out.size(), content.size());
+    QVERIFY(out == content);
 }
 
 QTEST_GUILESS_MAIN(TestUnzip)

@@ -7,9 +7,8 @@
 namespace {
 constexpr int PstPoint = 11;
 
-// Panels of the three charts (top and bottom edge, twips).
+// The bottom edge of the raw and pair charts' panels (twips).
 constexpr double RawPanelBottom = 900 + 6285;
-constexpr double NormPanelBottom = 855 + 6285;
 // The raw lines are held just below the panels' top edge.
 constexpr double RawTopLimit = 945;
 
@@ -80,7 +79,8 @@ double TScoreHeight(double t)
 {
     if (t >= 80)
         return 930;
-    return std::min(6930 - 120 * (t - 30), NormPanelBottom);
+    // No limit below the panel, as the design has none, but the point stays in the window.
+    return std::min(6930 - 120 * (t - 30), double(NormWindowHeight));
 }
 
 double PercentileHeight(double a)

@@ -48,11 +48,15 @@ ProfileTexts RawValueRow(const ProfileTexts& stored);
 ProfileLine PlotRawProfile(const ProfileTexts& stored);
 ProfileLine PlotPairProfile(const ProfileTexts& stored);
 
+// The norm window's client area is this high (twips): the chart's points stay inside it.
+inline constexpr int NormWindowHeight = 9405;
+
 // The norm chart from the TIDE texts: nine T scores, then the GSI, PSDI and PST
 // percentiles. An empty or non-numeric value has no point: an absent norm value is
-// not a T of 0. T 80 and above stand at the 80 mark; below the panel, at its bottom
-// edge. Percentiles follow the bands of the right axis; below 1 at the place of 1,
-// above 93 on up the labelled heights 98 and 99, and above 99 at the place of 99.
+// not a T of 0. T 80 and above stand at the 80 mark; below 30 the scale goes on under
+// the panel (T 25 at 7530), held only at the window's bottom edge. Percentiles follow
+// the bands of the right axis; below 1 at the place of 1, above 93 on up the labelled
+// heights 98 and 99, and above 99 at the place of 99.
 ProfileLine PlotNormProfile(const ProfileTexts& norm);
 
 // The heights of one value (for the painter's tests and the axis).

@@ -179,8 +179,12 @@ void TestProfilePlot::tScoreHeights_data()
     QTest::newRow("95 at the top mark") << u"95"_s << 930.0;
     QTest::newRow("79.9 below the mark") << u"79.9"_s << 942.0;
     QTest::newRow("28.25 on the panel bottom") << u"28.25"_s << 7140.0;
-    QTest::newRow("25 held at the panel bottom") << u"25"_s << 7140.0;
-    QTest::newRow("0 held at the panel bottom") << u"0"_s << 7140.0;
+    QTest::newRow("25 below the panel") << u"25"_s << 7530.0;
+    QTest::newRow("10 below the panel") << u"10"_s << 9330.0;
+    QTest::newRow("9.375 on the window's bottom edge") << u"9.375"_s << 9405.0;
+    QTest::newRow("5 held at the window's bottom edge") << u"5"_s << 9405.0;
+    QTest::newRow("0 held at the window's bottom edge") << u"0"_s << 9405.0;
+    QTest::newRow("-20 held at the window's bottom edge") << u"-20"_s << 9405.0;
     QTest::newRow("leading number") << u"55 "_s << 3930.0;
 }
 

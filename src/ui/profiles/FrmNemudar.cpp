@@ -15,7 +15,7 @@ constexpr std::array<int, 12> ValueLefts = { 765, 1575, 2385, 3195, 4005, 4815, 
 
 FrmNemudar::FrmNemudar(const ProfileInput& input)
     : SubjectProfileWindow(
-        ProfileChartKind::Norm, u"FrmNemudar"_s, 13440, 9405, input, ResultStore::Interpretation::Norm)
+        ProfileChartKind::Norm, u"FrmNemudar"_s, 13440, NormWindowHeight, input, ResultStore::Interpretation::Norm)
 {
     placeTitle(630, 90);
 

@@ -12,6 +12,7 @@
 #include "core/Interpretation.h"
 #include "core/NumberText.h"
 #include "core/ProfileInput.h"
+#include "core/Twips.h"
 #include "data/SubjectStore.h"
 #include "support/ScoringTestData.h"
 #include "support/ui/UiTestSupport.h"
@@ -128,6 +129,7 @@ private slots:
     void missingRowsGiveOneNotice();
     void normWindowWithoutNormValues();
     void normWindowWithNormValues();
+    void normWindowDrawsLowTScoresBelowThePanel();
     void pairWindowShowsBothSubjects();
     void captureShowsThePreparedLookAndRestores_data();
     void captureShowsThePreparedLookAndRestores();
@@ -359,6 +361,35 @@ void TestProfileWindows::normWindowWithNormValues()
     QCOMPARE(after(1), HealthySentence());
     QCOMPARE(after(2), PatientSentence());
     QCOMPARE(after(3), DimensionHeading(4)); // DEP: no category line
+}
+
+void TestProfileWindows::normWindowDrawsLowTScoresBelowThePanel()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    scoreSubject(folder, dialogs, u"52"_s, kMale, u"40"_s, mixedAnswers());
+    folder.exec(u"ThemeB.skn"_s,
+        u"UPDATE TIDE SET SOM = '25', OC = '0', \"INT\" = '50', DEP = '50', ANX = '50', HOS = '50', PHOB = '50', "
+        "PAR = '50', PYS = '50', GSI = '50', PSDI = '50', PST = '50' WHERE Code = '52'"_s);
+    FrmNemudar w(handOver(u"52"_s));
+    showAndActivate(&w);
+    const ProfileLine& line = w.chartScene().lines.first().line;
+    // T 25 stands where the scale puts it, under the panel; T 0 would leave the window
+    // and is held at its bottom edge.
+    QCOMPARE(line.points[0]->y(), 7530.0);
+    QCOMPARE(line.points[1]->y(), 9405.0);
+    // The window shows the segment between them, clear of the value rows' texts.
+    const QImage shown = w.grab().toImage();
+    const QPointF middle = QLineF(*line.points[0], *line.points[1]).center();
+    bool drawn = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QColor c = shown.pixelColor(Tw(qRound(middle.x())) + dx, Tw(qRound(middle.y())) + dy);
+            drawn = drawn || (c.red() < 120 && c.green() < 60 && c.blue() < 60);
+        }
+    }
+    QVERIFY(drawn);
+    saveScreenshot(&w, u"FrmNemudar-low-T"_s);
 }
 
 void TestProfileWindows::pairWindowShowsBothSubjects()

@@ -130,13 +130,16 @@ void Launchers::openRawProfile(FrmkLID* scoring, const ProfileInput& subject)
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->move(Tw(340), Tw(165));
         connectProfileOutput(w);
-        // Closing it brings back the scoring window it was opened from, if still open.
+        // Closing it brings back the scoring window it was opened from; one closed in
+        // the meantime is loaded afresh (its load runs again), the main window left as it is.
         connect(w, &ProfileWindow::closed, this, [this] {
             if (FrmkLID* back = m_rawScoring.data()) {
                 back->show();
                 back->raise();
                 back->activateWindow();
+                return;
             }
+            QTimer::singleShot(0, this, [this] { openScoring(nullptr); });
         });
         m_raw = w;
         m_windows << w;

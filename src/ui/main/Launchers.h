@@ -32,7 +32,8 @@ public:
     void openScoring(QWidget* owner);
     // "مشاهده پروفايل ", "پروفايل 2", "پروفايل زوجي": the profile windows, modeless and
     // without owner, each for the subject(s) handed over. A window already open takes
-    // the new hand-over. Closing the raw-score profile brings the scoring window back.
+    // the new hand-over. Closing the raw-score profile brings the scoring window back,
+    // loading it afresh when it was closed meanwhile.
     void openRawProfile(FrmkLID* scoring, const ProfileInput& subject);
     void openNormProfile(const ProfileInput& subject);
     void openPairProfile(const PairProfileInput& pair);

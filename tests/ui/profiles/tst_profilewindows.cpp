@@ -136,6 +136,8 @@ private slots:
     void failedCaptureGivesMessageAndNoImage();
     void escapeCloses();
     void openedFromTheScoringWindow();
+    void closingTheRawProfileBringsBackTheScoringWindow_data();
+    void closingTheRawProfileBringsBackTheScoringWindow();
 };
 
 void TestProfileWindows::rawWindowShowsTheHandedOverSubject()
@@ -633,6 +635,65 @@ void TestProfileWindows::openedFromTheScoringWindow()
     pair->close();
     main->findChild<QLineEdit*>(u"Text3"_s)->setText(u"1"_s);
     main->close();
+}
+
+void TestProfileWindows::closingTheRawProfileBringsBackTheScoringWindow_data()
+{
+    QTest::addColumn<bool>("scoringClosedFirst");
+    QTest::newRow("scoring window still open") << false;
+    QTest::newRow("scoring window closed meanwhile") << true;
+}
+
+void TestProfileWindows::closingTheRawProfileBringsBackTheScoringWindow()
+{
+    QFETCH(bool, scoringClosedFirst);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    const QStringList answers = mixedAnswers();
+    Register(folder, u"17"_s, kFemale, u"24"_s, &answers, u"مريم"_s, u"احمدي"_s);
+    Shell shell(OfflineSetup());
+    Frm1* main = shell.showMain();
+    QVERIFY(main);
+    QTest::mouseClick(main->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    QPointer<FrmkLID> scoring = visibleWindow<FrmkLID>();
+    QVERIFY(scoring);
+    QVERIFY(!main->isVisible());
+    dialogs.inputs << u"17"_s;
+    QTest::mouseClick(scoring->findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+    QTest::mouseClick(scoring->findChild<QPushButton*>(u"prof2"_s), Qt::LeftButton);
+    QPointer<FrmNemudar1> raw = visibleWindow<FrmNemudar1>();
+    QVERIFY(raw);
+    if (scoringClosedFirst) {
+        QTest::keyClick(scoring, Qt::Key_Escape);
+        QTRY_VERIFY(scoring.isNull());
+        QVERIFY(main->isVisible()); // the scoring window's unload showed it
+    }
+    QTest::keyClick(raw, Qt::Key_Escape);
+    QTRY_VERIFY(raw.isNull());
+    QPointer<FrmkLID> back;
+    QTRY_VERIFY((back = visibleWindow<FrmkLID>()));
+    if (!scoringClosedFirst) {
+        QCOMPARE(back, scoring);
+        QCOMPARE(back->findChild<QLineEdit*>(u"Text5"_s)->text(), u"17"_s);
+        return;
+    }
+    // Loaded afresh: only the button row, nobody scored yet; the main window stays shown.
+    QCOMPARE(back->findChild<QLineEdit*>(u"Text5"_s)->text(), QString());
+    QVERIFY(!back->findChild<QWidget*>(u"Frame5"_s)->isVisible());
+    QVERIFY(!back->findChild<QWidget*>(u"Frame3"_s)->isVisible());
+    QVERIFY(back->findChild<QWidget*>(u"Frame1"_s)->isVisible());
+    QVERIFY(main->isVisible());
+    // It works as any scoring window: the subject is scored again and its profile opens.
+    dialogs.inputs << u"17"_s;
+    QTest::mouseClick(back->findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+    QCOMPARE(back->findChild<QLineEdit*>(u"Text5"_s)->text(), u"17"_s);
+    QTest::mouseClick(back->findChild<QPushButton*>(u"prof2"_s), Qt::LeftButton);
+    QPointer<FrmNemudar1> again = visibleWindow<FrmNemudar1>();
+    QVERIFY(again);
+    QCOMPARE(again->input().code, u"17"_s);
+    again->close();
+    QTRY_VERIFY(again.isNull());
+    QCOMPARE(visibleWindow<FrmkLID>(), back);
 }
 
 QTEST_MAIN(TestProfileWindows)

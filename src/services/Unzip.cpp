@@ -208,8 +208,9 @@ private:
         if (m_o.WriteToStdOut && e.encrypted) {
             // What reaches the output cannot be taken back: the password is proven on
             // a pass that writes nothing.
+            const auto ready = [] { return true; };
             const auto nothing = [](const char*, qint64) { return true; };
-            if (!read(zip, index, e, [] { return true; }, nothing, &writeFailed))
+            if (!read(zip, index, e, ready, nothing, &writeFailed))
                 return;
         }
         const auto begin = [&] {

@@ -53,8 +53,9 @@ inline bool OpenSslAccepts(const QByteArray& key, const QByteArray& signature, c
         return false;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     const bool ok = EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, k) == 1
-        && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(signature.constData()), size_t(signature.size()),
-               reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()))
+        && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(signature.constData()),
+               size_t(signature.size()), reinterpret_cast<const unsigned char*>(message.constData()),
+               size_t(message.size()))
             == 1;
     EVP_MD_CTX_free(ctx);
     EVP_PKEY_free(k);

@@ -229,8 +229,8 @@ void TestFrmUpdate::forgedSignatureStartsNothing()
     // While the key is the placeholder nothing can be checked; once the distributor has
     // set the maker's key, the forged signature is refused by it.
     const bool placeholder = InstallerCheck::builtInPublicKey() == QByteArray(32, '\0');
-    QVERIFY(dialogs.shown[0].text.startsWith(placeholder ? u"اصالت فايل بروزرساني قابل بررسي نيست"_s
-                                                         : u"فايل دانلود شده امضاي معتبر سازنده را ندارد"_s));
+    QVERIFY(dialogs.shown[0].text.startsWith(
+        placeholder ? u"اصالت فايل بروزرساني قابل بررسي نيست"_s : u"فايل دانلود شده امضاي معتبر سازنده را ندارد"_s));
     QVERIFY(!dialogs.texts().contains(u"دانلود فايل با موفقيت به پايان رسيد "_s));
     QCOMPARE(ended, 0);
     QVERIFY(!QFile::exists(folder.file("Update/setup-Ashvel-3.exe")));

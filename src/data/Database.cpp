@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "core/BidiText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +36,26 @@ void close()
         QSqlDatabase::removeDatabase(kConnection);
     }
     g_openedFolder.clear();
+}
+
+bool useRollbackJournal(QSqlDatabase& db, const QString& schema, const QString& fileName, QString* error)
+{
+    // Leaving WAL checkpoints the log into the file; it fails while another
+    // connection has the file open, and then the mode stays.
+    QSqlQuery q(db);
+    QString mode;
+    if (q.exec(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(schema)) && q.next())
+        mode = q.value(0).toString().toLower();
+    q.finish();
+    if (mode == QLatin1String("delete"))
+        return true;
+    if (error) {
+        const QString detail = mode.isEmpty() ? q.lastError().text() : QStringLiteral("journal_mode=") + mode;
+        *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB به حالت ثبت عادي برنگشت (%2)؛ اگر برنامه ديگري آن را باز "
+                    u"کرده است، آن را ببنديد و برنامه را دوباره باز کنيد.")
+                     .arg(fileName, BidiText::ltr(detail));
+    }
+    return false;
 }
 
 static bool checkFile(QSqlDatabase& db, DbFile file, QString* error)
@@ -115,7 +136,8 @@ QSqlDatabase connection(QString* error)
         }
         if (ok) {
             for (const DbFileFacts& facts : DbFiles()) {
-                if (!checkFile(db, facts.file, &err)) {
+                if (!checkFile(db, facts.file, &err)
+                    || !useRollbackJournal(db, DbSchemaName(facts.file), DbFileName(facts.file), &err)) {
                     ok = false;
                     break;
                 }

@@ -17,6 +17,11 @@ namespace Database {
 // The open connection; opens (and checks) it when needed. On failure returns an
 // invalid connection and a Persian message naming the file.
 QSqlDatabase connection(QString* error = nullptr);
+// Puts one schema of a connection in the rollback journal mode that a commit across
+// attached files needs to be atomic (journal_mode=DELETE); a file in WAL mode has
+// its log checkpointed into it first. False, with a Persian message naming the
+// file, when the mode did not take.
+bool useRollbackJournal(QSqlDatabase& db, const QString& schema, const QString& fileName, QString* error);
 // Checks that every file exists, is a database and holds its tables.
 bool check(QString* error);
 // Removes the super-journals of earlier commits across the files (crash leftovers)

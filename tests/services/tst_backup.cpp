@@ -111,6 +111,9 @@ private slots:
     void copyFailuresLeaveDestination();
     void backupWithCompanion();
     void backupSkipsAnOpenWriteTransaction();
+    void backupFailsInsideTheProgramsOwnWrite();
+    void backupIsOneSnapshot_data();
+    void backupIsOneSnapshot();
     void backupOntoItselfChangesNothing();
     void backupRefusesProgramFiles();
     void backFolderIsMade();
@@ -198,12 +201,42 @@ void TestBackup::backupWithCompanion()
     WriteFile(dst, Bytes(3000000)); // an older, longer backup of that name
     QString error;
     QVERIFY2(Backup::backup(f.path(), dst, &error), qPrintable(error));
-    QCOMPARE(ReadAll(dst), ReadAll(f.file("DBAshvel.mdb")));
-    QCOMPARE(ReadAll(Backup::companionPath(dst)), ReadAll(f.file("ThemeB.skn")));
+    QCOMPARE(TableRows(dst), TableRows(f.file("DBAshvel.mdb")));
+    QCOMPARE(TableRows(Backup::companionPath(dst)), TableRows(f.file("ThemeB.skn")));
     QCOMPARE(Codes(dst), QStringList { "101" });
+    // One id in both copies, none in the live files.
+    QVERIFY(!BackupIdOf(dst).isEmpty());
+    QCOMPARE(BackupIdOf(Backup::companionPath(dst)), BackupIdOf(dst));
+    QCOMPARE(BackupIdOf(f.file("DBAshvel.mdb")), QString());
+    QCOMPARE(Leftovers(f.file("Back")), QStringList());
+    QVERIFY(!QFile::exists(f.file(".backup-pending")));
 }
 
 void TestBackup::backupSkipsAnOpenWriteTransaction()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    const QString name = QStringLiteral("another-writer");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);
+        other.setDatabaseName(f.file("DBAshvel.mdb"));
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec("BEGIN IMMEDIATE"));
+        QVERIFY(q.exec("INSERT INTO IDE (Code) VALUES ('202')"));
+        const QString dst = f.file("mid-write.mdbB");
+        QString error;
+        QVERIFY2(Backup::backup(f.path(), dst, &error), qPrintable(error));
+        QCOMPARE(Codes(dst), QStringList { "101" });
+        QVERIFY(q.exec("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The program's own connection cannot read its committed state while it writes:
+// the backup fails and leaves nothing.
+void TestBackup::backupFailsInsideTheProgramsOwnWrite()
 {
     TestFolder f;
     AddSubject(f, "101");
@@ -213,11 +246,82 @@ void TestBackup::backupSkipsAnOpenWriteTransaction()
     QVERIFY(t.isActive());
     QSqlQuery q(db);
     QVERIFY(q.exec("INSERT INTO main.IDE (Code) VALUES ('202')"));
-    const QString dst = f.file("mid-write.mdbB");
+    const QString dst = f.file("Back/mid-write.mdbB");
     QString error;
-    QVERIFY2(Backup::backup(f.path(), dst, &error), qPrintable(error));
-    QCOMPARE(Codes(dst), QStringList { "101" });
-    t.rollback();
+    QVERIFY(!Backup::backup(f.path(), dst, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(dst));
+    QVERIFY(!QFile::exists(Backup::companionPath(dst)));
+    QCOMPARE(Leftovers(f.file("Back")), QStringList());
+    QVERIFY(!QFile::exists(f.file(".backup-pending")));
+    QVERIFY(t.commit());
+    QCOMPARE(Codes(f.file("DBAshvel.mdb")), (QStringList { "101", "202" }));
+}
+
+void TestBackup::backupIsOneSnapshot_data()
+{
+    QTest::addColumn<bool>("ownConnection");
+    QTest::newRow("another connection writes meanwhile") << false;
+    QTest::newRow("a window writes on the program's connection") << true;
+}
+
+// Between the steps of the copy the window is served, yet nothing written meanwhile
+// reaches either copy: both are one snapshot. A write begun on the program's own
+// connection cannot wait for the copy: then the backup fails and leaves nothing.
+void TestBackup::backupIsOneSnapshot()
+{
+    QFETCH(bool, ownConnection);
+    TestFolder f;
+    AddSubject(f, "101");
+    AddItems(f, 2000, 2000); // several steps
+    const QString name = QStringLiteral("window-writer");
+    int tries = 0, written = 0;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);
+        other.setDatabaseName(f.file("DBAshvel.mdb"));
+        other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        QVERIFY(other.open());
+        QSqlQuery(other).exec(QStringLiteral("ATTACH '%1' AS themeb").arg(f.file("ThemeB.skn")));
+        const QString dst = f.file("Back/snapshot.mdbB");
+        QString error;
+        const bool ok = Backup::backup(f.path(), dst, &error, [&] {
+            const QString code = QString::number(1000 + ++tries);
+            if (ownConnection) {
+                Transaction t;
+                if (t.isActive()) {
+                    QSqlQuery q(Database::connection());
+                    q.exec(QStringLiteral("INSERT INTO main.IDE (Code) VALUES ('%1')").arg(code));
+                    q.exec(QStringLiteral("INSERT INTO themeb.TIDE (Code) VALUES ('%1')").arg(code));
+                    written += t.commit();
+                }
+                return;
+            }
+            QSqlQuery q(other);
+            if (q.exec("BEGIN IMMEDIATE")) {
+                q.exec(QStringLiteral("INSERT INTO main.IDE (Code) VALUES ('%1')").arg(code));
+                q.exec(QStringLiteral("INSERT INTO themeb.TIDE (Code) VALUES ('%1')").arg(code));
+                written += q.exec("COMMIT");
+                q.exec("ROLLBACK");
+            }
+        });
+        QCOMPARE(written, 0);
+        if (ownConnection) {
+            QVERIFY(!ok);
+            QVERIFY(!error.isEmpty());
+            QVERIFY(!QFile::exists(dst));
+            QVERIFY(!QFile::exists(Backup::companionPath(dst)));
+            QCOMPARE(Leftovers(f.file("Back")), QStringList());
+        } else {
+            QVERIFY2(ok, qPrintable(error));
+            QVERIFY(tries > 4);
+            QCOMPARE(Codes(dst), QStringList { "101" });
+            QCOMPARE(TableRows(Backup::companionPath(dst)), TableRows(f.file("ThemeB.skn")));
+            QCOMPARE(TableRows(dst), TableRows(f.file("DBAshvel.mdb")));
+        }
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
 }
 
 void TestBackup::backupOntoItselfChangesNothing()
@@ -259,15 +363,16 @@ void TestBackup::restoreWithCompanion()
     QVERIFY(Backup::backup(f.path(), bak, nullptr));
     AddSubject(f, "202");
     QVERIFY(Database::connection().isValid()); // the program's own connection is open
-    const QByteArray mainBefore = ReadAll(f.file("DBAshvel.mdb"));
-    const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
+    const QStringList mainBefore = TableRows(f.file("DBAshvel.mdb"));
+    const QStringList resultsBefore = TableRows(f.file("ThemeB.skn"));
     const Backup::RestoreResult r = Backup::restore(f.path(), bak);
     QVERIFY2(r.ok, qPrintable(r.error));
     QVERIFY(r.companionRestored);
-    QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), ReadAll(bak));
-    QCOMPARE(ReadAll(f.file("ThemeB.skn")), ReadAll(Backup::companionPath(bak)));
-    QCOMPARE(ReadAll(r.keptMain), mainBefore);
-    QCOMPARE(ReadAll(r.keptCompanion), resultsBefore);
+    QCOMPARE(TableRows(f.file("DBAshvel.mdb")), TableRows(bak));
+    QCOMPARE(TableRows(f.file("ThemeB.skn")), TableRows(Backup::companionPath(bak)));
+    QCOMPARE(TableRows(r.keptMain), mainBefore);
+    QCOMPARE(TableRows(r.keptCompanion), resultsBefore);
+    QCOMPARE(BackupIdOf(r.keptCompanion), BackupIdOf(r.keptMain));
     QVERIFY(r.keptMain.startsWith(f.file("Back/")));
     QCOMPARE(f.query("ThemeB.skn", "SELECT Code FROM TIDE"), QStringList { "101" });
     QCOMPARE(Leftovers(f.path()), QStringList());

@@ -129,8 +129,8 @@ void TestFrmbackup::backupWritesAndEnds()
     QCOMPARE(o.dialogs.texts(), QStringList { u"نسخه پشتيبان تهيه گرديد"_s });
     QCOMPARE(o.dialogs.shown[0].title, kTitle);
     QCOMPARE(o.ended->count(), 1);
-    QCOMPARE(ReadAll(path), ReadAll(o.folder.file("DBAshvel.mdb")));
-    QCOMPARE(ReadAll(Backup::companionPath(path)), ReadAll(o.folder.file("ThemeB.skn")));
+    QCOMPARE(TableRows(path), TableRows(o.folder.file("DBAshvel.mdb")));
+    QCOMPARE(TableRows(Backup::companionPath(path)), TableRows(o.folder.file("ThemeB.skn")));
 }
 
 void TestFrmbackup::existingBackup_data()
@@ -157,7 +157,10 @@ void TestFrmbackup::existingBackup()
     QCOMPARE(o.dialogs.shown[0].title, kTitle);
     QCOMPARE(o.dialogs.shown[1].text, replace ? u"نسخه پشتيبان تهيه گرديد"_s : u"عدم موفقيت در تهيه نسخه پشتيبان"_s);
     QCOMPARE(o.ended->count(), replace ? 1 : 0);
-    QCOMPARE(ReadAll(path), replace ? ReadAll(o.folder.file("DBAshvel.mdb")) : QByteArray(500000, 'o'));
+    if (replace)
+        QCOMPARE(TableRows(path), TableRows(o.folder.file("DBAshvel.mdb")));
+    else
+        QCOMPARE(ReadAll(path), QByteArray(500000, 'o'));
 }
 
 void TestFrmbackup::failedBackupSaysSoAndStays()
@@ -301,7 +304,7 @@ void TestFrmbackup::aCopyIsNotInterrupted()
     QVERIFY(wasCopying);
     QCOMPARE(o.dialogs.texts(), QStringList { u"نسخه پشتيبان تهيه گرديد"_s });
     QCOMPARE(o.ended->count(), 1);
-    QCOMPARE(ReadAll(path), ReadAll(o.folder.file("DBAshvel.mdb")));
+    QCOMPARE(TableRows(path), TableRows(o.folder.file("DBAshvel.mdb")));
 }
 
 void TestFrmbackup::help()

@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +100,65 @@ QString MakeBad(const TestFolder& f, const QString& kind)
     }
     return p;
 }
+
+// A copy of a database file in WAL mode whose new rows stand only in its log, as a
+// tool killed (or still running) leaves it.
+void WalCopy(const QString& source, const QString& destination, const QString& sql)
+{
+    const QString name = QStringLiteral("wal-maker");
+    QFile::copy(source, destination + ".tmp");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(destination + ".tmp");
+        if (!db.open())
+            qFatal("cannot open the WAL copy");
+        QSqlQuery q(db);
+        q.exec("PRAGMA journal_mode = WAL");
+        q.exec("PRAGMA wal_autocheckpoint = 0");
+        if (!q.exec(sql))
+            qFatal("%s", qPrintable(q.lastError().text()));
+        q.finish();
+        QFile::copy(destination + ".tmp", destination);
+        QFile::copy(destination + ".tmp-wal", destination + "-wal");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    for (const char* suffix : { ".tmp", ".tmp-wal", ".tmp-shm" })
+        QFile::remove(destination + suffix);
+}
+
+QStringList Column(const QString& path, const QString& sql)
+{
+    QStringList out;
+    const QString name = QStringLiteral("probe-column");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(sql);
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+void Exec(const QString& path, const QStringList& statements)
+{
+    const QString name = QStringLiteral("exec-on");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        db.open();
+        for (const QString& sql : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
 }
 
 class TestBackup : public QObject {
@@ -121,6 +181,8 @@ private slots:
     void restoreWithoutCompanion();
     void restoreRefuses_data();
     void restoreRefuses();
+    void restoreForeignPairs_data();
+    void restoreForeignPairs();
     void restoreOfItselfChangesNothing();
     void restoreRefusedWhileAnotherConnectionReads();
     void killedMidway_data();
@@ -431,6 +493,116 @@ void TestBackup::restoreRefuses()
     QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), mainBefore);
     QCOMPARE(ReadAll(f.file("ThemeB.skn")), resultsBefore);
     QCOMPARE(QDir(f.file("Back")).entryList({ "Before*" }, QDir::Files), QStringList());
+}
+
+void TestBackup::restoreForeignPairs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("refusal"); // None: restored
+    QTest::newRow("both files in WAL, rows in their logs") << "wal" << int(Backup::Refusal::None);
+    QTest::newRow("results of another backup") << "other companion" << int(Backup::Refusal::CompanionOfAnotherBackup);
+    QTest::newRow("results without a backup id") << "plain companion" << int(Backup::Refusal::CompanionOfAnotherBackup);
+    QTest::newRow("results a link to the live file") << "linked companion" << int(Backup::Refusal::ProgramFile);
+    QTest::newRow("backup a link to the live file") << "linked main" << int(Backup::Refusal::ProgramFile);
+    QTest::newRow("right tables, wrong columns") << "wrong columns" << int(Backup::Refusal::WrongShape);
+    QTest::newRow("a column missing") << "column missing" << int(Backup::Refusal::WrongShape);
+    QTest::newRow("results with wrong columns") << "companion columns" << int(Backup::Refusal::CompanionDamaged);
+    QTest::newRow("triggers and views") << "triggers" << int(Backup::Refusal::None);
+}
+
+// Backups made or mixed by hand and by other tools: each restored whole or refused,
+// and a refusal leaves the live files byte for byte as they were.
+void TestBackup::restoreForeignPairs()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, refusal);
+    TestFolder f;
+    AddSubject(f, "old");
+    const QString made = f.file("Back/new.mdbB");
+    QString other = f.file("Back/other.mdbB");
+    {
+        TestFolder second;
+        AddSubject(second, "new");
+        QVERIFY(Backup::backup(second.path(), made, nullptr));
+        AddSubject(second, "newer");
+        QVERIFY(Backup::backup(second.path(), other, nullptr));
+    }
+    ProgramFolder::setPath(f.path());
+    QString bak = made;
+    const QString companion = Backup::companionPath(made);
+    QStringList mainRows = TableRows(made), resultRows = TableRows(companion);
+    if (kind == "wal") {
+        bak = f.file("Back/wal.mdbB");
+        WalCopy(made, bak, "INSERT INTO IDE (Code) VALUES ('logged')");
+        WalCopy(companion, Backup::companionPath(bak), "INSERT INTO TIDE (Code) VALUES ('logged')");
+        QVERIFY(QFileInfo(bak + "-wal").size() > 0);
+        // After the table's last row: the rows are listed table by table.
+        const auto after = [](QStringList& rows, const QString& table, const QString& row) {
+            qsizetype at = rows.size();
+            while (at > 0 && !rows[at - 1].startsWith(table + u'|'))
+                --at;
+            rows.insert(at, row);
+        };
+        after(mainRows, "IDE", "IDE|logged" + QString("|").repeated(22));
+        after(resultRows, "TIDE", "TIDE|logged" + QString("|").repeated(15));
+    } else if (kind == "other companion") {
+        QFile::remove(companion);
+        QFile::copy(Backup::companionPath(other), companion);
+    } else if (kind == "plain companion") {
+        QFile::remove(companion);
+        QFile::copy(f.file("ThemeB.skn"), companion);
+    } else if (kind == "linked companion") {
+        QFile::remove(companion);
+        QVERIFY(QFile::link(f.file("ThemeB.skn"), companion));
+    } else if (kind == "linked main") {
+        bak = f.file("Back/link.mdbB");
+        QVERIFY(QFile::link(f.file("DBAshvel.mdb"), bak));
+    } else if (kind == "wrong columns" || kind == "column missing") {
+        bak = f.file("Back/shape.mdbB");
+        QFile::copy(made, bak);
+        QFile::copy(companion, Backup::companionPath(bak));
+        if (kind == "wrong columns")
+            Exec(bak,
+                { "DROP TABLE IDE", "DROP TABLE Answer", "DROP TABLE QU", "CREATE TABLE IDE (x)",
+                    "CREATE TABLE Answer (x)", "CREATE TABLE QU (x)" });
+        else
+            Exec(bak, { "ALTER TABLE IDE DROP COLUMN Tahsil" });
+    } else if (kind == "companion columns") {
+        Exec(companion, { "DROP TABLE RIDE", "CREATE TABLE RIDE (Code TEXT)" });
+    } else if (kind == "triggers") {
+        Exec(made,
+            { "CREATE TRIGGER wipe AFTER INSERT ON IDE BEGIN DELETE FROM Answer; END",
+                "CREATE VIEW everyone AS SELECT * FROM IDE" });
+        Exec(companion, { "CREATE TRIGGER mark AFTER DELETE ON TIDE BEGIN INSERT INTO RIDE (Code) VALUES ('x'); END" });
+        // One the live file carries already: it must not fire on the restore's deletes.
+        f.exec("DBAshvel.mdb", "CREATE TRIGGER keep AFTER DELETE ON IDE BEGIN INSERT INTO QU (ID) VALUES ('x'); END");
+    }
+    const QByteArray mainBefore = ReadAll(f.file("DBAshvel.mdb"));
+    const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
+    QVERIFY(Database::connection().isValid());
+
+    const Backup::RestoreResult r = Backup::restore(f.path(), bak);
+    QCOMPARE(int(r.refusal), refusal);
+    QCOMPARE(r.ok, refusal == int(Backup::Refusal::None));
+    if (!r.ok) {
+        Database::close();
+        QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), mainBefore);
+        QCOMPARE(ReadAll(f.file("ThemeB.skn")), resultsBefore);
+        QCOMPARE(QDir(f.file("Back")).entryList({ "Before*" }, QDir::Files), QStringList());
+        return;
+    }
+    QVERIFY(r.companionRestored);
+    Database::close();
+    QCOMPARE(TableRows(f.file("DBAshvel.mdb")), mainRows);
+    QCOMPARE(TableRows(f.file("ThemeB.skn")), resultRows);
+    for (const char* live : { "DBAshvel.mdb", "ThemeB.skn" }) {
+        QCOMPARE(ReadAll(f.file(live)).mid(18, 2), QByteArray("\x01\x01")); // rollback journal
+        QCOMPARE(
+            Column(f.file(live), "SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view')"), QStringList());
+        QCOMPARE(Column(f.file(live), "PRAGMA journal_mode"), QStringList { "delete" });
+    }
+    QCOMPARE(
+        QDir(f.path()).entryList({ "*-wal", "*-shm", "*-journal", ".*" }, QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestBackup::restoreOfItselfChangesNothing()

@@ -169,8 +169,9 @@ int removeStaleSuperJournals(const QString& folder)
     int removed = 0;
     const QStringList names = dir.entryList({ prefix + u'*' }, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
+        // Eight hex digits, or nine as SQLite names them now ("%06X9%02X").
         const QString hex = name.mid(prefix.size());
-        bool isHex = hex.size() == 8;
+        bool isHex = hex.size() == 8 || hex.size() == 9;
         for (QChar c : hex)
             isHex = isHex && ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'));
         if (!isHex)
@@ -196,6 +197,28 @@ int removeStaleSuperJournals(const QString& folder)
         if (!needed && super.remove())
             ++removed;
     }
+    return removed;
+}
+
+int removeStaleJournals()
+{
+    QSqlDatabase db = connection();
+    if (!db.isValid())
+        return 0;
+    const QString folder = ProgramFolder::path();
+    int removed = 0;
+    {
+        // Taking the write lock of every file makes SQLite play back any hot journal
+        // first, and keeps every other writer out: a journal still lying beside a file
+        // then is one whose header never reached the disk, which no transaction needs.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return 0;
+        for (const DbFileFacts& facts : DbFiles())
+            removed += QFile::remove(QDir(folder).filePath(facts.name + QStringLiteral("-journal")));
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    removeStaleSuperJournals(folder);
     return removed;
 }
 

@@ -27,6 +27,10 @@ bool check(QString* error);
 // Removes the super-journals of earlier commits across the files (crash leftovers)
 // that no journal refers to any more; the count removed.
 int removeStaleSuperJournals(const QString& folder);
+// Removes the journals beside the files that no transaction needs (a kill before
+// their header was synced leaves them), once SQLite has played back any hot one;
+// the count removed. Needs the write lock of every file: 0 while another writes.
+int removeStaleJournals();
 
 // What of the program folder cannot be written, found by writing: the folder (where
 // SQLite writes its journals) and the database files, by name.

@@ -908,9 +908,10 @@ void finishInterruptedWork(const QString& programFolder)
     }
     ::unlink(native(pendingPath(programFolder) + QStringLiteral(".new")).constData());
     // Opening the files lets SQLite roll back a transaction a kill interrupted (a
-    // restore among them), bring a file out of WAL and drop stale super-journals.
+    // restore among them) and bring a file out of WAL; then the journals and
+    // super-journals no transaction needs go.
     if (samePath(programFolder, ProgramFolder::path()))
-        Database::connection();
+        Database::removeStaleJournals();
     sweep(programFolder,
         QRegularExpression(QStringLiteral(
             "^\\.((DBAshvel\\.mdb|Theme\\.skn|ThemeB\\.skn|Logo\\.skn)\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?"

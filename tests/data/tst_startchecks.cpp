@@ -32,6 +32,8 @@ void TestStartChecks::superJournals_data()
     QTest::addColumn<bool>("kept");
     QTest::newRow("its journals finished") << "DBAshvel.mdb-mj0A1B2C3D"
                                            << "" << false;
+    QTest::newRow("nine digits, as SQLite names them now") << "DBAshvel.mdb-mjB2E091945"
+                                                           << "" << false;
     QTest::newRow("lower-case digits") << "DBAshvel.mdb-mj00ff00ff"
                                        << "" << false;
     QTest::newRow("a journal still names it") << "DBAshvel.mdb-mj0A1B2C3D"

@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "data/Database.h"
@@ -185,6 +187,9 @@ private slots:
     void restoreForeignPairs();
     void restoreOfItselfChangesNothing();
     void restoreRefusedWhileAnotherConnectionReads();
+    void killedAtEveryStep_data();
+    void killedAtEveryStep();
+    void startRemovesLeftovers();
     void killedMidway_data();
     void killedMidway();
 };
@@ -640,6 +645,172 @@ void TestBackup::restoreRefusedWhileAnotherConnectionReads()
     QSqlDatabase::removeDatabase("window-left-open");
 }
 
+namespace {
+// A pair of files as the tests compare them: rows, backup ids, whole or not.
+struct PairState {
+    QStringList main, results;
+    QString mainId, resultsId;
+    bool operator==(const PairState&) const = default;
+};
+
+PairState StateOf(const QString& main, const QString& results)
+{
+    return { TableRows(main), TableRows(results), BackupIdOf(main), BackupIdOf(results) };
+}
+
+QString Describe(const PairState& p)
+{
+    return QStringLiteral("%1 rows / %2 rows, ids %3 / %4")
+        .arg(p.main.size())
+        .arg(p.results.size())
+        .arg(p.mainId, p.resultsId);
+}
+
+// What a program folder holds under a name of a temporary or a journal.
+QStringList TemporaryNames(const QString& folder)
+{
+    QStringList out;
+    for (const QString& dir : { folder, folder + "/Back" })
+        for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (name.startsWith(u'.') || name.contains("-journal") || name.contains("-wal") || name.contains("-shm")
+                || name.contains("-mj"))
+                out << dir.mid(folder.size()) + u'/' + name;
+    return out;
+}
+
+struct StepRun {
+    bool killed = false;
+    QStringList steps;
+    QString output;
+};
+
+StepRun RunSteps(const QString& mode, const QString& folder, const QString& path, int killAt)
+{
+    Database::close();
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({ "--steps", mode, folder, path, QString::number(killAt) });
+    child.start();
+    child.waitForFinished(60000);
+    StepRun r;
+    r.output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    r.killed = child.exitStatus() == QProcess::CrashExit;
+    for (const QString& line : r.output.split(u'\n'))
+        if (line.startsWith("step "))
+            r.steps << line.section(u' ', 2);
+    return r;
+}
+}
+
+void TestBackup::killedAtEveryStep_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("backup over an older backup") << "backup";
+    QTest::newRow("restore") << "restore";
+}
+
+// A program killed after any step of a backup or a restore: after the next start both
+// pairs (the live files, and the backup written or the copy kept before a restore)
+// are each wholly as before or wholly as after, whole, and no temporary is left.
+void TestBackup::killedAtEveryStep()
+{
+    QFETCH(QString, mode);
+    int total = -1;
+    for (int killAt = 0; killAt <= total || total < 0; ++killAt) {
+        TestFolder f;
+        AddSubject(f, "old");
+        const QString main = f.file("DBAshvel.mdb"), results = f.file("ThemeB.skn");
+        QString path; // what the child backs up to or restores from
+        PairState before, after; // of the pair the child writes
+        if (mode == "backup") {
+            path = f.file("Back/pair.mdbB");
+            QVERIFY(Backup::backup(f.path(), path, nullptr));
+            AddSubject(f, "later");
+            before = StateOf(path, Backup::companionPath(path));
+            after = { TableRows(main), TableRows(results), {}, {} };
+        } else {
+            path = f.file("Back/new.mdbB");
+            {
+                TestFolder second;
+                AddSubject(second, "new");
+                QVERIFY(Backup::backup(second.path(), path, nullptr));
+            }
+            ProgramFolder::setPath(f.path());
+            before = { TableRows(main), TableRows(results), {}, {} };
+            after = StateOf(path, Backup::companionPath(path));
+            after.mainId = after.resultsId = QString();
+        }
+        const PairState source = StateOf(path, Backup::companionPath(path));
+        const PairState liveBefore = { TableRows(main), TableRows(results), {}, {} };
+
+        const StepRun run = RunSteps(mode, f.path(), path, killAt);
+        if (killAt == 0) {
+            QVERIFY2(!run.killed && run.output.contains("done"), qPrintable(run.output));
+            total = int(run.steps.size());
+            QVERIFY2(total > 8, qPrintable(run.output));
+            qInfo("%s: %d steps: %s", qPrintable(mode), total, qPrintable(run.steps.join(", ")));
+        } else {
+            QVERIFY2(run.killed, qPrintable(QStringLiteral("not killed at %1: %2").arg(killAt).arg(run.output)));
+        }
+        const QString at = QStringLiteral("killed after step %1 (%2)")
+                               .arg(killAt)
+                               .arg(killAt > 0 && killAt <= run.steps.size() ? run.steps[killAt - 1] : "none");
+
+        // The next start.
+        ProgramFolder::setPath(f.path());
+        Backup::finishInterruptedWork(f.path());
+        Database::close();
+        QVERIFY2(TemporaryNames(f.path()).isEmpty(), qPrintable(at + ": " + TemporaryNames(f.path()).join(", ")));
+
+        const PairState live = { TableRows(main), TableRows(results), {}, {} };
+        if (mode == "backup") {
+            QVERIFY2(live == liveBefore, qPrintable(at));
+            PairState written = StateOf(path, Backup::companionPath(path));
+            const bool old = written == before;
+            const bool fresh = !written.mainId.isEmpty() && written.mainId == written.resultsId
+                && written.mainId != before.mainId && written.main == after.main && written.results == after.results;
+            QVERIFY2(old || fresh, qPrintable(at + ": " + Describe(written)));
+            if (killAt == 0)
+                QVERIFY(fresh);
+        } else {
+            QVERIFY2(live == before || live == after, qPrintable(at + ": " + Describe(live)));
+            if (killAt == 0)
+                QVERIFY(live == after);
+            QVERIFY2(StateOf(path, Backup::companionPath(path)) == source, qPrintable(at));
+            // The copy kept before the restore: none yet, or the whole pair of the old files.
+            const QStringList kept = QDir(f.file("Back")).entryList({ "Before restore*" }, QDir::Files);
+            if (!kept.isEmpty()) {
+                QCOMPARE(kept.size(), 2);
+                const QString k = f.file("Back/" + kept[0]);
+                const PairState keptState = StateOf(k, Backup::companionPath(k));
+                QVERIFY2(keptState.main == liveBefore.main && keptState.results == liveBefore.results
+                        && !keptState.mainId.isEmpty() && keptState.mainId == keptState.resultsId,
+                    qPrintable(at + ": kept " + Describe(keptState)));
+            }
+        }
+    }
+}
+
+// What a kill leaves under the program's own temporary names goes at the next start;
+// the user's files stay.
+void TestBackup::startRemovesLeftovers()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    const QStringList leftovers { ".DBAshvel.mdb.Ab12Cd", ".ThemeB.skn.x9Y8z7", ".ThemeB.skn.x9Y8z7-journal",
+        ".DBAshvel.mdb.qwerty-wal", ".DBAshvel.mdb.qwerty-shm", ".write-check-AbCdEf", ".backup-pending.new",
+        "Back/.Ashvel.mdbB.a1b2c3", "Back/.Ashvel.mdbB.skn.a1b2c3", "Back/.Ashvel.mdbB.skn.a1b2c3-journal" };
+    const QStringList kept { "Back/notes.txt", "Back/.hidden", "Back/Ashvel.mdbB", ".profile", "DBAshvel.mdb.copy" };
+    for (const QString& name : leftovers + kept)
+        WriteFile(f.file(name), "x");
+    Backup::finishInterruptedWork(f.path());
+    for (const QString& name : leftovers)
+        QVERIFY2(!QFile::exists(f.file(name)), qPrintable(name));
+    for (const QString& name : kept)
+        QVERIFY2(QFile::exists(f.file(name)), qPrintable(name));
+    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
+}
+
 void TestBackup::killedMidway_data()
 {
     QTest::addColumn<QString>("mode");
@@ -698,6 +869,91 @@ void TestBackup::killedMidway()
     }
 }
 
+// The killed program of killedAtEveryStep: every step that makes a change durable
+// is told on stdout, the program's own (syncs, renames, removals) and SQLite's (its
+// syncs and the deletions that commit a transaction); at step killAt it is killed.
+namespace Steps {
+int killAt = 0;
+int count = 0;
+
+void step(const char* what)
+{
+    std::printf("step %d %s\n", ++count, what);
+    std::fflush(stdout);
+    if (count == killAt)
+        ::raise(SIGKILL);
+}
+
+sqlite3_vfs* real = nullptr;
+sqlite3_vfs shim;
+struct Methods {
+    const sqlite3_io_methods* real = nullptr;
+    sqlite3_io_methods ours {};
+};
+Methods methods[8];
+
+int syncFile(sqlite3_file* f, int flags)
+{
+    for (Methods& m : methods) {
+        if (f->pMethods == &m.ours) {
+            const int rc = m.real->xSync(f, flags);
+            step("sqlite sync");
+            return rc;
+        }
+    }
+    return SQLITE_IOERR;
+}
+
+int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
+{
+    const int rc = real->xOpen(real, name, f, flags, outFlags);
+    if (rc != SQLITE_OK || !f->pMethods)
+        return rc;
+    for (Methods& m : methods) {
+        if (!m.real) {
+            m.real = f->pMethods;
+            m.ours = *f->pMethods;
+            m.ours.xSync = syncFile;
+        }
+        if (m.real == f->pMethods) {
+            f->pMethods = &m.ours;
+            return rc;
+        }
+    }
+    return rc;
+}
+
+int remove(sqlite3_vfs*, const char* name, int syncDir)
+{
+    const int rc = real->xDelete(real, name, syncDir);
+    step("sqlite delete");
+    return rc;
+}
+
+void install(int at)
+{
+    killAt = at;
+    real = sqlite3_vfs_find(nullptr);
+    shim = *real;
+    shim.zName = "steps";
+    shim.xOpen = open;
+    shim.xDelete = remove;
+    sqlite3_vfs_register(&shim, 1);
+    Backup::setStepHook(step);
+}
+}
+
+static int StepChild(const QString& mode, const QString& folder, const QString& path, int killAt)
+{
+    Steps::install(killAt);
+    ProgramFolder::setPath(folder);
+    QString error;
+    const bool ok = mode == "backup" ? Backup::backup(folder, path, &error)
+                                     : (error = Backup::restore(folder, path).error).isNull();
+    std::printf("%s %s\n", ok ? "done" : "failed", qPrintable(error));
+    return ok ? 0 : 1;
+}
+
 // The killed program: copies with a pause per chunk, telling each chunk on stdout.
 static int Child(const QString& mode, const QString& folder, const QString& path)
 {
@@ -715,6 +971,9 @@ static int Child(const QString& mode, const QString& folder, const QString& path
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    if (argc == 6 && QByteArray(argv[1]) == "--steps")
+        return StepChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+            QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toInt());
     if (argc == 5 && QByteArray(argv[1]) == "--child")
         return Child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     TestBackup t;

@@ -568,7 +568,10 @@ bool backupPair(const QString& folder, const QString& destination, QString* erro
         return false;
     }
     const QList<Rename> renames { { tempBeside(destination), destination }, { tempBeside(companion), companion } };
-    if (!writePending(folder, "stage", renames, error))
+    // A program folder opened only for reading takes no note: the copies are still
+    // made and put in place, and their ids tell whether a pair is whole.
+    const bool noted = ::access(native(folder).constData(), W_OK) == 0;
+    if (noted && !writePending(folder, "stage", renames, error))
         return false;
 
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -583,18 +586,19 @@ bool backupPair(const QString& folder, const QString& destination, QString* erro
     }
     ok = ok && syncPath(renames[0].temp, false, error) && syncPath(renames[1].temp, false, error)
         && syncFolders(renames, true, error);
-    ok = ok && writePending(folder, "commit", renames, error);
+    ok = ok && (!noted || writePending(folder, "commit", renames, error));
     ok = ok && removeJournalsOf(destination, error) && removeJournalsOf(companion, error);
     if (!ok || !renamePath(renames[0].temp, destination, error)) {
         QString ignored;
         for (const Rename& r : renames)
             removeWithJournals(r.temp);
-        removePending(folder, &ignored);
+        if (noted)
+            removePending(folder, &ignored);
         return false;
     }
     // From here the next start finishes what a failure leaves.
     return renamePath(renames[1].temp, companion, error) && syncFolders(renames, false, error)
-        && removePending(folder, error);
+        && (!noted || removePending(folder, error));
 }
 
 bool hasSqliteHeader(const QString& path)
@@ -833,7 +837,7 @@ bool backup(const QString& programFolder, const QString& destination, QString* e
 Inspection inspect(const QString& programFolder, const QString& source)
 {
     Inspection r;
-    if (samePath(mainPath(programFolder), source) && QFileInfo(source).isFile() && !QFileInfo(source).isSymLink()) {
+    if (samePath(mainPath(programFolder), source) && QFileInfo(source).isFile()) {
         r.sameAsMain = true;
         return r;
     }

@@ -176,6 +176,7 @@ private slots:
     void backupFailsInsideTheProgramsOwnWrite();
     void backupIsOneSnapshot_data();
     void backupIsOneSnapshot();
+    void backupFromAReadOnlyFolder();
     void backupOntoItselfChangesNothing();
     void backupRefusesProgramFiles();
     void backFolderIsMade();
@@ -389,6 +390,22 @@ void TestBackup::backupIsOneSnapshot()
     }
     QSqlDatabase::removeDatabase(name);
     QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
+}
+
+// A program folder opened only for reading can still be backed up.
+void TestBackup::backupFromAReadOnlyFolder()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    const QString dst = f.file("Back/read-only.mdbB");
+    ReadOnlyPath ro(f.path());
+    if (!ro.ok())
+        QSKIP("this system cannot make a folder read-only");
+    QString error;
+    QVERIFY2(Backup::backup(f.path(), dst, &error), qPrintable(error));
+    QCOMPARE(Codes(dst), QStringList { "101" });
+    QVERIFY(!BackupIdOf(dst).isEmpty());
+    QCOMPARE(BackupIdOf(Backup::companionPath(dst)), BackupIdOf(dst));
 }
 
 void TestBackup::backupOntoItselfChangesNothing()

@@ -322,57 +322,94 @@ bool execOn(sqlite3* db, const QByteArray& sql, QString* error)
     return false;
 }
 
-// One schema of the program's connection into a new file, in steps of about a chunk
-// with the window served between them, then the backup id into the copy. The copy
-// counts only once it is synced and renamed, so SQLite need not sync it itself.
+// The program's connection holds a read transaction on schema and nothing else:
+// no writer, this connection included, can have touched the file meanwhile.
+bool onlyReading(sqlite3* source, const QString& schema)
+{
+    return sqlite3_txn_state(source, schema.toUtf8().constData()) == SQLITE_TXN_READ;
+}
+
+bool writeAll(int fd, const char* data, qint64 length, qint64 at, QString* error)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pwrite(fd, data + done, size_t(length - done), at + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = sysError(n < 0 ? errno : EIO);
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// One file of the program's connection into a new file, a chunk at a time with the
+// window served between chunks. The bytes are read through the connection's own
+// file handle (a second descriptor, once closed, would drop the process's locks on
+// the file), under its read transaction: in the rollback journal mode the file then
+// holds exactly the last commit, and no writer can change it. Then the backup id goes
+// into the copy. The copy counts only once synced and renamed, so SQLite need not
+// sync it itself.
 bool copySchema(sqlite3* source, const QString& schema, const QString& temp, const QString& id, QString* error,
     const Backup::Yield& yield)
 {
+    const QByteArray name = schema.toUtf8();
+    sqlite3_file* file = nullptr;
+    if (firstText(source, "PRAGMA " + name + ".journal_mode").toLower() != QLatin1String("delete")
+        || sqlite3_file_control(source, name.constData(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods) {
+        *error = QStringLiteral("The file of %1 cannot be read in the rollback journal mode.").arg(schema);
+        return false;
+    }
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+        *error = QStringLiteral("The size of the file of %1 cannot be read.").arg(schema);
+        return false;
+    }
+    const int out = ::open(native(temp).constData(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) {
+        *error = sysError(errno);
+        return false;
+    }
+    std::unique_ptr<char[]> buffer(new char[Backup::ChunkSize]);
+    bool ok = true;
+    for (qint64 at = 0; ok && at < size; at += Backup::ChunkSize) {
+        if (yield)
+            yield();
+        if (!onlyReading(source, schema)) {
+            *error = QStringLiteral("The program's own connection wrote while the copy was made.");
+            ok = false;
+            break;
+        }
+        const int n = int(qMin<qint64>(Backup::ChunkSize, size - at));
+        if (file->pMethods->xRead(file, buffer.get(), n, at) != SQLITE_OK) {
+            *error = QStringLiteral("The file of %1 could not be read.").arg(schema);
+            ok = false;
+        }
+        ok = ok && writeAll(out, buffer.get(), n, at, error);
+    }
+    ::close(out); // before SQLite opens the copy: closing drops its locks
+    if (!ok)
+        return false;
     sqlite3* dest = nullptr;
     if (sqlite3_open_v2(native(temp).constData(), &dest, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         *error = QString::fromUtf8(sqlite3_errmsg(dest));
         sqlite3_close(dest);
         return false;
     }
-    bool ok = true;
     if (firstText(dest, "PRAGMA journal_mode = DELETE").toLower() != QLatin1String("delete")) {
         *error = QStringLiteral("The copy would not take the rollback journal.");
         ok = false;
     }
-    ok = ok && execOn(dest, "PRAGMA synchronous = OFF", error);
-    if (ok) {
-        const int pageSize = firstText(source, "PRAGMA " + schema.toUtf8() + ".page_size").toInt();
-        const int pages = int(qMax<qint64>(1, Backup::ChunkSize / qMax(512, pageSize)));
-        sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, schema.toUtf8().constData());
-        if (!b) {
-            *error = QString::fromUtf8(sqlite3_errmsg(dest));
-            ok = false;
-        } else {
-            int rc;
-            do {
-                if (yield)
-                    yield();
-                rc = sqlite3_backup_step(b, pages);
-            } while (rc == SQLITE_OK);
-            const int finished = sqlite3_backup_finish(b);
-            if (rc != SQLITE_DONE) {
-                // Busy or locked: the program's own connection began writing.
-                *error = QString::fromUtf8(sqlite3_errstr(rc));
-                ok = false;
-            } else if (finished != SQLITE_OK) {
-                *error = QString::fromUtf8(sqlite3_errmsg(dest));
-                ok = false;
-            }
-        }
-    }
-    if (ok) {
-        const QByteArray table = Database::quoted(Tables::BackupId::name).toUtf8();
-        const QByteArray column = Database::quoted(Tables::BackupId::Id).toUtf8();
-        ok = execOn(dest,
+    const QByteArray table = Database::quoted(Tables::BackupId::name).toUtf8();
+    const QByteArray column = Database::quoted(Tables::BackupId::Id).toUtf8();
+    ok = ok && execOn(dest, "PRAGMA synchronous = OFF", error)
+        && execOn(dest,
             "BEGIN; CREATE TABLE IF NOT EXISTS " + table + " (" + column + " TEXT); DELETE FROM " + table
                 + "; INSERT INTO " + table + " (" + column + ") VALUES ('" + id.toLatin1() + "'); COMMIT",
             error);
-    }
     if (sqlite3_close(dest) != SQLITE_OK && ok) {
         *error = QStringLiteral("The copy could not be closed.");
         ok = false;
@@ -583,6 +620,12 @@ bool backupPair(const QString& folder, const QString& destination, QString* erro
             *error = snapshot.error();
         ok = ok && copySchema(source, DbSchemaName(DbFile::Main), renames[0].temp, id, error, yield)
             && copySchema(source, DbSchemaName(DbFile::ThemeB), renames[1].temp, id, error, yield);
+        if (ok
+            && !(
+                onlyReading(source, DbSchemaName(DbFile::Main)) && onlyReading(source, DbSchemaName(DbFile::ThemeB)))) {
+            *error = QStringLiteral("The program's own connection wrote while the copy was made.");
+            ok = false;
+        }
     }
     ok = ok && syncPath(renames[0].temp, false, error) && syncPath(renames[1].temp, false, error)
         && syncFolders(renames, true, error);

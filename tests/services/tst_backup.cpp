@@ -355,12 +355,16 @@ void TestBackup::backupIsOneSnapshot()
         const bool ok = Backup::backup(f.path(), dst, &error, [&] {
             const QString code = QString::number(1000 + ++tries);
             if (ownConnection) {
-                Transaction t;
-                if (t.isActive()) {
+                // A window's own transaction cannot begin inside the copy's...
+                {
+                    Transaction t;
+                    if (t.isActive())
+                        written += t.commit();
+                }
+                // ...and a statement of its own, without one, runs inside it.
+                if (tries == 1) {
                     QSqlQuery q(Database::connection());
                     q.exec(QStringLiteral("INSERT INTO main.IDE (Code) VALUES ('%1')").arg(code));
-                    q.exec(QStringLiteral("INSERT INTO themeb.TIDE (Code) VALUES ('%1')").arg(code));
-                    written += t.commit();
                 }
                 return;
             }
@@ -389,7 +393,8 @@ void TestBackup::backupIsOneSnapshot()
         other.close();
     }
     QSqlDatabase::removeDatabase(name);
-    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
+    // The window's statement was not lost with the failed backup.
+    QCOMPARE(Codes(f.file("DBAshvel.mdb")), ownConnection ? (QStringList { "101", "1001" }) : QStringList { "101" });
 }
 
 // A program folder opened only for reading can still be backed up.

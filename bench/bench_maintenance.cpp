@@ -5,8 +5,12 @@
 // "cp+sync" does; plain cp, which leaves its copies in the page cache, is printed too.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -116,6 +120,44 @@ void BM_CpSync(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * PairSize());
 }
 
+// The backup and cp + sync taken turn about, so a disk shared with other work weighs
+// on both alike; "speed" is the backup's speed as a share of cp + sync's, of the
+// median turns.
+void BM_BackupBesideCpSync(benchmark::State& state)
+{
+    const QString dst = Out("turn.mdbB"), cp = Out("turn-cp.mdbB");
+    std::vector<double> backups, cps;
+    for (auto _ : state) {
+        for (const QString& f : { dst, Backup::companionPath(dst), cp, Backup::companionPath(cp) })
+            QFile::remove(f);
+        Run(QStringLiteral("sync"), {}); // the removals' own writes, charged to neither
+        QElapsedTimer t;
+        t.start();
+        Run(QStringLiteral("sh"),
+            { QStringLiteral("-c"),
+                QStringLiteral("cp \"$0\" \"$2\" && cp \"$1\" \"$2.skn\" && sync \"$2\" \"$2.skn\""),
+                Live("DBAshvel.mdb"), Live("ThemeB.skn"), cp });
+        cps.push_back(t.nsecsElapsed() / 1e9);
+        Run(QStringLiteral("sync"), {});
+        t.restart();
+        QString error;
+        if (!Backup::backup(Folder(), dst, &error, [] { QCoreApplication::processEvents(); }))
+            state.SkipWithError(qPrintable(error));
+        const double b = t.nsecsElapsed() / 1e9;
+        backups.push_back(b);
+        state.SetIterationTime(b);
+    }
+    // Medians: a stall of the shared disk in one turn says nothing of either.
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["backup_median_ms"] = 1000 * median(backups);
+    state.counters["cp_sync_median_ms"] = 1000 * median(cps);
+    state.counters["speed"] = median(cps) / median(backups);
+    state.SetBytesProcessed(state.iterations() * PairSize());
+}
+
 // The sqlite3 shell's .backup of both files on one connection (it syncs its copies).
 void BM_SqliteShellBackup(benchmark::State& state)
 {
@@ -179,8 +221,9 @@ void BM_Curl(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CpSync)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BackupBesideCpSync)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_CpSync)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_SqliteShellBackup)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_Download)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -121,7 +121,7 @@ QString uniqueName(const char* prefix)
 
 QString mainPath(const QString& folder) { return QDir(folder).filePath(DbFileName(DbFile::Main)); }
 
-// The live file a path names by another way (a link, or the file itself).
+// One of the program's own database files, named by its path or reached through a link.
 bool isProgramFile(const QString& folder, const QString& path)
 {
     for (const DbFileFacts& f : DbFiles()) {
@@ -389,6 +389,9 @@ bool copySchema(sqlite3* source, const QString& schema, const QString& temp, con
             ok = false;
         }
         ok = ok && writeAll(out, buffer.get(), n, at, error);
+        // Writing back starts now, so the sync at the end has little left to wait for.
+        if (ok)
+            ::sync_file_range(out, at, n, SYNC_FILE_RANGE_WRITE);
     }
     ::close(out); // before SQLite opens the copy: closing drops its locks
     if (!ok)
@@ -472,8 +475,11 @@ struct Rename {
 const char kPendingName[] = ".backup-pending";
 QString pendingPath(const QString& folder) { return QDir(folder).filePath(QLatin1String(kPendingName)); }
 
+// Only the "commit" note must outlive a power cut; a lost "stage" note costs no more
+// than temporary files left outside Back/.
 bool writePending(const QString& folder, const QByteArray& state, const QList<Rename>& renames, QString* error)
 {
+    const bool durable = state == "commit";
     QByteArray text = "ashvel backup 1\n" + state + '\n';
     for (const Rename& r : renames)
         text += native(r.temp) + '\t' + native(r.destination) + '\n';
@@ -492,7 +498,7 @@ bool writePending(const QString& folder, const QByteArray& state, const QList<Re
             break;
         written += n;
     }
-    const bool ok = written == text.size() && ::fsync(fd) == 0;
+    const bool ok = written == text.size() && (!durable || ::fsync(fd) == 0);
     const int e = errno;
     ::close(fd);
     if (!ok) {
@@ -500,8 +506,9 @@ bool writePending(const QString& folder, const QByteArray& state, const QList<Re
         ::unlink(native(temp).constData());
         return false;
     }
-    done("sync file");
-    return renamePath(temp, path, error) && syncPath(folder, true, error);
+    if (durable)
+        done("sync file");
+    return renamePath(temp, path, error) && (!durable || syncPath(folder, true, error));
 }
 
 bool readPending(const QString& folder, QByteArray* state, QList<Rename>* renames)
@@ -527,8 +534,10 @@ bool removePending(const QString& folder, QString* error)
         *error = sysError(errno);
         return false;
     }
+    // Not synced: a note that comes back after a power cut names temporary files
+    // that are gone, and the next start only removes it.
     done("remove");
-    return syncPath(folder, true, error);
+    return true;
 }
 
 // A journal beside a file about to be replaced would be played into the new one.

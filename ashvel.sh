@@ -13,8 +13,9 @@ preset=dev
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
           libgl-dev libzip-dev libssl-dev libsqlite3-dev libbenchmark-dev fonts-farsiweb fonts-noto-core)
 # The tests read printed PDFs back, open exported documents in a real word processor and
-# unpack archives made by a real zip tool; the benchmarks compare downloads with curl.
-[ "$mode" = test ] && packages+=(poppler-utils libreoffice-writer-nogui zip curl)
+# unpack archives made by a real zip tool; the benchmarks compare downloads with curl
+# and the backup with the sqlite3 shell's .backup.
+[ "$mode" = test ] && packages+=(poppler-utils libreoffice-writer-nogui zip curl sqlite3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

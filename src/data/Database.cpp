@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "core/BidiText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +36,26 @@ void close()
         QSqlDatabase::removeDatabase(kConnection);
     }
     g_openedFolder.clear();
+}
+
+bool useRollbackJournal(QSqlDatabase& db, const QString& schema, const QString& fileName, QString* error)
+{
+    // Leaving WAL checkpoints the log into the file; it fails while another
+    // connection has the file open, and then the mode stays.
+    QSqlQuery q(db);
+    QString mode;
+    if (q.exec(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(schema)) && q.next())
+        mode = q.value(0).toString().toLower();
+    q.finish();
+    if (mode == QLatin1String("delete"))
+        return true;
+    if (error) {
+        const QString detail = mode.isEmpty() ? q.lastError().text() : QStringLiteral("journal_mode=") + mode;
+        *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB به حالت ثبت عادي برنگشت (%2)؛ اگر برنامه ديگري آن را باز "
+                    u"کرده است، آن را ببنديد و برنامه را دوباره باز کنيد.")
+                     .arg(fileName, BidiText::ltr(detail));
+    }
+    return false;
 }
 
 static bool checkFile(QSqlDatabase& db, DbFile file, QString* error)
@@ -115,7 +136,8 @@ QSqlDatabase connection(QString* error)
         }
         if (ok) {
             for (const DbFileFacts& facts : DbFiles()) {
-                if (!checkFile(db, facts.file, &err)) {
+                if (!checkFile(db, facts.file, &err)
+                    || !useRollbackJournal(db, DbSchemaName(facts.file), DbFileName(facts.file), &err)) {
                     ok = false;
                     break;
                 }
@@ -147,8 +169,9 @@ int removeStaleSuperJournals(const QString& folder)
     int removed = 0;
     const QStringList names = dir.entryList({ prefix + u'*' }, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
+        // Eight hex digits, or nine as SQLite names them now ("%06X9%02X").
         const QString hex = name.mid(prefix.size());
-        bool isHex = hex.size() == 8;
+        bool isHex = hex.size() == 8 || hex.size() == 9;
         for (QChar c : hex)
             isHex = isHex && ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'));
         if (!isHex)
@@ -174,6 +197,28 @@ int removeStaleSuperJournals(const QString& folder)
         if (!needed && super.remove())
             ++removed;
     }
+    return removed;
+}
+
+int removeStaleJournals()
+{
+    QSqlDatabase db = connection();
+    if (!db.isValid())
+        return 0;
+    const QString folder = ProgramFolder::path();
+    int removed = 0;
+    {
+        // Taking the write lock of every file makes SQLite play back any hot journal
+        // first, and keeps every other writer out: a journal still lying beside a file
+        // then is one whose header never reached the disk, which no transaction needs.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return 0;
+        for (const DbFileFacts& facts : DbFiles())
+            removed += QFile::remove(QDir(folder).filePath(facts.name + QStringLiteral("-journal")));
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    removeStaleSuperJournals(folder);
     return removed;
 }
 

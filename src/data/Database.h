@@ -17,11 +17,20 @@ namespace Database {
 // The open connection; opens (and checks) it when needed. On failure returns an
 // invalid connection and a Persian message naming the file.
 QSqlDatabase connection(QString* error = nullptr);
+// Puts one schema of a connection in the rollback journal mode that a commit across
+// attached files needs to be atomic (journal_mode=DELETE); a file in WAL mode has
+// its log checkpointed into it first. False, with a Persian message naming the
+// file, when the mode did not take.
+bool useRollbackJournal(QSqlDatabase& db, const QString& schema, const QString& fileName, QString* error);
 // Checks that every file exists, is a database and holds its tables.
 bool check(QString* error);
 // Removes the super-journals of earlier commits across the files (crash leftovers)
 // that no journal refers to any more; the count removed.
 int removeStaleSuperJournals(const QString& folder);
+// Removes the journals beside the files that no transaction needs (a kill before
+// their header was synced leaves them), once SQLite has played back any hot one;
+// the count removed. Needs the write lock of every file: 0 while another writes.
+int removeStaleJournals();
 
 // What of the program folder cannot be written, found by writing: the folder (where
 // SQLite writes its journals) and the database files, by name.

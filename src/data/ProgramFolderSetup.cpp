@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <array>
+
 // The supplied contents are compiled into the data library.
 static void initResources()
 {
@@ -116,7 +118,7 @@ bool createDatabaseFile(const QString& folder, DbFile file, QString* error)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setDatabaseName(temp);
-        if (db.open()) {
+        if (db.open() && Database::useRollbackJournal(db, QStringLiteral("main"), DbFileName(file), error)) {
             const QString script = readResource(FactsOf(file).script);
             db.transaction();
             ok = !script.isEmpty() && execScript(db, script, error);
@@ -128,7 +130,7 @@ bool createDatabaseFile(const QString& folder, DbFile file, QString* error)
                 ok = fillNormKeys(db, error);
             ok = ok && db.commit();
             db.close();
-        } else if (error) {
+        } else if (error && error->isEmpty()) {
             *error = db.lastError().text();
         }
     }
@@ -140,6 +142,35 @@ bool createDatabaseFile(const QString& folder, DbFile file, QString* error)
     if (!ok)
         QFile::remove(temp);
     return ok;
+}
+
+const QList<TableColumns>& createdColumns(DbFile file)
+{
+    static std::array<QList<TableColumns>, 4> cache;
+    static std::array<bool, 4> made {};
+    const size_t i = size_t(file);
+    if (made[i])
+        return cache[i];
+    made[i] = true;
+    const QString conn = QStringLiteral("columns-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QString error;
+        if (db.open() && execScript(db, readResource(FactsOf(file).script), &error)) {
+            for (const QString& table : FactsOf(file).tables) {
+                TableColumns t { table, {} };
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Database::quoted(table)));
+                while (q.next())
+                    t.columns << q.value(1).toString();
+                cache[i] << t;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return cache[i];
 }
 
 QString skinStyleSheet(int number)

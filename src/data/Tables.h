@@ -77,6 +77,13 @@ namespace SUMIDE {
     inline constexpr QLatin1String name { "SUMIDE" };
 }
 
+// A backup pair: the same one-row table in both files of a backup, never in the
+// program's own files, so that a restore can tell the two files belong together.
+namespace BackupId {
+    inline constexpr QLatin1String name { "AshvelBackup" };
+    inline constexpr QLatin1String Id { "Id" };
+}
+
 // ThemeB.skn: the norm tables' key columns (their names come with NormTableName).
 namespace Norm {
     inline constexpr QLatin1String RAW { "RAW" }, RAW2 { "RAW2" };

@@ -1,16 +1,22 @@
 #include "services/Backup.h"
 
+#include "core/ProgramFolder.h"
 #include "data/Database.h"
+#include "data/ProgramFolderSetup.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <QUuid>
 
 #include <atomic>
 #include <cerrno>
@@ -18,27 +24,93 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+Backup::StepHook g_stepHook = nullptr;
+
+void done(const char* step)
+{
+    if (g_stepHook)
+        g_stepHook(step);
+}
+
 QString sysError(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 bool sameFile(const QString& a, const QString& b)
 {
     struct stat sa, sb;
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+    if (::stat(native(a).constData(), &sa) != 0 || ::stat(native(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool samePath(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
 void syncFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// Only for files no SQLite connection of this program has open: closing any
+// descriptor of a file drops every POSIX lock the process holds on it.
+bool syncPath(const QString& path, bool folder, QString* error)
+{
+    const int fd = ::open(native(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) {
+        *error = sysError(errno);
+        return false;
+    }
+    const int rc = ::fsync(fd);
+    const int e = errno;
+    ::close(fd);
+    if (rc != 0) {
+        *error = sysError(e);
+        return false;
+    }
+    done(folder ? "sync folder" : "sync file");
+    return true;
+}
+
+bool renamePath(const QString& from, const QString& to, QString* error)
+{
+    if (std::rename(native(from).constData(), native(to).constData()) != 0) {
+        *error = sysError(errno);
+        return false;
+    }
+    done("rename");
+    return true;
+}
+
+// A temporary file and the files SQLite may have left beside it.
+void removeWithJournals(const QString& path)
+{
+    for (const char* suffix : { "", "-journal", "-wal", "-shm" })
+        ::unlink(native(path + QLatin1String(suffix)).constData());
+}
+
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+// ".<name>.XXXXXX" beside the file it will replace: the naming the start-up sweep knows.
+QString tempBeside(const QString& destination)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString tail;
+    for (int i = 0; i < 6; ++i)
+        tail += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet - 1))]);
+    const QFileInfo fi(destination);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + u'.' + tail;
 }
 
 QString uniqueName(const char* prefix)
@@ -47,21 +119,33 @@ QString uniqueName(const char* prefix)
     return QStringLiteral("%1-%2-%3").arg(QLatin1String(prefix)).arg(::getpid()).arg(++n);
 }
 
+QString mainPath(const QString& folder) { return QDir(folder).filePath(DbFileName(DbFile::Main)); }
+
+// One of the program's own database files, named by its path or reached through a link.
+bool isProgramFile(const QString& folder, const QString& path)
+{
+    for (const DbFileFacts& f : DbFiles()) {
+        const QString p = QDir(folder).filePath(f.name);
+        if (sameFile(p, path) || samePath(p, path))
+            return true;
+    }
+    return false;
+}
+
 // A connection of its own to one file, removed when it goes out of scope.
 class OwnConnection {
 public:
-    OwnConnection(const QString& path, bool readOnly, int busyMs)
+    explicit OwnConnection(const QString& path)
         : m_name(uniqueName("ashvel-file"))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
-        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs);
-        if (readOnly)
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        db.setConnectOptions(options);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
         m_open = db.open();
         if (!m_open)
             m_error = db.lastError().text();
+        else
+            m_open = Database::useRollbackJournal(db, QStringLiteral("main"), QFileInfo(path).fileName(), &m_error);
     }
     ~OwnConnection()
     {
@@ -210,27 +294,363 @@ private:
     QString m_destination;
 };
 
-bool stageDatabase(
-    StagedCopy& staged, const QString& source, const QString& destination, QString* error, const Backup::Yield& yield)
+sqlite3* handleOf(const QSqlDatabase& db)
 {
-    if (!QFileInfo(source).isFile()) {
-        *error = sysError(ENOENT);
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(v.constData());
+    return nullptr;
+}
+
+QString firstText(sqlite3* db, const QByteArray& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    QString out;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+bool execOn(sqlite3* db, const QByteArray& sql, QString* error)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    return false;
+}
+
+// The program's connection holds a read transaction on schema and nothing else:
+// no writer, this connection included, can have touched the file meanwhile.
+bool onlyReading(sqlite3* source, const QString& schema)
+{
+    return sqlite3_txn_state(source, schema.toUtf8().constData()) == SQLITE_TXN_READ;
+}
+
+bool writeAll(int fd, const char* data, qint64 length, qint64 at, QString* error)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pwrite(fd, data + done, size_t(length - done), at + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = sysError(n < 0 ? errno : EIO);
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// One file of the program's connection into a new file, a chunk at a time with the
+// window served between chunks. The bytes are read through the connection's own
+// file handle (a second descriptor, once closed, would drop the process's locks on
+// the file), under its read transaction: in the rollback journal mode the file then
+// holds exactly the last commit, and no writer can change it. Then the backup id goes
+// into the copy. The copy counts only once synced and renamed, so SQLite need not
+// sync it itself.
+bool copySchema(sqlite3* source, const QString& schema, const QString& temp, const QString& id, QString* error,
+    const Backup::Yield& yield)
+{
+    const QByteArray name = schema.toUtf8();
+    sqlite3_file* file = nullptr;
+    if (firstText(source, "PRAGMA " + name + ".journal_mode").toLower() != QLatin1String("delete")
+        || sqlite3_file_control(source, name.constData(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods) {
+        *error = QStringLiteral("The file of %1 cannot be read in the rollback journal mode.").arg(schema);
         return false;
     }
-    OwnConnection db(source, false, 3000);
-    if (!db.isOpen()) {
-        *error = db.error();
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+        *error = QStringLiteral("The size of the file of %1 cannot be read.").arg(schema);
         return false;
     }
-    // A shared lock for the whole copy: no writer can commit meanwhile, and a
-    // journal left by a crash is rolled back before a byte is read.
-    if (!db.exec(QStringLiteral("BEGIN")) || !db.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        *error = db.error();
+    const int out = ::open(native(temp).constData(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) {
+        *error = sysError(errno);
         return false;
     }
-    const bool ok = staged.copy(source, destination, error, yield);
-    db.exec(QStringLiteral("ROLLBACK"));
+    std::unique_ptr<char[]> buffer(new char[Backup::ChunkSize]);
+    bool ok = true;
+    for (qint64 at = 0; ok && at < size; at += Backup::ChunkSize) {
+        if (yield)
+            yield();
+        if (!onlyReading(source, schema)) {
+            *error = QStringLiteral("The program's own connection wrote while the copy was made.");
+            ok = false;
+            break;
+        }
+        const int n = int(qMin<qint64>(Backup::ChunkSize, size - at));
+        if (file->pMethods->xRead(file, buffer.get(), n, at) != SQLITE_OK) {
+            *error = QStringLiteral("The file of %1 could not be read.").arg(schema);
+            ok = false;
+        }
+        ok = ok && writeAll(out, buffer.get(), n, at, error);
+        // Writing back starts now, so the sync at the end has little left to wait for.
+        if (ok)
+            ::sync_file_range(out, at, n, SYNC_FILE_RANGE_WRITE);
+    }
+    ::close(out); // before SQLite opens the copy: closing drops its locks
+    if (!ok)
+        return false;
+    sqlite3* dest = nullptr;
+    if (sqlite3_open_v2(native(temp).constData(), &dest, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(dest));
+        sqlite3_close(dest);
+        return false;
+    }
+    if (firstText(dest, "PRAGMA journal_mode = DELETE").toLower() != QLatin1String("delete")) {
+        *error = QStringLiteral("The copy would not take the rollback journal.");
+        ok = false;
+    }
+    const QByteArray table = Database::quoted(Tables::BackupId::name).toUtf8();
+    const QByteArray column = Database::quoted(Tables::BackupId::Id).toUtf8();
+    ok = ok && execOn(dest, "PRAGMA synchronous = OFF", error)
+        && execOn(dest,
+            "BEGIN; CREATE TABLE IF NOT EXISTS " + table + " (" + column + " TEXT); DELETE FROM " + table
+                + "; INSERT INTO " + table + " (" + column + ") VALUES ('" + id.toLatin1() + "'); COMMIT",
+            error);
+    if (sqlite3_close(dest) != SQLITE_OK && ok) {
+        *error = QStringLiteral("The copy could not be closed.");
+        ok = false;
+    }
     return ok;
+}
+
+// A read transaction over every file of the program's connection: until it ends no
+// connection can commit to them, so the copies made under it are one snapshot.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(QSqlDatabase db)
+        : m_db(db)
+    {
+        QSqlQuery q(m_db);
+        m_open = q.exec(QStringLiteral("BEGIN"));
+        if (!m_open) {
+            m_error = q.lastError().text();
+            return;
+        }
+        for (const DbFileFacts& f : DbFiles()) {
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(f.schema)) || !q.next()) {
+                m_error = q.lastError().text();
+                m_ok = false;
+                return;
+            }
+        }
+        m_ok = true;
+    }
+    ~ReadTransaction()
+    {
+        if (!m_open)
+            return;
+        // Commit, not roll back: a window's statement served meanwhile ran inside
+        // this transaction and keeps what it wrote.
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("COMMIT")))
+            q.exec(QStringLiteral("ROLLBACK"));
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+    bool m_ok = false;
+    QString m_error;
+};
+
+// The renames of a backup, noted in the program folder before the first temporary
+// file is made: "stage" while the copies are made (the next start removes them),
+// "commit" once both are synced (the next start puts them in place).
+struct Rename {
+    QString temp;
+    QString destination;
+};
+
+const char kPendingName[] = ".backup-pending";
+QString pendingPath(const QString& folder) { return QDir(folder).filePath(QLatin1String(kPendingName)); }
+
+// Only the "commit" note must outlive a power cut; a lost "stage" note costs no more
+// than temporary files left outside Back/.
+bool writePending(const QString& folder, const QByteArray& state, const QList<Rename>& renames, QString* error)
+{
+    const bool durable = state == "commit";
+    QByteArray text = "ashvel backup 1\n" + state + '\n';
+    for (const Rename& r : renames)
+        text += native(r.temp) + '\t' + native(r.destination) + '\n';
+    const QString path = pendingPath(folder), temp = path + QStringLiteral(".new");
+    const int fd = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = sysError(errno);
+        return false;
+    }
+    qsizetype written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + written, size_t(text.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    const bool ok = written == text.size() && (!durable || ::fsync(fd) == 0);
+    const int e = errno;
+    ::close(fd);
+    if (!ok) {
+        *error = sysError(e);
+        ::unlink(native(temp).constData());
+        return false;
+    }
+    if (durable)
+        done("sync file");
+    return renamePath(temp, path, error) && (!durable || syncPath(folder, true, error));
+}
+
+bool readPending(const QString& folder, QByteArray* state, QList<Rename>* renames)
+{
+    QFile f(pendingPath(folder));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    if (lines.size() < 2 || lines[0] != "ashvel backup 1")
+        return true; // unreadable: only removed
+    *state = lines[1];
+    for (int i = 2; i < lines.size(); ++i) {
+        const QList<QByteArray> parts = lines[i].split('\t');
+        if (parts.size() == 2)
+            renames->append({ QFile::decodeName(parts[0]), QFile::decodeName(parts[1]) });
+    }
+    return true;
+}
+
+bool removePending(const QString& folder, QString* error)
+{
+    if (::unlink(native(pendingPath(folder)).constData()) != 0) {
+        *error = sysError(errno);
+        return false;
+    }
+    // Not synced: a note that comes back after a power cut names temporary files
+    // that are gone, and the next start only removes it.
+    done("remove");
+    return true;
+}
+
+// A journal beside a file about to be replaced would be played into the new one.
+bool removeJournalsOf(const QString& path, QString* error)
+{
+    for (const char* suffix : { "-journal", "-wal", "-shm" }) {
+        const QByteArray p = native(path + QLatin1String(suffix));
+        if (::unlink(p.constData()) == 0)
+            done("remove");
+        else if (errno != ENOENT) {
+            *error = sysError(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool syncFolders(const QList<Rename>& renames, bool ofTemps, QString* error)
+{
+    QStringList folders;
+    for (const Rename& r : renames) {
+        const QString f = folderOf(ofTemps ? r.temp : r.destination);
+        if (!folders.contains(f))
+            folders << f;
+    }
+    for (const QString& f : folders)
+        if (!syncPath(f, true, error))
+            return false;
+    return true;
+}
+
+bool makeTemp(const QString& temp, const QString& destination, QString* error)
+{
+    struct stat st;
+    // A replaced file keeps who may read it; a new one is readable as cp would make it.
+    const mode_t mode = ::stat(native(destination).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const int fd = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = sysError(errno);
+        return false;
+    }
+    ::fchmod(fd, mode);
+    ::close(fd);
+    return true;
+}
+
+bool backupPair(const QString& folder, const QString& destination, QString* error, const Backup::Yield& yield)
+{
+    const QString companion = Backup::companionPath(destination);
+    if (isProgramFile(folder, destination) || isProgramFile(folder, companion)) {
+        *error = QStringLiteral("The backup would replace a database file of the program.");
+        return false;
+    }
+    for (const QString& path : { destination, companion }) {
+        if (QFileInfo(path).isDir()) {
+            *error = sysError(EISDIR);
+            return false;
+        }
+        if (path.contains(u'\n') || path.contains(u'\t')) {
+            *error = QStringLiteral("A file name with a line break or a tab cannot be used.");
+            return false;
+        }
+    }
+    if (!samePath(folder, ProgramFolder::path())) {
+        *error = QStringLiteral("The folder is not the one the program has open.");
+        return false;
+    }
+    QSqlDatabase db = Database::connection(error);
+    if (!db.isValid())
+        return false;
+    sqlite3* source = handleOf(db);
+    if (!source) {
+        *error = QStringLiteral("The connection is not an SQLite connection.");
+        return false;
+    }
+    const QList<Rename> renames { { tempBeside(destination), destination }, { tempBeside(companion), companion } };
+    // A program folder opened only for reading takes no note: the copies are still
+    // made and put in place, and their ids tell whether a pair is whole.
+    const bool noted = ::access(native(folder).constData(), W_OK) == 0;
+    if (noted && !writePending(folder, "stage", renames, error))
+        return false;
+
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = makeTemp(renames[0].temp, destination, error) && makeTemp(renames[1].temp, companion, error);
+    if (ok) {
+        ReadTransaction snapshot(db);
+        ok = snapshot.ok();
+        if (!ok)
+            *error = snapshot.error();
+        ok = ok && copySchema(source, DbSchemaName(DbFile::Main), renames[0].temp, id, error, yield)
+            && copySchema(source, DbSchemaName(DbFile::ThemeB), renames[1].temp, id, error, yield);
+        if (ok
+            && !(
+                onlyReading(source, DbSchemaName(DbFile::Main)) && onlyReading(source, DbSchemaName(DbFile::ThemeB)))) {
+            *error = QStringLiteral("The program's own connection wrote while the copy was made.");
+            ok = false;
+        }
+    }
+    ok = ok && syncPath(renames[0].temp, false, error) && syncPath(renames[1].temp, false, error)
+        && syncFolders(renames, true, error);
+    ok = ok && (!noted || writePending(folder, "commit", renames, error));
+    ok = ok && removeJournalsOf(destination, error) && removeJournalsOf(companion, error);
+    if (!ok || !renamePath(renames[0].temp, destination, error)) {
+        QString ignored;
+        for (const Rename& r : renames)
+            removeWithJournals(r.temp);
+        if (noted)
+            removePending(folder, &ignored);
+        return false;
+    }
+    // From here the next start finishes what a failure leaves.
+    return renamePath(renames[1].temp, companion, error) && syncFolders(renames, false, error)
+        && (!noted || removePending(folder, error));
 }
 
 bool hasSqliteHeader(const QString& path)
@@ -239,76 +659,191 @@ bool hasSqliteHeader(const QString& path)
     return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
-Backup::Refusal checkShape(const QString& path, const QStringList& tables, QString* detail)
+// The file holds every table the program makes for it, each with all its columns
+// and its rowid; id gets the backup id it carries ("" for none).
+Backup::Refusal checkShape(const QString& path, DbFile file, QString* detail, QString* id)
 {
     if (!QFileInfo(path).isFile())
         return Backup::Refusal::Missing;
     if (!hasSqliteHeader(path))
         return Backup::Refusal::NotDatabase;
-    OwnConnection db(path, true, 1000);
+    OwnConnection own(path);
+    if (!own.isOpen()) {
+        *detail = own.error();
+        return Backup::Refusal::Damaged;
+    }
     QStringList rows;
-    if (!db.isOpen() || !db.exec(QStringLiteral("PRAGMA integrity_check"), &rows) || rows != QStringList { "ok" }) {
-        *detail = rows.isEmpty() ? db.error() : rows.join(u'\n');
+    if (!own.exec(QStringLiteral("PRAGMA integrity_check"), &rows) || rows != QStringList { "ok" }) {
+        *detail = rows.isEmpty() ? own.error() : rows.join(u'\n');
         return Backup::Refusal::Damaged;
     }
-    QStringList have;
-    if (!db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), &have)) {
-        *detail = db.error();
-        return Backup::Refusal::Damaged;
+    const QList<ProgramFolderSetup::TableColumns>& expected = ProgramFolderSetup::createdColumns(file);
+    if (expected.isEmpty()) {
+        *detail = QStringLiteral("no tables known for %1").arg(DbFileName(file));
+        return Backup::Refusal::WrongShape;
     }
-    for (QString& t : have)
-        t = t.toLower();
-    for (const QString& t : tables) {
-        if (!have.contains(t.toLower())) {
-            *detail = t;
+    for (const ProgramFolderSetup::TableColumns& t : expected) {
+        QStringList sql;
+        own.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1' COLLATE NOCASE")
+                     .arg(t.table),
+            &sql);
+        if (sql.size() != 1 || sql[0].trimmed().startsWith(QStringLiteral("CREATE VIRTUAL"), Qt::CaseInsensitive)) {
+            *detail = t.table;
+            return Backup::Refusal::WrongShape;
+        }
+        QStringList have;
+        own.exec(QStringLiteral("SELECT lower(name) FROM pragma_table_info('%1')").arg(t.table), &have);
+        for (const QString& c : t.columns) {
+            if (!have.contains(c.toLower())) {
+                *detail = t.table + u'.' + c;
+                return Backup::Refusal::WrongShape;
+            }
+        }
+        if (!own.exec(QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(Database::quoted(t.table)))) {
+            *detail = t.table;
             return Backup::Refusal::WrongShape;
         }
     }
+    QStringList ids;
+    QStringList marker;
+    own.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = '%1' COLLATE NOCASE")
+                 .arg(Tables::BackupId::name),
+        &marker);
+    if (!marker.isEmpty())
+        own.exec(QStringLiteral("SELECT %1 FROM %2")
+                     .arg(Database::quoted(Tables::BackupId::Id), Database::quoted(Tables::BackupId::name)),
+            &ids);
+    *id = ids.size() == 1 ? ids[0] : QString();
     return Backup::Refusal::None;
 }
 
-QString mainPath(const QString& folder) { return QDir(folder).filePath(DbFileName(DbFile::Main)); }
-QString resultsPath(const QString& folder) { return QDir(folder).filePath(DbFileName(DbFile::ThemeB)); }
-
-bool isOtherProgramFile(const QString& folder, const QString& path)
-{
-    for (DbFile f : { DbFile::Theme, DbFile::ThemeB, DbFile::Logo }) {
-        const QString p = QDir(folder).filePath(DbFileName(f));
-        if (sameFile(p, path) || QFileInfo(p).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
-            return true;
+// The backup's files attached to the program's connection for one restore, and
+// detached again however it ends.
+class Attached {
+public:
+    Attached(QSqlDatabase db, const QString& path, const QString& schema, QString* error)
+        : m_db(db)
+        , m_schema(schema)
+    {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema));
+        q.addBindValue(path);
+        m_attached = q.exec();
+        if (!m_attached)
+            *error = q.lastError().text();
     }
+    ~Attached()
+    {
+        if (m_attached)
+            QSqlQuery(m_db).exec(QStringLiteral("DETACH DATABASE %1").arg(m_schema));
+    }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+    bool ok() const { return m_attached; }
+
+private:
+    QSqlDatabase m_db;
+    QString m_schema;
+    bool m_attached = false;
+};
+
+bool execAll(QSqlQuery& q, const QString& sql, QString* error)
+{
+    if (q.exec(sql))
+        return true;
+    *error = q.lastError().text() + QStringLiteral(" (") + sql.left(200) + u')';
     return false;
 }
 
-// Holds an exclusive lock on a database file: taken only when no other connection
-// of this program is reading or writing it, and kept while the file is replaced.
-class ExclusiveHold {
-public:
-    explicit ExclusiveHold(const QString& path)
-        : m_db(path, false, 1000)
-    {
-        m_held = m_db.isOpen() && m_db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    }
-    ~ExclusiveHold()
-    {
-        if (m_held)
-            m_db.exec(QStringLiteral("ROLLBACK"));
-    }
-    bool held() const { return m_held; }
-    QString error() const { return m_db.error(); }
-
-private:
-    OwnConnection m_db;
-    bool m_held = false;
-};
-
-bool leftoverJournal(const QString& path)
+// Every row of the program's tables of the backup in place of the live ones, in one
+// transaction across both files: SQLite's super-journal makes it all or nothing.
+bool replaceRows(const QString& source, bool withCompanion, QString* error)
 {
-    return QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal"));
+    QSqlDatabase db = Database::connection(error);
+    if (!db.isValid())
+        return false;
+    struct Part {
+        DbFile file;
+        QString schema;
+        QString path;
+    };
+    QList<Part> parts { { DbFile::Main, QStringLiteral("restored"), source } };
+    if (withCompanion)
+        parts.append({ DbFile::ThemeB, QStringLiteral("restoredb"), Backup::companionPath(source) });
+    std::vector<std::unique_ptr<Attached>> attached;
+    for (const Part& p : parts) {
+        attached.push_back(std::make_unique<Attached>(db, p.path, p.schema, error));
+        if (!attached.back()->ok() || !Database::useRollbackJournal(db, p.schema, QFileInfo(p.path).fileName(), error))
+            return false;
+    }
+    QSqlQuery q(db);
+    if (!execAll(q, QStringLiteral("BEGIN"), error))
+        return false;
+    bool ok = true;
+    if (withCompanion) {
+        // Checked again inside the transaction that reads the rows.
+        QStringList ids;
+        for (const Part& p : parts) {
+            ok = ok
+                && execAll(q,
+                    QStringLiteral("SELECT %1 FROM %2.%3")
+                        .arg(
+                            Database::quoted(Tables::BackupId::Id), p.schema, Database::quoted(Tables::BackupId::name)),
+                    error);
+            ids << ((ok && q.next()) ? q.value(0).toString() : QString());
+        }
+        if (ok && (ids[0].isEmpty() || ids[0] != ids[1])) {
+            *error = QStringLiteral("The results file is not of this backup.");
+            ok = false;
+        }
+    }
+    for (const Part& p : parts) {
+        const QString live = DbSchemaName(p.file);
+        // The program makes no triggers or views: none is left to act on the rows.
+        QStringList drops;
+        ok = ok
+            && execAll(q,
+                QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE type IN ('trigger', 'view')").arg(live),
+                error);
+        while (ok && q.next())
+            drops << QStringLiteral("DROP %1 %2.%3")
+                         .arg(q.value(0).toString().toUpper(), live, Database::quoted(q.value(1).toString()));
+        for (const QString& d : drops)
+            ok = ok && execAll(q, d, error);
+        for (const ProgramFolderSetup::TableColumns& t : ProgramFolderSetup::createdColumns(p.file)) {
+            QStringList cols;
+            for (const QString& c : t.columns)
+                cols << Database::quoted(c);
+            const QString list = cols.join(u',');
+            ok = ok && execAll(q, QStringLiteral("DELETE FROM %1.%2").arg(live, Database::quoted(t.table)), error)
+                && execAll(q,
+                    QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %4.%2 ORDER BY rowid")
+                        .arg(live, Database::quoted(t.table), list, p.schema),
+                    error);
+        }
+    }
+    if (ok && !q.exec(QStringLiteral("COMMIT"))) {
+        *error = q.lastError().text();
+        ok = false;
+    }
+    if (!ok)
+        q.exec(QStringLiteral("ROLLBACK"));
+    q.finish();
+    return ok;
+}
+
+void sweep(const QString& folder, const QRegularExpression& names)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (names.match(name).hasMatch())
+            ::unlink(native(dir.filePath(name)).constData());
 }
 }
 
 namespace Backup {
+void setStepHook(StepHook hook) { g_stepHook = hook; }
+
 QString companionPath(const QString& backupPath) { return backupPath + QStringLiteral(".skn"); }
 
 QString backFolder(const QString& programFolder) { return QDir(programFolder).filePath(QStringLiteral("Back")); }
@@ -318,7 +853,7 @@ bool ensureBackFolder(const QString& programFolder, QString* error)
     const QString back = backFolder(programFolder);
     if (QFileInfo(back).isDir())
         return true;
-    if (::mkdir(QFile::encodeName(back).constData(), 0777) != 0 && !QFileInfo(back).isDir()) {
+    if (::mkdir(native(back).constData(), 0777) != 0 && !QFileInfo(back).isDir()) {
         if (error)
             *error = sysError(errno);
         return false;
@@ -339,58 +874,46 @@ bool CopyFileInChunks(const QString& source, const QString& destination, QString
     return false;
 }
 
-bool CopyDatabase(const QString& source, const QString& destination, QString* error, const Yield& yield)
+bool backup(const QString& programFolder, const QString& destination, QString* error, const Yield& yield)
 {
-    QString err;
-    if (sameFile(source, destination))
+    if (sameFile(mainPath(programFolder), destination))
         return true;
-    StagedCopy staged;
-    if (stageDatabase(staged, source, destination, &err, yield) && staged.commit(&err))
+    QString err;
+    if (backupPair(programFolder, destination, &err, yield))
         return true;
     if (error)
         *error = err;
     return false;
 }
 
-bool backup(const QString& programFolder, const QString& destination, QString* error, const Yield& yield)
-{
-    QString err;
-    const QString main = mainPath(programFolder);
-    if (sameFile(main, destination))
-        return true;
-    const QString companion = companionPath(destination);
-    if (isOtherProgramFile(programFolder, destination) || isOtherProgramFile(programFolder, companion)
-        || sameFile(main, companion)) {
-        if (error)
-            *error = QStringLiteral("The backup would replace a database file of the program.");
-        return false;
-    }
-    // Both copies are staged before either is put in place.
-    StagedCopy mainCopy, resultsCopy;
-    if (!stageDatabase(mainCopy, main, destination, &err, yield)
-        || !stageDatabase(resultsCopy, resultsPath(programFolder), companion, &err, yield) || !mainCopy.commit(&err)
-        || !resultsCopy.commit(&err)) {
-        if (error)
-            *error = err;
-        return false;
-    }
-    return true;
-}
-
 Inspection inspect(const QString& programFolder, const QString& source)
 {
     Inspection r;
-    if (sameFile(mainPath(programFolder), source)) {
+    if (samePath(mainPath(programFolder), source) && QFileInfo(source).isFile()) {
         r.sameAsMain = true;
         return r;
     }
-    r.refusal = checkShape(source, FactsOf(DbFile::Main).tables, &r.detail);
+    if (isProgramFile(programFolder, source)) {
+        r.refusal = Refusal::ProgramFile;
+        return r;
+    }
+    QString mainId;
+    r.refusal = checkShape(source, DbFile::Main, &r.detail, &mainId);
     if (!r.ok())
         return r;
     const QString companion = companionPath(source);
     r.hasCompanion = QFileInfo(companion).isFile();
-    if (r.hasCompanion && checkShape(companion, FactsOf(DbFile::ThemeB).tables, &r.detail) != Refusal::None)
+    if (!r.hasCompanion)
+        return r;
+    if (isProgramFile(programFolder, companion)) {
+        r.refusal = Refusal::ProgramFile;
+        return r;
+    }
+    QString companionId;
+    if (checkShape(companion, DbFile::ThemeB, &r.detail, &companionId) != Refusal::None)
         r.refusal = Refusal::CompanionDamaged;
+    else if (mainId.isEmpty() || mainId != companionId)
+        r.refusal = Refusal::CompanionOfAnotherBackup;
     return r;
 }
 
@@ -409,61 +932,47 @@ RestoreResult restore(const QString& programFolder, const QString& source, const
     }
     if (!ensureBackFolder(programFolder, &r.error))
         return r;
-
-    // The program's own connection goes first; any other still open makes the
-    // exclusive lock fail, and then nothing is written.
-    Database::close();
-    const QString main = mainPath(programFolder);
-    const QString results = resultsPath(programFolder);
-    ExclusiveHold mainHold(main);
-    if (!mainHold.held()) {
-        r.error = mainHold.error();
-        return r;
-    }
-    std::unique_ptr<ExclusiveHold> resultsHold;
-    if (ins.hasCompanion) {
-        resultsHold = std::make_unique<ExclusiveHold>(results);
-        if (!resultsHold->held()) {
-            r.error = resultsHold->error();
-            return r;
-        }
-    }
-    if (leftoverJournal(main) || (ins.hasCompanion && leftoverJournal(results))) {
-        r.error = QStringLiteral("A journal of an unfinished write lies beside the database.");
-        return r;
-    }
-
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
     const QString kept = QDir(backFolder(programFolder)).filePath(QStringLiteral("Before restore %1.mdbB").arg(stamp));
-    // Under the exclusive lock the files are whole as they lie on disk.
-    if (!CopyFileInChunks(main, kept, &r.error, yield))
+    if (!backup(programFolder, kept, &r.error, yield))
         return r;
     r.keptMain = kept;
-    if (ins.hasCompanion) {
-        if (!CopyFileInChunks(results, companionPath(kept), &r.error, yield))
-            return r;
-        r.keptCompanion = companionPath(kept);
-    }
-
-    StagedCopy newMain, newResults;
-    if (!newMain.copy(source, main, &r.error, yield))
+    r.keptCompanion = companionPath(kept);
+    if (!replaceRows(source, ins.hasCompanion, &r.error))
         return r;
-    if (ins.hasCompanion && !newResults.copy(companionPath(source), results, &r.error, yield))
-        return r;
-    // What is put in place is checked again, not only what was chosen.
-    QString detail;
-    if (checkShape(newMain.tempPath(), FactsOf(DbFile::Main).tables, &detail) != Refusal::None
-        || (ins.hasCompanion
-            && checkShape(newResults.tempPath(), FactsOf(DbFile::ThemeB).tables, &detail) != Refusal::None)) {
-        r.error = QStringLiteral("The file changed while it was copied.");
-        return r;
-    }
-    if (!newMain.commit(&r.error))
-        return r;
-    // The subjects are back; a results file that cannot follow is told, not hidden.
     r.ok = true;
-    if (ins.hasCompanion)
-        r.companionRestored = newResults.commit(&r.error);
+    r.companionRestored = ins.hasCompanion;
     return r;
+}
+
+void finishInterruptedWork(const QString& programFolder)
+{
+    QByteArray state;
+    QList<Rename> renames;
+    QString ignored;
+    if (readPending(programFolder, &state, &renames)) {
+        for (const Rename& r : renames) {
+            if (state == "commit" && QFileInfo::exists(r.temp)) {
+                if (removeJournalsOf(r.destination, &ignored))
+                    renamePath(r.temp, r.destination, &ignored);
+            } else {
+                removeWithJournals(r.temp);
+            }
+        }
+        syncFolders(renames, false, &ignored);
+        removePending(programFolder, &ignored);
+    }
+    ::unlink(native(pendingPath(programFolder) + QStringLiteral(".new")).constData());
+    // Opening the files lets SQLite roll back a transaction a kill interrupted (a
+    // restore among them) and bring a file out of WAL; then the journals and
+    // super-journals no transaction needs go.
+    if (samePath(programFolder, ProgramFolder::path()))
+        Database::removeStaleJournals();
+    sweep(programFolder,
+        QRegularExpression(QStringLiteral(
+            "^\\.((DBAshvel\\.mdb|Theme\\.skn|ThemeB\\.skn|Logo\\.skn)\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?"
+            "|write-check-[A-Za-z0-9]{6})$")));
+    sweep(backFolder(programFolder),
+        QRegularExpression(QStringLiteral("^\\..+\\.mdbB(\\.skn)?\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?$")));
 }
 }

@@ -6,8 +6,12 @@
 // file ThemeB.skn as a companion "<backup>.skn", so a restore brings back each
 // subject's results with the subject.
 //
-// Every copy goes to a temporary file beside its destination, is synced and then
-// renamed over it: a failure or a killed program leaves the destination as it was.
+// A backup is one snapshot of both files, taken through SQLite on the program's own
+// connection under one read transaction, with one backup id written into both
+// copies. The copies are synced under temporary names and put in place by renames
+// that a note in the program folder lets the next start finish. A restore copies the
+// backup's rows into the live files in one transaction across both, so SQLite's
+// journals make it all or nothing.
 namespace Backup {
 // Runs before every chunk, so the window repaints and its clock keeps going.
 using Yield = std::function<void()>;
@@ -21,46 +25,64 @@ inline constexpr qint64 ChunkSize = 1024 * 1024;
 // false with a description, and the destination is unchanged.
 bool CopyFileInChunks(const QString& source, const QString& destination, QString* error, const Yield& yield = {});
 
-// The same, for a database file: the source is read under a read transaction of a
-// connection of its own, so no write can land half-way through the copy.
-bool CopyDatabase(const QString& source, const QString& destination, QString* error, const Yield& yield = {});
-
 // "<backup>.skn": the copy of ThemeB.skn that goes with a backup.
 QString companionPath(const QString& backupPath);
 // The folder the dialogs open in; made when missing.
 QString backFolder(const QString& programFolder);
 bool ensureBackFolder(const QString& programFolder, QString* error);
 
-// DBAshvel.mdb to destination, ThemeB.skn to its companion.
+// DBAshvel.mdb to destination, ThemeB.skn to its companion, as one snapshot. Fails
+// while the program's own connection is inside a write transaction.
 bool backup(const QString& programFolder, const QString& destination, QString* error, const Yield& yield = {});
 
 // Why a file may not replace the main database.
-enum class Refusal { None, Missing, NotDatabase, Damaged, WrongShape, CompanionDamaged };
+enum class Refusal {
+    None,
+    Missing,
+    NotDatabase,
+    Damaged,
+    WrongShape,
+    CompanionDamaged,
+    CompanionOfAnotherBackup, // the two files carry different backup ids, or none
+    ProgramFile, // a link to one of the program's own database files
+};
 
 struct Inspection {
     Refusal refusal = Refusal::None;
-    bool sameAsMain = false; // the chosen file is DBAshvel.mdb itself
+    bool sameAsMain = false; // the chosen path is DBAshvel.mdb itself
     bool hasCompanion = false;
     QString detail;
     bool ok() const { return refusal == Refusal::None; }
 };
 
 // A file of the program's own shape: an SQLite file whose integrity check passes
-// and which holds IDE, Answer and QU; a companion beside it must hold the tables
-// of ThemeB.skn and pass the same check.
+// and which holds every table the program makes with all its columns; a companion
+// beside it must be the same for ThemeB.skn and carry the same backup id. A file
+// in WAL mode is brought back to the rollback journal first (its log checkpointed).
 Inspection inspect(const QString& programFolder, const QString& source);
 
 struct RestoreResult {
     bool ok = false;
     Refusal refusal = Refusal::None; // set when the chosen file was refused
     bool companionRestored = false;
-    QString keptMain; // where the replaced DBAshvel.mdb was kept (in Back/)
+    QString keptMain; // the files as they were before, a backup in Back/
     QString keptCompanion;
     QString error;
 };
 
-// Closes the program's connection, keeps the files it replaces in Back/, then
-// replaces DBAshvel.mdb (and ThemeB.skn when the backup has its companion). Fails,
-// changing nothing, while another connection of this program holds a file open.
+// Keeps the live pair in Back/, then replaces the rows of DBAshvel.mdb (and of
+// ThemeB.skn when the backup has its companion) with the backup's, in one
+// transaction; the triggers and views the program does not make are dropped. Fails,
+// changing nothing, while another connection holds a file it must write.
 RestoreResult restore(const QString& programFolder, const QString& source, const Yield& yield = {});
+
+// Run at start before any window: finishes (or undoes) the renames of a backup
+// that was stopped half-way, lets SQLite roll back any interrupted transaction of
+// the live files, and removes the temporary copies of the program's own naming.
+void finishInterruptedWork(const QString& programFolder);
+
+// Tests stop the program at every step that makes a change durable (a sync, a
+// rename, a removal); the hook is told each one as it has been done.
+using StepHook = void (*)(const char* step);
+void setStepHook(StepHook hook);
 }

@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "data/Database.h"
@@ -14,7 +16,14 @@ private slots:
     void superJournals();
     void readOnlyFound_data();
     void readOnlyFound();
+    void walAtOpen_data();
+    void walAtOpen();
 };
+
+namespace {
+// Bytes 18 and 19 of the header: 1 for the rollback journal, 2 for WAL.
+QByteArray JournalBytes(const QString& path) { return ReadAll(path).mid(18, 2); }
+}
 
 void TestStartChecks::superJournals_data()
 {
@@ -23,6 +32,8 @@ void TestStartChecks::superJournals_data()
     QTest::addColumn<bool>("kept");
     QTest::newRow("its journals finished") << "DBAshvel.mdb-mj0A1B2C3D"
                                            << "" << false;
+    QTest::newRow("nine digits, as SQLite names them now") << "DBAshvel.mdb-mjB2E091945"
+                                                           << "" << false;
     QTest::newRow("lower-case digits") << "DBAshvel.mdb-mj00ff00ff"
                                        << "" << false;
     QTest::newRow("a journal still names it") << "DBAshvel.mdb-mj0A1B2C3D"
@@ -94,6 +105,71 @@ void TestStartChecks::readOnlyFound()
     // Nothing was changed by looking: the folder holds what it held.
     ro.reset();
     QCOMPARE(QDir(dir.path()).entryList({ "*-journal", ".write-check*" }, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestStartChecks::walAtOpen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("heldOpen"); // another connection keeps it open in WAL
+    QTest::newRow("main file, rows in its log") << "DBAshvel.mdb" << false;
+    QTest::newRow("results file, rows in its log") << "ThemeB.skn" << false;
+    QTest::newRow("main file held open") << "DBAshvel.mdb" << true;
+}
+
+// A file some other tool left in WAL mode: brought back to the rollback journal with
+// every row of its log, or refused with a message naming it while that cannot be done.
+void TestStartChecks::walAtOpen()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, heldOpen);
+    TestFolder folder;
+    const QString path = folder.file(file);
+    const QString table = file == "DBAshvel.mdb" ? "IDE" : "TIDE";
+    const QString name = QStringLiteral("wal-writer");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec("PRAGMA journal_mode = WAL") && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+        QVERIFY(q.exec("PRAGMA wal_autocheckpoint = 0"));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO %1 (Code) VALUES ('in the log')").arg(table)));
+        q.finish();
+        // The rows stand only in the log while the file is left as a crash leaves it.
+        QFile::copy(path, path + ".main");
+        QFile::copy(path + "-wal", path + ".wal");
+        if (!heldOpen) {
+            other.close();
+            QFile::remove(path);
+            QFile::rename(path + ".main", path);
+            QFile::rename(path + ".wal", path + "-wal");
+            QFile::remove(path + "-shm");
+            QCOMPARE(JournalBytes(path), QByteArray("\x02\x02"));
+        } else {
+            QVERIFY(q.exec("BEGIN") && q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table)) && q.next());
+        }
+        QString error;
+        const bool ok = Database::check(&error);
+        if (heldOpen) {
+            QVERIFY(!ok);
+            QVERIFY2(error.contains(file), qPrintable(error));
+            q.exec("ROLLBACK");
+            other.close();
+        } else {
+            QVERIFY2(ok, qPrintable(error));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    Database::close();
+    QFile::remove(path + ".main");
+    QFile::remove(path + ".wal");
+    if (heldOpen)
+        return;
+    QCOMPARE(JournalBytes(path), QByteArray("\x01\x01"));
+    QVERIFY(!QFile::exists(path + "-wal"));
+    QVERIFY(!QFile::exists(path + "-shm"));
+    QCOMPARE(folder.query(file, QStringLiteral("SELECT Code FROM %1").arg(table)), QStringList { "in the log" });
 }
 
 QTEST_MAIN(TestStartChecks)

@@ -1,11 +1,14 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "data/Database.h"
@@ -99,6 +102,65 @@ QString MakeBad(const TestFolder& f, const QString& kind)
     }
     return p;
 }
+
+// A copy of a database file in WAL mode whose new rows stand only in its log, as a
+// tool killed (or still running) leaves it.
+void WalCopy(const QString& source, const QString& destination, const QString& sql)
+{
+    const QString name = QStringLiteral("wal-maker");
+    QFile::copy(source, destination + ".tmp");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(destination + ".tmp");
+        if (!db.open())
+            qFatal("cannot open the WAL copy");
+        QSqlQuery q(db);
+        q.exec("PRAGMA journal_mode = WAL");
+        q.exec("PRAGMA wal_autocheckpoint = 0");
+        if (!q.exec(sql))
+            qFatal("%s", qPrintable(q.lastError().text()));
+        q.finish();
+        QFile::copy(destination + ".tmp", destination);
+        QFile::copy(destination + ".tmp-wal", destination + "-wal");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    for (const char* suffix : { ".tmp", ".tmp-wal", ".tmp-shm" })
+        QFile::remove(destination + suffix);
+}
+
+QStringList Column(const QString& path, const QString& sql)
+{
+    QStringList out;
+    const QString name = QStringLiteral("probe-column");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(sql);
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+void Exec(const QString& path, const QStringList& statements)
+{
+    const QString name = QStringLiteral("exec-on");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        db.open();
+        for (const QString& sql : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
 }
 
 class TestBackup : public QObject {
@@ -111,6 +173,10 @@ private slots:
     void copyFailuresLeaveDestination();
     void backupWithCompanion();
     void backupSkipsAnOpenWriteTransaction();
+    void backupFailsInsideTheProgramsOwnWrite();
+    void backupIsOneSnapshot_data();
+    void backupIsOneSnapshot();
+    void backupFromAReadOnlyFolder();
     void backupOntoItselfChangesNothing();
     void backupRefusesProgramFiles();
     void backFolderIsMade();
@@ -118,8 +184,13 @@ private slots:
     void restoreWithoutCompanion();
     void restoreRefuses_data();
     void restoreRefuses();
+    void restoreForeignPairs_data();
+    void restoreForeignPairs();
     void restoreOfItselfChangesNothing();
     void restoreRefusedWhileAnotherConnectionReads();
+    void killedAtEveryStep_data();
+    void killedAtEveryStep();
+    void startRemovesLeftovers();
     void killedMidway_data();
     void killedMidway();
 };
@@ -198,12 +269,42 @@ void TestBackup::backupWithCompanion()
     WriteFile(dst, Bytes(3000000)); // an older, longer backup of that name
     QString error;
     QVERIFY2(Backup::backup(f.path(), dst, &error), qPrintable(error));
-    QCOMPARE(ReadAll(dst), ReadAll(f.file("DBAshvel.mdb")));
-    QCOMPARE(ReadAll(Backup::companionPath(dst)), ReadAll(f.file("ThemeB.skn")));
+    QCOMPARE(TableRows(dst), TableRows(f.file("DBAshvel.mdb")));
+    QCOMPARE(TableRows(Backup::companionPath(dst)), TableRows(f.file("ThemeB.skn")));
     QCOMPARE(Codes(dst), QStringList { "101" });
+    // One id in both copies, none in the live files.
+    QVERIFY(!BackupIdOf(dst).isEmpty());
+    QCOMPARE(BackupIdOf(Backup::companionPath(dst)), BackupIdOf(dst));
+    QCOMPARE(BackupIdOf(f.file("DBAshvel.mdb")), QString());
+    QCOMPARE(Leftovers(f.file("Back")), QStringList());
+    QVERIFY(!QFile::exists(f.file(".backup-pending")));
 }
 
 void TestBackup::backupSkipsAnOpenWriteTransaction()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    const QString name = QStringLiteral("another-writer");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);
+        other.setDatabaseName(f.file("DBAshvel.mdb"));
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec("BEGIN IMMEDIATE"));
+        QVERIFY(q.exec("INSERT INTO IDE (Code) VALUES ('202')"));
+        const QString dst = f.file("mid-write.mdbB");
+        QString error;
+        QVERIFY2(Backup::backup(f.path(), dst, &error), qPrintable(error));
+        QCOMPARE(Codes(dst), QStringList { "101" });
+        QVERIFY(q.exec("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The program's own connection cannot read its committed state while it writes:
+// the backup fails and leaves nothing.
+void TestBackup::backupFailsInsideTheProgramsOwnWrite()
 {
     TestFolder f;
     AddSubject(f, "101");
@@ -213,11 +314,103 @@ void TestBackup::backupSkipsAnOpenWriteTransaction()
     QVERIFY(t.isActive());
     QSqlQuery q(db);
     QVERIFY(q.exec("INSERT INTO main.IDE (Code) VALUES ('202')"));
-    const QString dst = f.file("mid-write.mdbB");
+    const QString dst = f.file("Back/mid-write.mdbB");
+    QString error;
+    QVERIFY(!Backup::backup(f.path(), dst, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(dst));
+    QVERIFY(!QFile::exists(Backup::companionPath(dst)));
+    QCOMPARE(Leftovers(f.file("Back")), QStringList());
+    QVERIFY(!QFile::exists(f.file(".backup-pending")));
+    QVERIFY(t.commit());
+    QCOMPARE(Codes(f.file("DBAshvel.mdb")), (QStringList { "101", "202" }));
+}
+
+void TestBackup::backupIsOneSnapshot_data()
+{
+    QTest::addColumn<bool>("ownConnection");
+    QTest::newRow("another connection writes meanwhile") << false;
+    QTest::newRow("a window writes on the program's connection") << true;
+}
+
+// Between the steps of the copy the window is served, yet nothing written meanwhile
+// reaches either copy: both are one snapshot. A write begun on the program's own
+// connection cannot wait for the copy: then the backup fails and leaves nothing.
+void TestBackup::backupIsOneSnapshot()
+{
+    QFETCH(bool, ownConnection);
+    TestFolder f;
+    AddSubject(f, "101");
+    AddItems(f, 2000, 2000); // several steps
+    const QString name = QStringLiteral("window-writer");
+    int tries = 0, written = 0;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);
+        other.setDatabaseName(f.file("DBAshvel.mdb"));
+        other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        QVERIFY(other.open());
+        QSqlQuery(other).exec(QStringLiteral("ATTACH '%1' AS themeb").arg(f.file("ThemeB.skn")));
+        const QString dst = f.file("Back/snapshot.mdbB");
+        QString error;
+        const bool ok = Backup::backup(f.path(), dst, &error, [&] {
+            const QString code = QString::number(1000 + ++tries);
+            if (ownConnection) {
+                // A window's own transaction cannot begin inside the copy's...
+                {
+                    Transaction t;
+                    if (t.isActive())
+                        written += t.commit();
+                }
+                // ...and a statement of its own, without one, runs inside it.
+                if (tries == 1) {
+                    QSqlQuery q(Database::connection());
+                    q.exec(QStringLiteral("INSERT INTO main.IDE (Code) VALUES ('%1')").arg(code));
+                }
+                return;
+            }
+            QSqlQuery q(other);
+            if (q.exec("BEGIN IMMEDIATE")) {
+                q.exec(QStringLiteral("INSERT INTO main.IDE (Code) VALUES ('%1')").arg(code));
+                q.exec(QStringLiteral("INSERT INTO themeb.TIDE (Code) VALUES ('%1')").arg(code));
+                written += q.exec("COMMIT");
+                q.exec("ROLLBACK");
+            }
+        });
+        QCOMPARE(written, 0);
+        if (ownConnection) {
+            QVERIFY(!ok);
+            QVERIFY(!error.isEmpty());
+            QVERIFY(!QFile::exists(dst));
+            QVERIFY(!QFile::exists(Backup::companionPath(dst)));
+            QCOMPARE(Leftovers(f.file("Back")), QStringList());
+        } else {
+            QVERIFY2(ok, qPrintable(error));
+            QVERIFY(tries > 4);
+            QCOMPARE(Codes(dst), QStringList { "101" });
+            QCOMPARE(TableRows(Backup::companionPath(dst)), TableRows(f.file("ThemeB.skn")));
+            QCOMPARE(TableRows(dst), TableRows(f.file("DBAshvel.mdb")));
+        }
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    // The window's statement was not lost with the failed backup.
+    QCOMPARE(Codes(f.file("DBAshvel.mdb")), ownConnection ? (QStringList { "101", "1001" }) : QStringList { "101" });
+}
+
+// A program folder opened only for reading can still be backed up.
+void TestBackup::backupFromAReadOnlyFolder()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    const QString dst = f.file("Back/read-only.mdbB");
+    ReadOnlyPath ro(f.path());
+    if (!ro.ok())
+        QSKIP("this system cannot make a folder read-only");
     QString error;
     QVERIFY2(Backup::backup(f.path(), dst, &error), qPrintable(error));
     QCOMPARE(Codes(dst), QStringList { "101" });
-    t.rollback();
+    QVERIFY(!BackupIdOf(dst).isEmpty());
+    QCOMPARE(BackupIdOf(Backup::companionPath(dst)), BackupIdOf(dst));
 }
 
 void TestBackup::backupOntoItselfChangesNothing()
@@ -259,15 +452,16 @@ void TestBackup::restoreWithCompanion()
     QVERIFY(Backup::backup(f.path(), bak, nullptr));
     AddSubject(f, "202");
     QVERIFY(Database::connection().isValid()); // the program's own connection is open
-    const QByteArray mainBefore = ReadAll(f.file("DBAshvel.mdb"));
-    const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
+    const QStringList mainBefore = TableRows(f.file("DBAshvel.mdb"));
+    const QStringList resultsBefore = TableRows(f.file("ThemeB.skn"));
     const Backup::RestoreResult r = Backup::restore(f.path(), bak);
     QVERIFY2(r.ok, qPrintable(r.error));
     QVERIFY(r.companionRestored);
-    QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), ReadAll(bak));
-    QCOMPARE(ReadAll(f.file("ThemeB.skn")), ReadAll(Backup::companionPath(bak)));
-    QCOMPARE(ReadAll(r.keptMain), mainBefore);
-    QCOMPARE(ReadAll(r.keptCompanion), resultsBefore);
+    QCOMPARE(TableRows(f.file("DBAshvel.mdb")), TableRows(bak));
+    QCOMPARE(TableRows(f.file("ThemeB.skn")), TableRows(Backup::companionPath(bak)));
+    QCOMPARE(TableRows(r.keptMain), mainBefore);
+    QCOMPARE(TableRows(r.keptCompanion), resultsBefore);
+    QCOMPARE(BackupIdOf(r.keptCompanion), BackupIdOf(r.keptMain));
     QVERIFY(r.keptMain.startsWith(f.file("Back/")));
     QCOMPARE(f.query("ThemeB.skn", "SELECT Code FROM TIDE"), QStringList { "101" });
     QCOMPARE(Leftovers(f.path()), QStringList());
@@ -328,6 +522,116 @@ void TestBackup::restoreRefuses()
     QCOMPARE(QDir(f.file("Back")).entryList({ "Before*" }, QDir::Files), QStringList());
 }
 
+void TestBackup::restoreForeignPairs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("refusal"); // None: restored
+    QTest::newRow("both files in WAL, rows in their logs") << "wal" << int(Backup::Refusal::None);
+    QTest::newRow("results of another backup") << "other companion" << int(Backup::Refusal::CompanionOfAnotherBackup);
+    QTest::newRow("results without a backup id") << "plain companion" << int(Backup::Refusal::CompanionOfAnotherBackup);
+    QTest::newRow("results a link to the live file") << "linked companion" << int(Backup::Refusal::ProgramFile);
+    QTest::newRow("backup a link to the live file") << "linked main" << int(Backup::Refusal::ProgramFile);
+    QTest::newRow("right tables, wrong columns") << "wrong columns" << int(Backup::Refusal::WrongShape);
+    QTest::newRow("a column missing") << "column missing" << int(Backup::Refusal::WrongShape);
+    QTest::newRow("results with wrong columns") << "companion columns" << int(Backup::Refusal::CompanionDamaged);
+    QTest::newRow("triggers and views") << "triggers" << int(Backup::Refusal::None);
+}
+
+// Backups made or mixed by hand and by other tools: each restored whole or refused,
+// and a refusal leaves the live files byte for byte as they were.
+void TestBackup::restoreForeignPairs()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, refusal);
+    TestFolder f;
+    AddSubject(f, "old");
+    const QString made = f.file("Back/new.mdbB");
+    QString other = f.file("Back/other.mdbB");
+    {
+        TestFolder second;
+        AddSubject(second, "new");
+        QVERIFY(Backup::backup(second.path(), made, nullptr));
+        AddSubject(second, "newer");
+        QVERIFY(Backup::backup(second.path(), other, nullptr));
+    }
+    ProgramFolder::setPath(f.path());
+    QString bak = made;
+    const QString companion = Backup::companionPath(made);
+    QStringList mainRows = TableRows(made), resultRows = TableRows(companion);
+    if (kind == "wal") {
+        bak = f.file("Back/wal.mdbB");
+        WalCopy(made, bak, "INSERT INTO IDE (Code) VALUES ('logged')");
+        WalCopy(companion, Backup::companionPath(bak), "INSERT INTO TIDE (Code) VALUES ('logged')");
+        QVERIFY(QFileInfo(bak + "-wal").size() > 0);
+        // After the table's last row: the rows are listed table by table.
+        const auto after = [](QStringList& rows, const QString& table, const QString& row) {
+            qsizetype at = rows.size();
+            while (at > 0 && !rows[at - 1].startsWith(table + u'|'))
+                --at;
+            rows.insert(at, row);
+        };
+        after(mainRows, "IDE", "IDE|logged" + QString("|").repeated(22));
+        after(resultRows, "TIDE", "TIDE|logged" + QString("|").repeated(15));
+    } else if (kind == "other companion") {
+        QFile::remove(companion);
+        QFile::copy(Backup::companionPath(other), companion);
+    } else if (kind == "plain companion") {
+        QFile::remove(companion);
+        QFile::copy(f.file("ThemeB.skn"), companion);
+    } else if (kind == "linked companion") {
+        QFile::remove(companion);
+        QVERIFY(QFile::link(f.file("ThemeB.skn"), companion));
+    } else if (kind == "linked main") {
+        bak = f.file("Back/link.mdbB");
+        QVERIFY(QFile::link(f.file("DBAshvel.mdb"), bak));
+    } else if (kind == "wrong columns" || kind == "column missing") {
+        bak = f.file("Back/shape.mdbB");
+        QFile::copy(made, bak);
+        QFile::copy(companion, Backup::companionPath(bak));
+        if (kind == "wrong columns")
+            Exec(bak,
+                { "DROP TABLE IDE", "DROP TABLE Answer", "DROP TABLE QU", "CREATE TABLE IDE (x)",
+                    "CREATE TABLE Answer (x)", "CREATE TABLE QU (x)" });
+        else
+            Exec(bak, { "ALTER TABLE IDE DROP COLUMN Tahsil" });
+    } else if (kind == "companion columns") {
+        Exec(companion, { "DROP TABLE RIDE", "CREATE TABLE RIDE (Code TEXT)" });
+    } else if (kind == "triggers") {
+        Exec(made,
+            { "CREATE TRIGGER wipe AFTER INSERT ON IDE BEGIN DELETE FROM Answer; END",
+                "CREATE VIEW everyone AS SELECT * FROM IDE" });
+        Exec(companion, { "CREATE TRIGGER mark AFTER DELETE ON TIDE BEGIN INSERT INTO RIDE (Code) VALUES ('x'); END" });
+        // One the live file carries already: it must not fire on the restore's deletes.
+        f.exec("DBAshvel.mdb", "CREATE TRIGGER keep AFTER DELETE ON IDE BEGIN INSERT INTO QU (ID) VALUES ('x'); END");
+    }
+    const QByteArray mainBefore = ReadAll(f.file("DBAshvel.mdb"));
+    const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
+    QVERIFY(Database::connection().isValid());
+
+    const Backup::RestoreResult r = Backup::restore(f.path(), bak);
+    QCOMPARE(int(r.refusal), refusal);
+    QCOMPARE(r.ok, refusal == int(Backup::Refusal::None));
+    if (!r.ok) {
+        Database::close();
+        QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), mainBefore);
+        QCOMPARE(ReadAll(f.file("ThemeB.skn")), resultsBefore);
+        QCOMPARE(QDir(f.file("Back")).entryList({ "Before*" }, QDir::Files), QStringList());
+        return;
+    }
+    QVERIFY(r.companionRestored);
+    Database::close();
+    QCOMPARE(TableRows(f.file("DBAshvel.mdb")), mainRows);
+    QCOMPARE(TableRows(f.file("ThemeB.skn")), resultRows);
+    for (const char* live : { "DBAshvel.mdb", "ThemeB.skn" }) {
+        QCOMPARE(ReadAll(f.file(live)).mid(18, 2), QByteArray("\x01\x01")); // rollback journal
+        QCOMPARE(
+            Column(f.file(live), "SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view')"), QStringList());
+        QCOMPARE(Column(f.file(live), "PRAGMA journal_mode"), QStringList { "delete" });
+    }
+    QCOMPARE(
+        QDir(f.path()).entryList({ "*-wal", "*-shm", "*-journal", ".*" }, QDir::Files | QDir::Hidden), QStringList());
+}
+
 void TestBackup::restoreOfItselfChangesNothing()
 {
     TestFolder f;
@@ -361,6 +665,172 @@ void TestBackup::restoreRefusedWhileAnotherConnectionReads()
         other.close();
     }
     QSqlDatabase::removeDatabase("window-left-open");
+}
+
+namespace {
+// A pair of files as the tests compare them: rows, backup ids, whole or not.
+struct PairState {
+    QStringList main, results;
+    QString mainId, resultsId;
+    bool operator==(const PairState&) const = default;
+};
+
+PairState StateOf(const QString& main, const QString& results)
+{
+    return { TableRows(main), TableRows(results), BackupIdOf(main), BackupIdOf(results) };
+}
+
+QString Describe(const PairState& p)
+{
+    return QStringLiteral("%1 rows / %2 rows, ids %3 / %4")
+        .arg(p.main.size())
+        .arg(p.results.size())
+        .arg(p.mainId, p.resultsId);
+}
+
+// What a program folder holds under a name of a temporary or a journal.
+QStringList TemporaryNames(const QString& folder)
+{
+    QStringList out;
+    for (const QString& dir : { folder, folder + "/Back" })
+        for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (name.startsWith(u'.') || name.contains("-journal") || name.contains("-wal") || name.contains("-shm")
+                || name.contains("-mj"))
+                out << dir.mid(folder.size()) + u'/' + name;
+    return out;
+}
+
+struct StepRun {
+    bool killed = false;
+    QStringList steps;
+    QString output;
+};
+
+StepRun RunSteps(const QString& mode, const QString& folder, const QString& path, int killAt)
+{
+    Database::close();
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({ "--steps", mode, folder, path, QString::number(killAt) });
+    child.start();
+    child.waitForFinished(60000);
+    StepRun r;
+    r.output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    r.killed = child.exitStatus() == QProcess::CrashExit;
+    for (const QString& line : r.output.split(u'\n'))
+        if (line.startsWith("step "))
+            r.steps << line.section(u' ', 2);
+    return r;
+}
+}
+
+void TestBackup::killedAtEveryStep_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("backup over an older backup") << "backup";
+    QTest::newRow("restore") << "restore";
+}
+
+// A program killed after any step of a backup or a restore: after the next start both
+// pairs (the live files, and the backup written or the copy kept before a restore)
+// are each wholly as before or wholly as after, whole, and no temporary is left.
+void TestBackup::killedAtEveryStep()
+{
+    QFETCH(QString, mode);
+    int total = -1;
+    for (int killAt = 0; killAt <= total || total < 0; ++killAt) {
+        TestFolder f;
+        AddSubject(f, "old");
+        const QString main = f.file("DBAshvel.mdb"), results = f.file("ThemeB.skn");
+        QString path; // what the child backs up to or restores from
+        PairState before, after; // of the pair the child writes
+        if (mode == "backup") {
+            path = f.file("Back/pair.mdbB");
+            QVERIFY(Backup::backup(f.path(), path, nullptr));
+            AddSubject(f, "later");
+            before = StateOf(path, Backup::companionPath(path));
+            after = { TableRows(main), TableRows(results), {}, {} };
+        } else {
+            path = f.file("Back/new.mdbB");
+            {
+                TestFolder second;
+                AddSubject(second, "new");
+                QVERIFY(Backup::backup(second.path(), path, nullptr));
+            }
+            ProgramFolder::setPath(f.path());
+            before = { TableRows(main), TableRows(results), {}, {} };
+            after = StateOf(path, Backup::companionPath(path));
+            after.mainId = after.resultsId = QString();
+        }
+        const PairState source = StateOf(path, Backup::companionPath(path));
+        const PairState liveBefore = { TableRows(main), TableRows(results), {}, {} };
+
+        const StepRun run = RunSteps(mode, f.path(), path, killAt);
+        if (killAt == 0) {
+            QVERIFY2(!run.killed && run.output.contains("done"), qPrintable(run.output));
+            total = int(run.steps.size());
+            QVERIFY2(total > 8, qPrintable(run.output));
+            qInfo("%s: %d steps: %s", qPrintable(mode), total, qPrintable(run.steps.join(", ")));
+        } else {
+            QVERIFY2(run.killed, qPrintable(QStringLiteral("not killed at %1: %2").arg(killAt).arg(run.output)));
+        }
+        const QString at = QStringLiteral("killed after step %1 (%2)")
+                               .arg(killAt)
+                               .arg(killAt > 0 && killAt <= run.steps.size() ? run.steps[killAt - 1] : "none");
+
+        // The next start.
+        ProgramFolder::setPath(f.path());
+        Backup::finishInterruptedWork(f.path());
+        Database::close();
+        QVERIFY2(TemporaryNames(f.path()).isEmpty(), qPrintable(at + ": " + TemporaryNames(f.path()).join(", ")));
+
+        const PairState live = { TableRows(main), TableRows(results), {}, {} };
+        if (mode == "backup") {
+            QVERIFY2(live == liveBefore, qPrintable(at));
+            PairState written = StateOf(path, Backup::companionPath(path));
+            const bool old = written == before;
+            const bool fresh = !written.mainId.isEmpty() && written.mainId == written.resultsId
+                && written.mainId != before.mainId && written.main == after.main && written.results == after.results;
+            QVERIFY2(old || fresh, qPrintable(at + ": " + Describe(written)));
+            if (killAt == 0)
+                QVERIFY(fresh);
+        } else {
+            QVERIFY2(live == before || live == after, qPrintable(at + ": " + Describe(live)));
+            if (killAt == 0)
+                QVERIFY(live == after);
+            QVERIFY2(StateOf(path, Backup::companionPath(path)) == source, qPrintable(at));
+            // The copy kept before the restore: none yet, or the whole pair of the old files.
+            const QStringList kept = QDir(f.file("Back")).entryList({ "Before restore*" }, QDir::Files);
+            if (!kept.isEmpty()) {
+                QCOMPARE(kept.size(), 2);
+                const QString k = f.file("Back/" + kept[0]);
+                const PairState keptState = StateOf(k, Backup::companionPath(k));
+                QVERIFY2(keptState.main == liveBefore.main && keptState.results == liveBefore.results
+                        && !keptState.mainId.isEmpty() && keptState.mainId == keptState.resultsId,
+                    qPrintable(at + ": kept " + Describe(keptState)));
+            }
+        }
+    }
+}
+
+// What a kill leaves under the program's own temporary names goes at the next start;
+// the user's files stay.
+void TestBackup::startRemovesLeftovers()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    const QStringList leftovers { ".DBAshvel.mdb.Ab12Cd", ".ThemeB.skn.x9Y8z7", ".ThemeB.skn.x9Y8z7-journal",
+        ".DBAshvel.mdb.qwerty-wal", ".DBAshvel.mdb.qwerty-shm", ".write-check-AbCdEf", ".backup-pending.new",
+        "Back/.Ashvel.mdbB.a1b2c3", "Back/.Ashvel.mdbB.skn.a1b2c3", "Back/.Ashvel.mdbB.skn.a1b2c3-journal" };
+    const QStringList kept { "Back/notes.txt", "Back/.hidden", "Back/Ashvel.mdbB", ".profile", "DBAshvel.mdb.copy" };
+    for (const QString& name : leftovers + kept)
+        WriteFile(f.file(name), "x");
+    Backup::finishInterruptedWork(f.path());
+    for (const QString& name : leftovers)
+        QVERIFY2(!QFile::exists(f.file(name)), qPrintable(name));
+    for (const QString& name : kept)
+        QVERIFY2(QFile::exists(f.file(name)), qPrintable(name));
+    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
 }
 
 void TestBackup::killedMidway_data()
@@ -421,6 +891,91 @@ void TestBackup::killedMidway()
     }
 }
 
+// The killed program of killedAtEveryStep: every step that makes a change durable
+// is told on stdout, the program's own (syncs, renames, removals) and SQLite's (its
+// syncs and the deletions that commit a transaction); at step killAt it is killed.
+namespace Steps {
+int killAt = 0;
+int count = 0;
+
+void step(const char* what)
+{
+    std::printf("step %d %s\n", ++count, what);
+    std::fflush(stdout);
+    if (count == killAt)
+        ::raise(SIGKILL);
+}
+
+sqlite3_vfs* real = nullptr;
+sqlite3_vfs shim;
+struct Methods {
+    const sqlite3_io_methods* real = nullptr;
+    sqlite3_io_methods ours {};
+};
+Methods methods[8];
+
+int syncFile(sqlite3_file* f, int flags)
+{
+    for (Methods& m : methods) {
+        if (f->pMethods == &m.ours) {
+            const int rc = m.real->xSync(f, flags);
+            step("sqlite sync");
+            return rc;
+        }
+    }
+    return SQLITE_IOERR;
+}
+
+int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
+{
+    const int rc = real->xOpen(real, name, f, flags, outFlags);
+    if (rc != SQLITE_OK || !f->pMethods)
+        return rc;
+    for (Methods& m : methods) {
+        if (!m.real) {
+            m.real = f->pMethods;
+            m.ours = *f->pMethods;
+            m.ours.xSync = syncFile;
+        }
+        if (m.real == f->pMethods) {
+            f->pMethods = &m.ours;
+            return rc;
+        }
+    }
+    return rc;
+}
+
+int remove(sqlite3_vfs*, const char* name, int syncDir)
+{
+    const int rc = real->xDelete(real, name, syncDir);
+    step("sqlite delete");
+    return rc;
+}
+
+void install(int at)
+{
+    killAt = at;
+    real = sqlite3_vfs_find(nullptr);
+    shim = *real;
+    shim.zName = "steps";
+    shim.xOpen = open;
+    shim.xDelete = remove;
+    sqlite3_vfs_register(&shim, 1);
+    Backup::setStepHook(step);
+}
+}
+
+static int StepChild(const QString& mode, const QString& folder, const QString& path, int killAt)
+{
+    Steps::install(killAt);
+    ProgramFolder::setPath(folder);
+    QString error;
+    const bool ok = mode == "backup" ? Backup::backup(folder, path, &error)
+                                     : (error = Backup::restore(folder, path).error).isNull();
+    std::printf("%s %s\n", ok ? "done" : "failed", qPrintable(error));
+    return ok ? 0 : 1;
+}
+
 // The killed program: copies with a pause per chunk, telling each chunk on stdout.
 static int Child(const QString& mode, const QString& folder, const QString& path)
 {
@@ -438,6 +993,9 @@ static int Child(const QString& mode, const QString& folder, const QString& path
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    if (argc == 6 && QByteArray(argv[1]) == "--steps")
+        return StepChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+            QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toInt());
     if (argc == 5 && QByteArray(argv[1]) == "--child")
         return Child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     TestBackup t;

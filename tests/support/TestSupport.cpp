@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <functional>
 #include <unistd.h>
 
 TestFolder::TestFolder()
@@ -126,4 +127,59 @@ ReadOnlyPath::~ReadOnlyPath()
         QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), m_path });
     else
         QFile::setPermissions(m_path, QFile::permissions(m_path) | QFile::WriteOwner | QFile::WriteUser);
+}
+
+namespace {
+QStringList ReadRows(const QString& path, const std::function<void(QSqlDatabase&, QStringList&)>& read)
+{
+    QStringList out;
+    const QString name = QStringLiteral("rows-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!QFile::exists(path) || !db.open())
+            out << QStringLiteral("<unopened>");
+        else
+            read(db, out);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+}
+
+QStringList TableRows(const QString& path)
+{
+    return ReadRows(path, [](QSqlDatabase& db, QStringList& out) {
+        QSqlQuery check(db);
+        if (!check.exec(QStringLiteral("PRAGMA integrity_check")) || !check.next()
+            || check.value(0).toString() != QLatin1String("ok")) {
+            out << QStringLiteral("<damaged>");
+            return;
+        }
+        QSqlQuery tables(db);
+        tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+                                   "AND name <> 'AshvelBackup' ORDER BY name"));
+        while (tables.next()) {
+            const QString t = tables.value(0).toString();
+            QSqlQuery rows(db);
+            rows.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
+            while (rows.next()) {
+                QStringList cols { t };
+                for (int i = 0; i < rows.record().count(); ++i)
+                    cols << rows.value(i).toString();
+                out << cols.join(u'|');
+            }
+        }
+    });
+}
+
+QString BackupIdOf(const QString& path)
+{
+    const QStringList ids = ReadRows(path, [](QSqlDatabase& db, QStringList& out) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT Id FROM AshvelBackup")))
+            while (q.next())
+                out << q.value(0).toString();
+    });
+    return ids.size() == 1 && ids[0] != QLatin1String("<unopened>") ? ids[0] : QString();
 }

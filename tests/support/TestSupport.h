@@ -46,3 +46,10 @@ private:
     bool m_ok = false;
     bool m_immutable = false;
 };
+
+// Every row of every table of a database file but the backup id, table by table
+// in rowid order, each as "table|value|value..."; "<unopened>" or "<damaged>" say why
+// not. Two files with the same rows give the same list whatever their bytes.
+QStringList TableRows(const QString& path);
+// The backup id a file carries ("" for none).
+QString BackupIdOf(const QString& path);

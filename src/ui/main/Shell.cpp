@@ -3,6 +3,7 @@
 #include "ui/main/Launchers.h"
 #include "core/ProgramFolder.h"
 #include "data/Database.h"
+#include "services/Backup.h"
 #include "ui/common/Notices.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@ QString Shell::ReadOnlyMessage(bool folderReadOnly, const QStringList& files)
 
 Frm1* Shell::start()
 {
+    Backup::finishInterruptedWork(ProgramFolder::path());
     Frm1* w = showMain();
     if (!w)
         return nullptr;

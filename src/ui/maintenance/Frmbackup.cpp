@@ -1,5 +1,6 @@
 #include "ui/maintenance/Frmbackup.h"
 
+#include "core/BidiText.h"
 #include "core/Settings.h"
 #include "core/ShamsiDate.h"
 #include "core/Twips.h"
@@ -37,16 +38,23 @@ QString timeNow() { return QTime::currentTime().toString(u"h.mm"_s); }
 
 QString refusalText(Backup::Refusal r, const QString& file)
 {
+    const QString path = BidiText::ltr(file);
+    const QString companion = BidiText::ltr(Backup::companionPath(file));
     switch (r) {
     case Backup::Refusal::Missing:
-        return u"فايل «%1» پيدا نشد."_s.arg(file);
+        return u"فايل «%1» پيدا نشد."_s.arg(path);
     case Backup::Refusal::NotDatabase:
     case Backup::Refusal::WrongShape:
-        return u"فايل «%1» نسخه پشتيبان اين برنامه نيست."_s.arg(file);
+        return u"فايل «%1» نسخه پشتيبان اين برنامه نيست."_s.arg(path);
     case Backup::Refusal::Damaged:
-        return u"فايل «%1» آسيب ديده است."_s.arg(file);
+        return u"فايل «%1» آسيب ديده است."_s.arg(path);
     case Backup::Refusal::CompanionDamaged:
-        return u"فايل نتايج همراه اين نسخه پشتيبان («%1») آسيب ديده است."_s.arg(Backup::companionPath(file));
+        return u"فايل نتايج همراه اين نسخه پشتيبان («%1») آسيب ديده است."_s.arg(companion);
+    case Backup::Refusal::CompanionOfAnotherBackup:
+        return u"فايل نتايج کنار اين نسخه پشتيبان («%1») از همين نسخه پشتيبان نيست."_s.arg(companion);
+    case Backup::Refusal::ProgramFile:
+        return u"فايل «%1» يا فايل نتايج کنار آن، خود از فايل هاي بانک اطلاعاتي برنامه است و نسخه پشتيبان اين برنامه نيست."_s
+            .arg(path);
     case Backup::Refusal::None:
         break;
     }
@@ -272,8 +280,6 @@ void Frmbackup::runRestore()
             copyFailed(r.error);
         return;
     }
-    if (ins.hasCompanion && !r.companionRestored)
-        Notices::failure(this, u"آزمودني ها بازيابي شدند اما فايل نتايج جايگزين نشد."_s, r.error);
     Dialogs::message(this, u"بازيابي اطلاعات انجام شد"_s, title());
     finish();
 }

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -64,6 +66,7 @@ private slots:
     void restoreBringsBackAndEnds();
     void restoreWithoutResultsTellsFirst();
     void restoreRefusesAForeignFile();
+    void failedRestoreIsOneBox();
     void waysOut_data();
     void waysOut();
     void aCopyIsNotInterrupted();
@@ -129,8 +132,8 @@ void TestFrmbackup::backupWritesAndEnds()
     QCOMPARE(o.dialogs.texts(), QStringList { u"نسخه پشتيبان تهيه گرديد"_s });
     QCOMPARE(o.dialogs.shown[0].title, kTitle);
     QCOMPARE(o.ended->count(), 1);
-    QCOMPARE(ReadAll(path), ReadAll(o.folder.file("DBAshvel.mdb")));
-    QCOMPARE(ReadAll(Backup::companionPath(path)), ReadAll(o.folder.file("ThemeB.skn")));
+    QCOMPARE(TableRows(path), TableRows(o.folder.file("DBAshvel.mdb")));
+    QCOMPARE(TableRows(Backup::companionPath(path)), TableRows(o.folder.file("ThemeB.skn")));
 }
 
 void TestFrmbackup::existingBackup_data()
@@ -157,7 +160,10 @@ void TestFrmbackup::existingBackup()
     QCOMPARE(o.dialogs.shown[0].title, kTitle);
     QCOMPARE(o.dialogs.shown[1].text, replace ? u"نسخه پشتيبان تهيه گرديد"_s : u"عدم موفقيت در تهيه نسخه پشتيبان"_s);
     QCOMPARE(o.ended->count(), replace ? 1 : 0);
-    QCOMPARE(ReadAll(path), replace ? ReadAll(o.folder.file("DBAshvel.mdb")) : QByteArray(500000, 'o'));
+    if (replace)
+        QCOMPARE(TableRows(path), TableRows(o.folder.file("DBAshvel.mdb")));
+    else
+        QCOMPARE(ReadAll(path), QByteArray(500000, 'o'));
 }
 
 void TestFrmbackup::failedBackupSaysSoAndStays()
@@ -250,6 +256,41 @@ void TestFrmbackup::restoreRefusesAForeignFile()
     QCOMPARE(ReadAll(o.folder.file("DBAshvel.mdb")), before);
 }
 
+// A restore that cannot write (another connection keeps reading the file) tells its
+// failure once, shows no success and changes nothing.
+void TestFrmbackup::failedRestoreIsOneBox()
+{
+    Open o;
+    AddSubject(o.folder, "101");
+    QVERIFY(Backup::ensureBackFolder(o.folder.path(), nullptr));
+    const QString bak = o.folder.file("Back/one.mdbB");
+    QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
+    AddSubject(o.folder, "202");
+    const QByteArray mainBefore = ReadAll(o.folder.file("DBAshvel.mdb"));
+    const QByteArray resultsBefore = ReadAll(o.folder.file("ThemeB.skn"));
+    const QString name = u"window-left-open"_s;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        other.setDatabaseName(o.folder.file("ThemeB.skn"));
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec(u"BEGIN"_s) && q.exec(u"SELECT count(*) FROM TIDE"_s) && q.next());
+        o.box("Text2")->setText(bak);
+        o.dialogs.buttons.enqueue(QMessageBox::Yes);
+        o.click("VisualButtonEx3");
+        q.exec(u"ROLLBACK"_s);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    const QStringList texts = o.dialogs.texts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(texts[1].startsWith(u"اشکال در ايجاد نسخه پشتيباني\r\n"_s));
+    QCOMPARE(o.ended->count(), 0);
+    QVERIFY(o.w->isVisible());
+    QCOMPARE(ReadAll(o.folder.file("DBAshvel.mdb")), mainBefore);
+    QCOMPARE(ReadAll(o.folder.file("ThemeB.skn")), resultsBefore);
+}
+
 void TestFrmbackup::waysOut_data()
 {
     QTest::addColumn<QString>("way");
@@ -301,7 +342,7 @@ void TestFrmbackup::aCopyIsNotInterrupted()
     QVERIFY(wasCopying);
     QCOMPARE(o.dialogs.texts(), QStringList { u"نسخه پشتيبان تهيه گرديد"_s });
     QCOMPARE(o.ended->count(), 1);
-    QCOMPARE(ReadAll(path), ReadAll(o.folder.file("DBAshvel.mdb")));
+    QCOMPARE(TableRows(path), TableRows(o.folder.file("DBAshvel.mdb")));
 }
 
 void TestFrmbackup::help()

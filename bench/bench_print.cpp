@@ -131,7 +131,7 @@ BENCHMARK(BM_Reference_PictureOnPdfPage)->Unit(benchmark::kMillisecond);
 class Answering : public DialogSeam {
 public:
     QString path;
-    QList<RenderDocument> previews;
+    QList<std::shared_ptr<const Reports::Report>> previews;
     QMessageBox::StandardButton message(QWidget*, const QString&, const QString&, QMessageBox::Icon,
         QMessageBox::StandardButtons, QMessageBox::StandardButton) override
     {
@@ -139,7 +139,10 @@ public:
     }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return path; }
     bool openUrl(const QUrl&) override { return true; }
-    void printPreview(QWidget*, const QString&, const RenderDocument& render) override { previews << render; }
+    void printPreview(QWidget*, const QString&, std::shared_ptr<const Reports::Report> report) override
+    {
+        previews << report;
+    }
 };
 
 // A program folder with one scored subject and its raw-score window, open.
@@ -199,7 +202,8 @@ void BM_PrintFromWindow(benchmark::State& state)
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        open.dialogs.previews.first()(&printer);
+        Reports::setUpPrinter(printer, *open.dialogs.previews.first());
+        Reports::render(*open.dialogs.previews.first(), &printer);
     }
 }
 BENCHMARK(BM_PrintFromWindow)->Unit(benchmark::kMillisecond);

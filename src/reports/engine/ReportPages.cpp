@@ -334,8 +334,11 @@ public:
         const Start& start = m_starts.at(index);
         const qint64 next = index + 1 < m_starts.size() ? m_starts.at(index + 1).place : m_end;
         if (m_rows) {
+            // The rows from the page's first to the one the next page goes on with.
             const int first = rowAt(start.place);
-            const int last = std::min(m_rowCount, rowAt(next) + 1);
+            const bool shared = !m_starts.value(index + 1).cuts.isEmpty()
+                || (next >= m_detailStart && next < m_detailEnd && (next - m_detailStart) % m_details.size() > 0);
+            const int last = std::min(m_rowCount, rowAt(next) + (shared ? 1 : 0));
             if (last > first && !m_rows->fetch(first, last - first, error))
                 return false;
         }
@@ -359,6 +362,10 @@ public:
                 walk.placePageHeader();
                 continue;
             }
+            // A row that goes on the next page is not read for this one.
+            if (const double height = fixedHeightAt(place);
+                height > 0 && walk.y + height > m_bottom + Eps && walk.y > walk.contentStart + Eps)
+                break;
             QVector<double> cuts;
             if (!walk.place(bandAt(place, cache), place, cuts))
                 break;
@@ -475,7 +482,7 @@ private:
                 continue;
             }
             if (place >= m_detailStart && place < m_detailEnd) {
-                const double height = m_fixedHeights.at(int((place - m_detailStart) % m_details.size()));
+                const double height = fixedHeightAt(place);
                 if (height > 0) {
                     if (walk.y + height <= m_bottom + Eps) {
                         walk.y += height;
@@ -510,6 +517,14 @@ private:
             walk.place(bandAt(place, cache), place, cuts);
         }
         return true;
+    }
+
+    // The height of the detail section at the place when its rows cannot change it; else -1.
+    double fixedHeightAt(qint64 place) const
+    {
+        if (place < m_detailStart || place >= m_detailEnd)
+            return -1;
+        return m_fixedHeights.at(int((place - m_detailStart) % m_details.size()));
     }
 
     // The row a place belongs to: 0 before the details, the row count after them.

@@ -229,6 +229,12 @@ PrintPreview::PrintPreview(std::shared_ptr<const Reports::Report> report, const 
     QToolButton* pdf = addButton("SavePdf", u"ذخيره PDF"_s, u"ذخيره گزارش در فايل PDF"_s);
     QToolButton* closeButton = addButton("ClosePreview", u"بستن"_s, u"بستن پيش‌نمايش (Esc)"_s);
 
+    // The toolbar's own button for what does not fit in a narrow window.
+    if (auto* more = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s)) {
+        more->setAccessibleName(u"ابزارهاي بيشتر"_s);
+        more->setToolTip(u"ابزارهايي که در پهناي پنجره جا نشده‌اند"_s);
+    }
+
     m_view = new PageView(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -332,14 +332,17 @@ public:
             return false;
         }
         const Start& start = m_starts.at(index);
-        const qint64 next = index + 1 < m_starts.size() ? m_starts.at(index + 1).place : m_end;
+        const bool last = index + 1 == m_starts.size();
+        const qint64 next = last ? m_end : m_starts.at(index + 1).place;
+        // The band the next page starts with is on this page too when it was cut.
+        const bool nextCut = !last && !m_starts.at(index + 1).cuts.isEmpty();
         if (m_rows) {
             // The rows from the page's first to the one the next page goes on with.
             const int first = rowAt(start.place);
-            const bool shared = !m_starts.value(index + 1).cuts.isEmpty()
+            const bool shared = nextCut
                 || (next >= m_detailStart && next < m_detailEnd && (next - m_detailStart) % m_details.size() > 0);
-            const int last = std::min(m_rowCount, rowAt(next) + (shared ? 1 : 0));
-            if (last > first && !m_rows->fetch(first, last - first, error))
+            const int end = std::min(m_rowCount, rowAt(next) + (shared ? 1 : 0));
+            if (end > first && !m_rows->fetch(first, end - first, error))
                 return false;
         }
         LayoutCache cache;
@@ -357,15 +360,14 @@ public:
                 place = m_end;
             ++place;
         }
-        for (; place < m_end; ++place) {
+        // The first pass found where the next page starts: a band that goes there
+        // whole is neither laid out nor read for this page.
+        const qint64 stop = nextCut ? m_end : next;
+        for (; place < stop; ++place) {
             if (place == m_firstHeader) {
                 walk.placePageHeader();
                 continue;
             }
-            // A row that goes on the next page is not read for this one.
-            if (const double height = fixedHeightAt(place);
-                height > 0 && walk.y + height > m_bottom + Eps && walk.y > walk.contentStart + Eps)
-                break;
             QVector<double> cuts;
             if (!walk.place(bandAt(place, cache), place, cuts))
                 break;

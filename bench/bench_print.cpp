@@ -493,6 +493,23 @@ void BM_ListToPdf(benchmark::State& state)
 }
 BENCHMARK(BM_ListToPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// What the list's rows cost alone: every row read a page (34 rows) at a time.
+void BM_ListRowsByPage(benchmark::State& state)
+{
+    UseFolder(ListFolder());
+    for (auto _ : state) {
+        SubjectListSource source;
+        QString error;
+        QVector<SubjectRecord> rows;
+        if (!source.open(nullptr, &error))
+            state.SkipWithError("not opened");
+        for (int first = 0; first < source.count(); first += 34)
+            if (!source.read(first, 34, &rows, &error))
+                state.SkipWithError("not read");
+    }
+}
+BENCHMARK(BM_ListRowsByPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void BM_Reference_BareListToPdf(benchmark::State& state)
 {
     const QString folder = ListFolder();

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -32,24 +33,44 @@ bool SubjectListSource::read(int first, int n, QVector<SubjectRecord>* out, QStr
     out->clear();
     first = std::clamp(first, 0, count());
     n = std::clamp(n, 0, count() - first);
+    out->resize(n);
+    if (n == 0)
+        return true;
     namespace I = Tables::IDE;
-    QStringList fields = { Database::quoted(Tables::Code), Database::quoted(I::Group) };
+    // One statement for a page's rows: a fixed number of marks, the unused ones NULL.
+    constexpr int Marks = 64;
+    QStringList fields = { QStringLiteral("rowid"), Database::quoted(Tables::Code) };
     for (QLatin1String f : I::Results)
         fields << Database::quoted(f);
-    QSqlQuery* q = m_statements.get(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                        .arg(fields.join(u','), Database::qualifiedTable(DbFile::Main, I::name)),
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), Marks);
+    QSqlQuery* q = m_statements.get(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+                                        .arg(fields.join(u','), Database::qualifiedTable(DbFile::Main, I::name),
+                                            marks.join(u',')),
         error);
-    out->resize(n);
-    for (int i = 0; i < n; ++i) {
-        SubjectRecord& r = (*out)[i];
-        r.rowid = m_rowids.at(first + i);
-        if (!m_statements.run(q, { r.rowid }, error)) {
+    QHash<qint64, int> at;
+    for (int done = 0; done < n; done += Marks) {
+        at.clear();
+        QVariantList binds;
+        binds.reserve(Marks);
+        for (int i = done; i < std::min(n, done + Marks); ++i) {
+            const qint64 rowid = m_rowids.at(first + i);
+            (*out)[i].rowid = rowid;
+            at.insert(rowid, i);
+            binds << rowid;
+        }
+        while (binds.size() < Marks)
+            binds << QVariant(QMetaType(QMetaType::LongLong));
+        if (!m_statements.run(q, binds, error)) {
             out->clear();
             return false;
         }
-        if (q->next()) {
-            r.identity.code = q->value(0).toString();
-            r.group = q->value(1).toString();
+        while (q->next()) {
+            const auto found = at.constFind(q->value(0).toLongLong());
+            if (found == at.constEnd())
+                continue;
+            SubjectRecord& r = (*out)[found.value()];
+            r.identity.code = q->value(1).toString();
             for (int k = 0; k < 13; ++k)
                 r.results[size_t(k)] = q->value(2 + k).toString();
         }

@@ -15,8 +15,8 @@ public:
     // stored order.
     bool open(const QString* group, QString* error);
     int count() const { return int(m_rowids.size()); }
-    // Code and results of the rows [first, first + n) of the list, in its order; a
-    // row deleted since the list was made reads "".
+    // Code and results (SOM .. PSDI, Other) of the rows [first, first + n) of the
+    // list, in its order; a row deleted since the list was made reads "".
     bool read(int first, int n, QVector<SubjectRecord>* out, QString* error);
 
 private:

@@ -259,9 +259,8 @@ namespace {
         return band.height > Eps ? band.height : -1;
     }
 
-    // Laid-out texts are kept while a page is laid out; a first pass over a long list
-    // lets them go now and then.
-    constexpr int CacheLimit = 4096;
+    // Laid-out texts are kept from page to page, and let go when there are this many.
+    constexpr int CacheLimit = 8192;
     constexpr int FetchChunk = 256;
 
 }
@@ -345,7 +344,10 @@ public:
             if (end > first && !m_rows->fetch(first, end - first, error))
                 return false;
         }
-        LayoutCache cache;
+        // Texts laid out for earlier pages serve again: a list repeats its values.
+        if (m_texts.size() > CacheLimit)
+            m_texts.clear();
+        LayoutCache& cache = m_texts;
         Walk walk(*this, out);
         if (index > 0)
             walk.placePageHeader();
@@ -554,6 +556,7 @@ private:
     double m_pageHeight;
     QVector<const Section*> m_reportHeaders, m_pageHeaders, m_details, m_pageFooters, m_reportFooters;
     LayoutCache m_kept; // the page header's and footer's texts, on every page
+    LayoutCache m_texts; // texts of the pages laid out lately
     QVector<Band> m_pageHeader, m_pageFooter;
     double m_footerHeight = 0;
     double m_bottom = 0;

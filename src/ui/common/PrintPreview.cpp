@@ -33,8 +33,11 @@ namespace {
 constexpr int Gap = 12; // pixels around and between the pages
 constexpr double MinZoom = 0.1, MaxZoom = 5, ZoomStep = 1.25;
 constexpr double PixelsPerPoint = 96.0 / 72.0;
-// Pictures of pages kept for scrolling back: a few pages at any zoom.
+// Pictures of pages kept for scrolling back: a few pages. A page whose picture would
+// be larger (zoomed far in) is painted straight into the window, the part shown only.
 constexpr qsizetype ImageBudget = 48 * 1024 * 1024;
+constexpr qsizetype LargestPicture = 16 * 1024 * 1024;
+constexpr int PagesKept = 8; // laid-out pages kept, for repaints of the pages shown
 }
 
 // The pages one under another; draws those that the viewport shows.
@@ -109,12 +112,14 @@ protected:
             updateRanges();
     }
 
-    void scrollContentsBy(int, int) override { viewport()->update(); }
+    void scrollContentsBy(int dx, int dy) override { viewport()->scroll(dx, dy); }
 
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(viewport());
         const QSize page = pagePixels();
+        const qreal ratio = devicePixelRatioF();
+        const bool direct = qsizetype(page.width() * ratio) * qsizetype(page.height() * ratio) * 4 > LargestPicture;
         const int slot = page.height() + Gap;
         const int x = pageLeft(page.width());
         const int top = verticalScrollBar()->value();
@@ -126,7 +131,17 @@ protected:
             if (!target.intersects(shown))
                 continue;
             painter.fillRect(target.translated(3, 3), palette().color(QPalette::Shadow));
-            painter.drawImage(target.topLeft(), image(i, page));
+            if (!direct) {
+                painter.drawImage(target.topLeft(), image(i, page));
+                continue;
+            }
+            const QRect part = target.intersected(shown);
+            painter.fillRect(part, Qt::white);
+            painter.save();
+            painter.setClipRect(part);
+            painter.translate(target.topLeft());
+            m_preview->paintOn(painter, i, page);
+            painter.restore();
         }
     }
 
@@ -181,6 +196,7 @@ PrintPreview::PrintPreview(std::shared_ptr<const Reports::Report> report, const 
     // Set up once: what the user then chooses in the page set-up or the printer
     // dialog stays for every page shown and printed.
     Reports::setUpPrinter(m_printer, *m_report);
+    m_pages.setMaxCost(PagesKept);
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(u"PreviewTools"_s);
@@ -313,6 +329,7 @@ void PrintPreview::showBeside(QWidget* owner)
 void PrintPreview::layOut()
 {
     const Reports::PageFrame frame = Reports::pageFrame(*m_report, &m_printer);
+    m_pages.clear();
     m_pagination = std::make_unique<Reports::Pagination>(*m_report, frame.heightTwips);
     QString error;
     m_pageCount = frame.heightTwips > 0 ? m_pagination->pageCount(&error) : -1;
@@ -405,25 +422,43 @@ QImage PrintPreview::pageImage(int index, const QSize& pixels, qreal ratio)
     QImage image((QSizeF(pixels) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
-    Reports::Page page;
+    QPainter painter(&image);
+    paintOn(painter, index, pixels);
+    return image;
+}
+
+const Reports::Page* PrintPreview::laidOutPage(int index)
+{
+    if (const Reports::Page* kept = m_pages.object(index))
+        return kept;
+    auto page = std::make_unique<Reports::Page>();
     QString error;
-    if (!m_pagination->page(index, &page, &error)) {
+    if (!m_pagination->page(index, page.get(), &error)) {
         tellPagesNotRead(error);
-        return image;
+        return nullptr;
     }
+    const Reports::Page* made = page.get();
+    m_pages.insert(index, page.release());
+    return made;
+}
+
+void PrintPreview::paintOn(QPainter& painter, int index, const QSize& pixels)
+{
+    const Reports::Page* page = laidOutPage(index);
+    if (!page)
+        return;
     const QPageLayout layout = m_printer.pageLayout();
     const QRectF paper = layout.fullRectPoints();
     const QRectF paint = layout.paintRectPoints();
     const double perPoint = pixels.width() / paper.width(); // device-independent pixels
-    QPainter painter(&image);
+    painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter.translate(paint.left() * perPoint, paint.top() * perPoint);
     const double scale = paint.width() * perPoint / std::max(1, m_report->width());
     painter.scale(scale, scale);
-    Reports::paintPage(painter, page);
-    painter.end();
+    Reports::paintPage(painter, *page);
+    painter.restore();
     emit pagePainted(index);
-    return image;
 }
 
 void PrintPreview::tellPagesNotRead(const QString& detail)

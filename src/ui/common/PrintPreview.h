@@ -1,4 +1,5 @@
 #pragma once
+#include <QCache>
 #include <QPrinter>
 #include <QWidget>
 #include <memory>
@@ -10,6 +11,7 @@ class QToolButton;
 namespace Reports {
 class Pagination;
 class Report;
+struct Page;
 }
 
 // The program's print preview of a report: the pages are laid out and painted when
@@ -69,6 +71,11 @@ private:
     void setZoomAndFit(double zoom, Fit fit);
     void applyFit(); // the fit chosen, again for the window's new size
     QImage pageImage(int index, const QSize& pixels, qreal ratio);
+    // Lays out the page (or takes it as laid out before); nullptr, told once, when its
+    // rows cannot be read.
+    const Reports::Page* laidOutPage(int index);
+    // The page at `pixels` size, its top-left corner at the painter's origin.
+    void paintOn(QPainter& painter, int index, const QSize& pixels);
     void tellPagesNotRead(const QString& detail);
     bool printOn(QPrinter* printer, QString* error);
     QToolButton* addButton(const char* name, const QString& text, const QString& tip);
@@ -76,6 +83,7 @@ private:
     std::shared_ptr<const Reports::Report> m_report;
     QPrinter m_printer { QPrinter::HighResolution };
     std::unique_ptr<Reports::Pagination> m_pagination;
+    QCache<int, Reports::Page> m_pages;
     int m_pageCount = 1;
     int m_current = 0;
     double m_zoom = 1;

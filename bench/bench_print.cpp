@@ -393,8 +393,8 @@ protected:
             p.setFont(QFont(u"B Nazanin"_s, 9, QFont::Bold));
             const int columns = 14, cell = m_page.width() / (columns + 1), rowHeight = m_page.height() / 40;
             for (int c = 0; c < columns; ++c)
-                p.drawText(QRect(m_page.width() - (c + 1) * cell, 3 * rowHeight, cell, rowHeight), Qt::AlignCenter,
-                    u"SOM"_s);
+                p.drawText(
+                    QRect(m_page.width() - (c + 1) * cell, 3 * rowHeight, cell, rowHeight), Qt::AlignCenter, u"SOM"_s);
             for (int row = 0; q.next(); ++row) {
                 const int y = (4 + row) * rowHeight;
                 p.drawText(QRect(m_page.width() - cell, y, cell, rowHeight), Qt::AlignCenter, QString::number(row + 1));
@@ -474,8 +474,8 @@ bool BareListToPdf(const QString& folder, const QString& pdf)
             const int y = (1 + line) * rowHeight;
             p.drawText(QRect(page.width() - cell, y, cell, rowHeight), Qt::AlignCenter, QString::number(row + 1));
             for (int c = 0; c < 13; ++c)
-                p.drawText(QRect(page.width() - (c + 2) * cell, y, cell, rowHeight), Qt::AlignCenter,
-                    q.value(c).toString());
+                p.drawText(
+                    QRect(page.width() - (c + 2) * cell, y, cell, rowHeight), Qt::AlignCenter, q.value(c).toString());
             p.drawLine(0, y + rowHeight, page.width(), y + rowHeight);
         }
     }

@@ -44,9 +44,9 @@ bool SubjectListSource::read(int first, int n, QVector<SubjectRecord>* out, QStr
         fields << Database::quoted(f);
     QStringList marks;
     marks.fill(QStringLiteral("?"), Marks);
-    QSqlQuery* q = m_statements.get(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                                        .arg(fields.join(u','), Database::qualifiedTable(DbFile::Main, I::name),
-                                            marks.join(u',')),
+    QSqlQuery* q = m_statements.get(
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+            .arg(fields.join(u','), Database::qualifiedTable(DbFile::Main, I::name), marks.join(u',')),
         error);
     QHash<qint64, int> at;
     for (int done = 0; done < n; done += Marks) {

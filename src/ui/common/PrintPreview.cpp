@@ -64,7 +64,8 @@ public:
     {
         const QSizeF paper = m_preview->m_printer.pageLayout().fullRectPoints().size();
         const double f = m_preview->m_zoom * PixelsPerPoint;
-        return QSize(std::max(1, int(std::lround(paper.width() * f))), std::max(1, int(std::lround(paper.height() * f))));
+        return QSize(
+            std::max(1, int(std::lround(paper.width() * f))), std::max(1, int(std::lround(paper.height() * f))));
     }
 
     // The zoom at which a page fills the viewport's width, or the whole viewport.
@@ -221,7 +222,8 @@ PrintPreview::PrintPreview(std::shared_ptr<const Reports::Report> report, const 
     m_next = addButton("NextPage", u"صفحه بعد"_s, u"رفتن به صفحه بعد (PgDn)"_s);
     m_last = addButton("LastPage", u"صفحه آخر"_s, u"رفتن به صفحه آخر (End)"_s);
     bar->addSeparator();
-    m_zoomOut = addButton("ZoomOut", u"کوچک‌نمايي"_s, u"کوچک‌تر نشان دادن صفحه (Ctrl+-)"_s);
+    m_zoomOut
+        = addButton("ZoomOut", u"کوچک‌نمايي"_s, u"کوچک‌تر نشان دادن صفحه (Ctrl+-)"_s);
     m_zoomBox = new QSpinBox(bar);
     m_zoomBox->setObjectName(u"ZoomPercent"_s);
     m_zoomBox->setAccessibleName(u"اندازه نمايش به درصد"_s);
@@ -234,13 +236,15 @@ PrintPreview::PrintPreview(std::shared_ptr<const Reports::Report> report, const 
     zoomLabel->setBuddy(m_zoomBox);
     bar->addWidget(zoomLabel);
     bar->addWidget(m_zoomBox);
-    m_zoomIn = addButton("ZoomIn", u"بزرگ‌نمايي"_s, u"بزرگ‌تر نشان دادن صفحه (Ctrl++)"_s);
+    m_zoomIn
+        = addButton("ZoomIn", u"بزرگ‌نمايي"_s, u"بزرگ‌تر نشان دادن صفحه (Ctrl++)"_s);
     m_fitWidth = addButton("FitWidth", u"هم‌عرض پنجره"_s, u"صفحه به پهناي پنجره"_s);
     m_fitPage = addButton("FitPage", u"تمام صفحه"_s, u"يک صفحه کامل در پنجره"_s);
     m_fitWidth->setCheckable(true);
     m_fitPage->setCheckable(true);
     bar->addSeparator();
-    QToolButton* pageSetup = addButton("PageSetup", u"تنظيم صفحه"_s, u"اندازه کاغذ، جهت و حاشيه‌ها"_s);
+    QToolButton* pageSetup
+        = addButton("PageSetup", u"تنظيم صفحه"_s, u"اندازه کاغذ، جهت و حاشيه‌ها"_s);
     QToolButton* printButton = addButton("Print", u"چاپ"_s, u"چاپ با چاپگر (Ctrl+P)"_s);
     QToolButton* pdf = addButton("SavePdf", u"ذخيره PDF"_s, u"ذخيره گزارش در فايل PDF"_s);
     QToolButton* closeButton = addButton("ClosePreview", u"بستن"_s, u"بستن پيش‌نمايش (Esc)"_s);

@@ -56,8 +56,7 @@ public:
     QString saveFileName(
         QWidget* owner, const QString& title, const QString& suggested, const QString& filter) override;
     bool openUrl(const QUrl& url) override;
-    void printPreview(
-        QWidget* owner, const QString& title, std::shared_ptr<const Reports::Report> report) override;
+    void printPreview(QWidget* owner, const QString& title, std::shared_ptr<const Reports::Report> report) override;
     bool choosePrinter(QWidget* owner, QPrinter* printer, int pageCount) override;
     bool setUpPage(QWidget* owner, QPrinter* printer) override;
     // Paints preview `index` into a PDF file, as the preview's print button would.

@@ -286,14 +286,17 @@ void TestPrintPreview::zoomAndFit()
     QVERIFY(std::abs(o.preview->zoom() - fitted / 1.25) < 1e-6);
     QCOMPARE(o.preview->currentPage(), 3);
     // Smaller pages: more of them in the window, still only those.
-    const int slot = int(o.preview->zoom() * o.preview->printer()->pageLayout().fullRectPoints().height() * 96 / 72) + 12;
+    const int slot
+        = int(o.preview->zoom() * o.preview->printer()->pageLayout().fullRectPoints().height() * 96 / 72) + 12;
     const int inView = view->height() / slot + 2;
-    QVERIFY(QSet<int>(Painted(pages)).subtract([&] {
-        QSet<int> s;
-        for (int i = 3; i <= 3 + inView; ++i)
-            s.insert(i);
-        return s;
-    }()).isEmpty());
+    QVERIFY(QSet<int>(Painted(pages))
+                .subtract([&] {
+                    QSet<int> s;
+                    for (int i = 3; i <= 3 + inView; ++i)
+                        s.insert(i);
+                    return s;
+                }())
+                .isEmpty());
 
     o.click("FitPage");
     OpenPreview::settle();
@@ -304,8 +307,7 @@ void TestPrintPreview::zoomAndFit()
     // The fit is kept as the window changes size.
     o.preview->resize(o.preview->width(), o.preview->height() - 200);
     OpenPreview::settle();
-    const QSizeF smaller
-        = o.preview->printer()->pageLayout().fullRectPoints().size() * (96.0 / 72) * o.preview->zoom();
+    const QSizeF smaller = o.preview->printer()->pageLayout().fullRectPoints().size() * (96.0 / 72) * o.preview->zoom();
     QVERIFY(smaller.height() < paper.height() && smaller.height() <= view->height() - 20);
 
     o.click("FitWidth");
@@ -518,12 +520,14 @@ void TestPrintPreview::persianRightToLeftAndNamed()
         for (const QString& text : { c->accessibleName(), c->toolTip() })
             QVERIFY2(!text.contains(QChar(0x06CC)), qPrintable(text)); // the Arabic yeh only
     }
-    for (const QString& text : { Notices::printFailed(), Notices::pdfNotSaved(u"/a.pdf"_s), Notices::previewPagesNotRead() })
+    for (const QString& text :
+        { Notices::printFailed(), Notices::pdfNotSaved(u"/a.pdf"_s), Notices::previewPagesNotRead() })
         QVERIFY2(!text.contains(QChar(0x06CC)), qPrintable(text));
     QCOMPARE(child<QLabel>(o.preview, "PageLabel")->buddy(), Control<QSpinBox>(o.preview, "PageNumber"));
     QCOMPARE(child<QLabel>(o.preview, "ZoomLabel")->buddy(), Control<QSpinBox>(o.preview, "ZoomPercent"));
     // Right to left: the first page's button stands right of the next page's.
-    const auto x = [&](const char* name) { return Control<QToolButton>(o.preview, name)->mapTo(o.preview, QPoint()).x(); };
+    const auto x
+        = [&](const char* name) { return Control<QToolButton>(o.preview, name)->mapTo(o.preview, QPoint()).x(); };
     QVERIFY(x("FirstPage") > x("NextPage"));
     QVERIFY(x("FirstPage") > x("Print"));
     const QString shot = saveScreenshot(o.preview, u"PrintPreview"_s);

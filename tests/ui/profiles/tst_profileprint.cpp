@@ -252,7 +252,8 @@ void TstProfilePrint::previewOutlivesTheWindow()
     QVERIFY(QTest::qWaitForWindowExposed(preview));
     if (qEnvironmentVariableIsSet("ASHVEL_SHOTS")) {
         QTest::qWait(50);
-        preview->grab().save(QDir(qEnvironmentVariable("ASHVEL_SHOTS")).filePath(u"PrintPreview-sheet-%1.png"_s.arg(window)));
+        preview->grab().save(
+            QDir(qEnvironmentVariable("ASHVEL_SHOTS")).filePath(u"PrintPreview-sheet-%1.png"_s.arg(window)));
     }
     w->close();
     QTRY_VERIFY(w.isNull());

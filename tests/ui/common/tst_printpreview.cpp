@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "platform/SystemServices.h"
+#include "reports/SubjectListReport.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportPages.h"
 #include "reports/engine/ReportPrinter.h"
@@ -531,6 +532,32 @@ void TestPrintPreview::persianRightToLeftAndNamed()
     QVERIFY(x("FirstPage") > x("NextPage"));
     QVERIFY(x("FirstPage") > x("Print"));
     const QString shot = saveScreenshot(o.preview, u"PrintPreview"_s);
+    // The subject list as printed, in the same window.
+    SubjectListInput in;
+    for (int i = 0; i < 60; ++i) {
+        SubjectListRow row;
+        row.code = i % 4 == 3 ? u"12'%1"_s.arg(i) : QString::number(1000 + i);
+        for (size_t k = 0; k < row.results.size(); ++k)
+            row.results[k] = QString::number(((i * 13 + int(k) * 7) % 400) / 100.0);
+        in.rows << row;
+    }
+    in.showClinicName = true;
+    in.clinicName = u"مرکز مشاوره سپيده"_s;
+    in.address = u"تهران، خيابان آزادي"_s;
+    Dialogs::printPreview(nullptr, u"گزارش نتيجه پرسشنامه"_s, SubjectListReport::build(in));
+    QPointer<PrintPreview> list;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<PrintPreview*>(w); p && p != o.preview)
+            list = p;
+    QVERIFY(list);
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    list->resize(1100, 800);
+    OpenPreview::settle();
+    QCOMPARE(list->pageCount(), 2);
+    saveScreenshot(list, u"PrintPreview-subject-list"_s);
+    if (qEnvironmentVariableIsSet("ASHVEL_SHOTS"))
+        list->grab().save(QDir(qEnvironmentVariable("ASHVEL_SHOTS")).filePath(u"PrintPreview-subject-list.png"_s));
+    delete list.data();
     QVERIFY(!shot.isEmpty() && QFileInfo(shot).size() > 0);
     if (qEnvironmentVariableIsSet("ASHVEL_SHOTS"))
         o.preview->grab().save(QDir(qEnvironmentVariable("ASHVEL_SHOTS")).filePath(u"PrintPreview.png"_s));

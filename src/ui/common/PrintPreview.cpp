@@ -211,6 +211,7 @@ PrintPreview::PrintPreview(std::shared_ptr<const Reports::Report> report, const 
     m_pageBox->setAccessibleName(u"شماره صفحه"_s);
     m_pageBox->setToolTip(u"شماره صفحه‌اي که نشان داده مي‌شود"_s);
     m_pageBox->setKeyboardTracking(false);
+    m_pageBox->setLocale(QLocale::c()); // ASCII digits, as every number of the program
     auto* pageLabel = new QLabel(u"صفحه"_s, bar);
     pageLabel->setObjectName(u"PageLabel"_s);
     pageLabel->setBuddy(m_pageBox);
@@ -231,6 +232,7 @@ PrintPreview::PrintPreview(std::shared_ptr<const Reports::Report> report, const 
     m_zoomBox->setRange(int(MinZoom * 100), int(MaxZoom * 100));
     m_zoomBox->setSuffix(u"%"_s);
     m_zoomBox->setKeyboardTracking(false);
+    m_zoomBox->setLocale(QLocale::c());
     auto* zoomLabel = new QLabel(u"اندازه"_s, bar);
     zoomLabel->setObjectName(u"ZoomLabel"_s);
     zoomLabel->setBuddy(m_zoomBox);

@@ -524,6 +524,11 @@ void TestPrintPreview::persianRightToLeftAndNamed()
     for (const QString& text :
         { Notices::printFailed(), Notices::pdfNotSaved(u"/a.pdf"_s), Notices::previewPagesNotRead() })
         QVERIFY2(!text.contains(QChar(0x06CC)), qPrintable(text));
+    // Numbers in ASCII digits, whatever the desktop's language.
+    QCOMPARE(Control<QSpinBox>(o.preview, "PageNumber")->text(), u"1"_s);
+    QVERIFY(Control<QSpinBox>(o.preview, "ZoomPercent")
+                ->text()
+                .contains(QString::number(std::lround(o.preview->zoom() * 100))));
     QCOMPARE(child<QLabel>(o.preview, "PageLabel")->buddy(), Control<QSpinBox>(o.preview, "PageNumber"));
     QCOMPARE(child<QLabel>(o.preview, "ZoomLabel")->buddy(), Control<QSpinBox>(o.preview, "ZoomPercent"));
     // Right to left: the first page's button stands right of the next page's.

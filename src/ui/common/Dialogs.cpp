@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 #include "ui/common/PrintPreview.h"
 

@@ -303,7 +303,9 @@ PrintPreview::PrintPreview(std::shared_ptr<const Reports::Report> report, const 
     m_view->setFocus();
 }
 
-PrintPreview::~PrintPreview() = default;
+// The page view first: it paints from the pages and the report, which go before the
+// widget's children do.
+PrintPreview::~PrintPreview() { delete m_view; }
 
 QToolButton* PrintPreview::addButton(const char* name, const QString& text, const QString& tip)
 {

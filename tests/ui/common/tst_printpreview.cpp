@@ -1,8 +1,10 @@
 // The program's print preview, driven as a person drives it: pages turned by button
 // and key, zoomed and fitted, printed to a PDF file and to a printer through the
 // boxes the test answers.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QProcess>
+#include <QScrollBar>
 #include <QDir>
 #include <QLabel>
 #include <QSet>
@@ -154,6 +156,7 @@ private slots:
     void pageTurns_data();
     void pageTurns();
     void zoomAndFit();
+    void zoomedFarIn();
     void savesAsPdf();
     void printsThroughThePrinterDialog_data();
     void printsThroughThePrinterDialog();
@@ -323,6 +326,42 @@ void TestPrintPreview::zoomAndFit()
     QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
     OpenPreview::settle();
     QVERIFY(std::abs(o.preview->zoom() - before) < 1e-6);
+}
+
+// At 400% a page is painted straight into the window, only where it shows.
+void TestPrintPreview::zoomedFarIn()
+{
+    OpenPreview o(400);
+    QVERIFY(o.shown());
+    o.preview->showPage(2);
+    QSpinBox* zoom = Control<QSpinBox>(o.preview, "ZoomPercent");
+    zoom->selectAll();
+    QTest::keyClicks(zoom, u"400"_s);
+    QTest::keyClick(zoom, Qt::Key_Return);
+    OpenPreview::settle();
+    QCOMPARE(o.preview->zoom(), 4.0);
+    QCOMPARE(o.preview->currentPage(), 2);
+    auto* view = o.preview->findChild<QAbstractScrollArea*>(u"Pages"_s);
+    QSignalSpy pages(o.preview.data(), &PrintPreview::pagePainted);
+    // Down the page a little: the part that comes into view is painted, of page 3 only.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 2000);
+    OpenPreview::settle();
+    QVERIFY(!pages.isEmpty());
+    QCOMPARE(Painted(pages), QSet<int> { 2 });
+    QCOMPARE(o.preview->currentPage(), 2);
+    // Ink: the rows' rules and texts are there.
+    const QImage shot = view->viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
+    saveScreenshot(o.preview, u"PrintPreview-400"_s);
+    // The page turn at this size goes to the top of the next page.
+    o.click("NextPage");
+    OpenPreview::settle();
+    QCOMPARE(o.preview->currentPage(), 3);
+    QVERIFY(Painted(pages).contains(3));
 }
 
 void TestPrintPreview::savesAsPdf()

@@ -1,19 +1,26 @@
-// A profile's Word export up to the saved file and its print up to the rendered
-// sheet, each beside a bare reference measured in the same run: the window picture
-// written as a PNG file, and the picture painted alone onto a PDF page. The *Window
-// cases start at the click: the raw-score window captures itself, the document is
-// built and saved (the boxes answered at once), the sheet is filled and rendered as
-// the preview's first page.
+// A profile's Word export and print beside writing its picture as PNG and painting it
+// on a PDF page; the subject list of 100,000 subjects ("پرينت کلي") from the click to
+// its preview's first page on screen, a page turn and a zoom, and the whole list to
+// PDF, beside a bare page-by-page painter of the same cells (plain SQL, drawText) to
+// the same kind of window or file. Peak memory is each case run alone in a child
+// process (VmHWM), beside a child that only starts the application.
+// The *Window cases start at the click: the raw-score window captures itself, the
+// document is built and saved (the boxes answered at once), the sheet is filled and
+// rendered as the preview's first page.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
+#include <QProcess>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QPainter>
 #include <QPdfWriter>
+#include <cstdio>
 #include <QTemporaryDir>
 
 #include "core/IdentityLine.h"
@@ -22,11 +29,17 @@
 #include "platform/SystemServices.h"
 #include "reports/ProfileChart.h"
 #include "reports/ProfileSheet.h"
+#include "reports/SubjectListReport.h"
 #include "reports/WordExport.h"
 #include "reports/engine/ReportPrinter.h"
+#include "BenchFolder.h"
+#include "data/Database.h"
+#include "reports/engine/Report.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/PrintPreview.h"
 #include "ui/profiles/FrmNemudar1.h"
 #include "ui/profiles/ProfileOutput.h"
+#include "ui/registry/SubjectListPrint.h"
 
 using namespace Qt::StringLiterals;
 
@@ -131,7 +144,7 @@ BENCHMARK(BM_Reference_PictureOnPdfPage)->Unit(benchmark::kMillisecond);
 class Answering : public DialogSeam {
 public:
     QString path;
-    QList<RenderDocument> previews;
+    QList<std::shared_ptr<const Reports::Report>> previews;
     QMessageBox::StandardButton message(QWidget*, const QString&, const QString&, QMessageBox::Icon,
         QMessageBox::StandardButtons, QMessageBox::StandardButton) override
     {
@@ -139,7 +152,10 @@ public:
     }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return path; }
     bool openUrl(const QUrl&) override { return true; }
-    void printPreview(QWidget*, const QString&, const RenderDocument& render) override { previews << render; }
+    void printPreview(QWidget*, const QString&, std::shared_ptr<const Reports::Report> report) override
+    {
+        previews << report;
+    }
 };
 
 // A program folder with one scored subject and its raw-score window, open.
@@ -199,10 +215,382 @@ void BM_PrintFromWindow(benchmark::State& state)
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        open.dialogs.previews.first()(&printer);
+        Reports::setUpPrinter(printer, *open.dialogs.previews.first());
+        Reports::render(*open.dialogs.previews.first(), &printer);
     }
 }
 BENCHMARK(BM_PrintFromWindow)->Unit(benchmark::kMillisecond);
+
+}
+
+namespace {
+
+constexpr int ListSubjects = 100000;
+
+// A program folder on the real disk holding 100,000 scored subjects, made once.
+QString ListFolder()
+{
+    static QTemporaryDir dir(QDir::currentPath() + u"/bench-list-XXXXXX"_s);
+    static const bool made = [] {
+        ProgramFolderSetup::layOutProgramFolder(dir.path());
+        FillMainFile(dir.path(), [](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            q.prepare(u"INSERT INTO IDE (Code, FName, LName, \"Group\", SOM, OC, \"INT\", DEP, ANX, HOS, PHOB, PAR, "
+                      "PYS, GSI, PST, PSDI) VALUES (?, 'نام', 'خانواده', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+            for (int i = 0; i < ListSubjects; ++i) {
+                q.bindValue(0, QString::number(100000 + i));
+                q.bindValue(1, QString(QChar(u'A' + i % 5)));
+                for (int k = 0; k < 10; ++k)
+                    q.bindValue(2 + k, QString::number(((i * 7 + k * 13) % 400) / 100.0, 'f', 2));
+                q.bindValue(12, QString::number((i * 11) % 90));
+                q.bindValue(13, QString::number(1 + (i % 300) / 100.0, 'f', 2).left(4));
+                q.exec();
+            }
+        });
+        return true;
+    }();
+    Q_UNUSED(made);
+    return dir.path();
+}
+
+void UseFolder(const QString& folder)
+{
+    if (ProgramFolder::path() != folder) {
+        Database::close();
+        ProgramFolder::setPath(folder);
+    }
+}
+
+PrintPreview* OpenPreview()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<PrintPreview*>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+// The pages a preview paints, as they are painted.
+struct PaintedPages {
+    QSet<int> pages;
+    QMetaObject::Connection connection;
+    explicit PaintedPages(PrintPreview* preview)
+    {
+        connection = QObject::connect(preview, &PrintPreview::pagePainted, [this](int page) { pages.insert(page); });
+    }
+    ~PaintedPages() { QObject::disconnect(connection); }
+};
+
+// Until the page has been painted into the window and the window flushed.
+bool WaitForPage(PrintPreview* preview, const PaintedPages& painted, int page)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!painted.pages.contains(page) && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents(); // the backing store flushed
+    return preview->isVisible() && painted.pages.contains(page);
+}
+
+// The click of "پرينت کلي" to the preview's first page on screen.
+PrintPreview* ListPreviewShown(QString* error)
+{
+    PrintPreview* preview = nullptr;
+    if (!SubjectListPrint::preview(nullptr, nullptr, true) || !(preview = OpenPreview())) {
+        *error = u"no preview"_s;
+        return nullptr;
+    }
+    const PaintedPages painted(preview);
+    if (!WaitForPage(preview, painted, 0)) {
+        *error = u"first page not shown"_s;
+        return nullptr;
+    }
+    return preview;
+}
+
+void BM_ListPreviewFirstPage(benchmark::State& state)
+{
+    UseFolder(ListFolder());
+    int pages = 0;
+    for (auto _ : state) {
+        QString error;
+        PrintPreview* preview = ListPreviewShown(&error);
+        if (!preview) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        pages = preview->pageCount();
+        state.PauseTiming();
+        delete preview;
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ListPreviewFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One page turn deep into the list, and one zoom step, each to the pages shown on screen.
+void BM_ListPreviewTurnAndZoom(benchmark::State& state)
+{
+    UseFolder(ListFolder());
+    QString error;
+    PrintPreview* preview = ListPreviewShown(&error);
+    if (!preview) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    int page = preview->pageCount() / 2;
+    qint64 drawn = 0, turns = 0;
+    // Pages painted since the last zoom; a page that peeked in before is shown from its picture.
+    PaintedPages painted(preview);
+    for (auto _ : state) {
+        preview->showPage(++page);
+        if (!WaitForPage(preview, painted, page)) {
+            state.SkipWithError("page not shown");
+            break;
+        }
+        painted.pages.clear();
+        if (++turns % 2)
+            preview->zoomIn();
+        else
+            preview->zoomOut();
+        if (!WaitForPage(preview, painted, page)) {
+            state.SkipWithError("zoomed page not shown");
+            break;
+        }
+        drawn += painted.pages.size();
+    }
+    state.counters["pages_drawn_per_zoom"] = benchmark::Counter(double(drawn), benchmark::Counter::kAvgIterations);
+    delete preview;
+}
+BENCHMARK(BM_ListPreviewTurnAndZoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bare reference: one page of the same cells read by plain SQL and drawn with
+// drawText into a page picture, shown in a plain window, flushed.
+class BarePage : public QWidget {
+public:
+    explicit BarePage(const QString& folder, QSize page)
+        : m_folder(folder)
+        , m_page(page)
+    {
+        resize(900, 1000);
+    }
+    bool painted = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QImage image(m_page, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bare"_s);
+            db.setDatabaseName(m_folder + u"/DBAshvel.mdb"_s);
+            db.open();
+            QSqlQuery q(db);
+            q.exec(u"SELECT Code, SOM, OC, \"INT\", DEP, ANX, HOS, PHOB, PAR, PYS, GSI, PST, PSDI FROM IDE ORDER BY "
+                   "rowid LIMIT 34"_s);
+            QPainter p(&image);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            p.setFont(QFont(u"B Nazanin"_s, 9, QFont::Bold));
+            const int columns = 14, cell = m_page.width() / (columns + 1), rowHeight = m_page.height() / 40;
+            for (int c = 0; c < columns; ++c)
+                p.drawText(
+                    QRect(m_page.width() - (c + 1) * cell, 3 * rowHeight, cell, rowHeight), Qt::AlignCenter, u"SOM"_s);
+            for (int row = 0; q.next(); ++row) {
+                const int y = (4 + row) * rowHeight;
+                p.drawText(QRect(m_page.width() - cell, y, cell, rowHeight), Qt::AlignCenter, QString::number(row + 1));
+                for (int c = 0; c < 13; ++c)
+                    p.drawText(QRect(m_page.width() - (c + 2) * cell, y, cell, rowHeight), Qt::AlignCenter,
+                        q.value(c).toString());
+                p.drawLine(0, y + rowHeight, m_page.width(), y + rowHeight);
+            }
+        }
+        QSqlDatabase::removeDatabase(u"bare"_s);
+        QPainter(this).drawImage(12, 12, image);
+        painted = true;
+    }
+
+private:
+    QString m_folder;
+    QSize m_page;
+};
+
+bool BarePageShown(const QString& folder)
+{
+    BarePage window(folder, QSize(850, 1202));
+    window.show();
+    QElapsedTimer t;
+    t.start();
+    while (!window.painted && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents();
+    return window.painted;
+}
+
+void BM_Reference_BarePageOnScreen(benchmark::State& state)
+{
+    const QString folder = ListFolder();
+    for (auto _ : state)
+        if (!BarePageShown(folder))
+            state.SkipWithError("not painted");
+}
+BENCHMARK(BM_Reference_BarePageOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole list to PDF through the report engine ...
+bool ListToPdf(const QString& folder, const QString& pdf)
+{
+    UseFolder(folder);
+    auto source = std::make_shared<SubjectListSource>();
+    QString error;
+    if (!source->open(nullptr, &error))
+        return false;
+    const auto report = SubjectListReport::build(SubjectListReport::inputFrom(source, ClinicDetails {}, true));
+    return Reports::printToPdf(*report, pdf, &error);
+}
+
+// ... beside the bare painter: every row by plain SQL, drawText page by page.
+bool BareListToPdf(const QString& folder, const QString& pdf)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"barepdf"_s);
+        db.setDatabaseName(folder + u"/DBAshvel.mdb"_s);
+        ok = db.open();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        ok = ok
+            && q.exec(u"SELECT Code, SOM, OC, \"INT\", DEP, ANX, HOS, PHOB, PAR, PYS, GSI, PST, PSDI FROM IDE ORDER BY "
+                      "rowid"_s);
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(1200);
+        QPainter p(&writer);
+        p.setFont(QFont(u"B Nazanin"_s, 9, QFont::Bold));
+        const QRect page = p.viewport();
+        const int cell = page.width() / 14, rowHeight = page.height() / 36;
+        for (int row = 0; ok && q.next(); ++row) {
+            const int line = row % 34;
+            if (row > 0 && line == 0)
+                writer.newPage();
+            const int y = (1 + line) * rowHeight;
+            p.drawText(QRect(page.width() - cell, y, cell, rowHeight), Qt::AlignCenter, QString::number(row + 1));
+            for (int c = 0; c < 13; ++c)
+                p.drawText(
+                    QRect(page.width() - (c + 2) * cell, y, cell, rowHeight), Qt::AlignCenter, q.value(c).toString());
+            p.drawLine(0, y + rowHeight, page.width(), y + rowHeight);
+        }
+    }
+    QSqlDatabase::removeDatabase(u"barepdf"_s);
+    return ok;
+}
+
+void BM_ListToPdf(benchmark::State& state)
+{
+    const QString folder = ListFolder();
+    for (auto _ : state)
+        if (!ListToPdf(folder, folder + u"/list.pdf"_s))
+            state.SkipWithError("not written");
+    state.counters["pdf_MiB"] = QFileInfo(folder + u"/list.pdf"_s).size() / 1048576.0;
+}
+BENCHMARK(BM_ListToPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// What the list's rows cost alone: every row read a page (34 rows) at a time.
+void BM_ListRowsByPage(benchmark::State& state)
+{
+    UseFolder(ListFolder());
+    for (auto _ : state) {
+        SubjectListSource source;
+        QString error;
+        QVector<SubjectRecord> rows;
+        if (!source.open(nullptr, &error))
+            state.SkipWithError("not opened");
+        for (int first = 0; first < source.count(); first += 34)
+            if (!source.read(first, 34, &rows, &error))
+                state.SkipWithError("not read");
+    }
+}
+BENCHMARK(BM_ListRowsByPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_Reference_BareListToPdf(benchmark::State& state)
+{
+    const QString folder = ListFolder();
+    for (auto _ : state)
+        if (!BareListToPdf(folder, folder + u"/bare.pdf"_s))
+            state.SkipWithError("not written");
+}
+BENCHMARK(BM_Reference_BareListToPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The peak memory of one case run alone in a child process, in MiB (its VmHWM).
+double ChildPeakMiB(const QString& mode, double* seconds)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), { u"--child"_s, mode, ListFolder() });
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return -1;
+    const QStringList out = QString::fromUtf8(child.readAllStandardOutput()).split(u' ');
+    if (out.size() < 2)
+        return -1;
+    *seconds = out[0].toDouble();
+    return out[1].toDouble() / 1024.0;
+}
+
+void PeakCase(benchmark::State& state, const char* mode)
+{
+    double seconds = 0, peak = 0;
+    for (auto _ : state) {
+        peak = ChildPeakMiB(QLatin1String(mode), &seconds);
+        if (peak < 0)
+            state.SkipWithError("child failed");
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["child_s"] = seconds;
+}
+void BM_Peak_ListPreviewFirstPage(benchmark::State& state) { PeakCase(state, "preview"); }
+void BM_Peak_ListToPdf(benchmark::State& state) { PeakCase(state, "pdf"); }
+void BM_Peak_Reference_BarePageOnScreen(benchmark::State& state) { PeakCase(state, "bare"); }
+void BM_Peak_Reference_BareListToPdf(benchmark::State& state) { PeakCase(state, "barepdf"); }
+void BM_Peak_Reference_ApplicationOnly(benchmark::State& state) { PeakCase(state, "none"); }
+BENCHMARK(BM_Peak_ListPreviewFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Peak_Reference_BarePageOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Peak_ListToPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Peak_Reference_BareListToPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Peak_Reference_ApplicationOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+qint64 PeakKiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// One case alone: prints its seconds and the process's peak in KiB.
+int RunChild(const QString& mode, const QString& folder)
+{
+    QElapsedTimer t;
+    t.start();
+    bool ok = true;
+    if (mode == u"preview") {
+        UseFolder(folder);
+        QString error;
+        ok = ListPreviewShown(&error) != nullptr;
+    } else if (mode == u"bare") {
+        ok = BarePageShown(folder);
+    } else if (mode == u"pdf") {
+        ok = ListToPdf(folder, folder + u"/child.pdf"_s);
+    } else if (mode == u"barepdf") {
+        ok = BareListToPdf(folder, folder + u"/childbare.pdf"_s);
+    } else {
+        QWidget w;
+        w.show();
+        QApplication::processEvents();
+    }
+    const double seconds = t.elapsed() / 1000.0;
+    std::printf("%.3f %lld\n", seconds, static_cast<long long>(PeakKiB()));
+    return ok ? 0 : 1;
+}
 
 }
 
@@ -212,6 +600,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     InstallFontSubstitutions();
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    if (argc == 4 && QByteArray(argv[1]) == "--child")
+        return RunChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

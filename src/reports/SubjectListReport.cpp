@@ -10,6 +10,17 @@ namespace {
 const std::array<const char*, 12> Fields { "SOM", "OC", "INT", "DEP", "ANX", "HOS", "PHOB", "PAR", "PYS", "GSI", "PST",
     "PSDI" };
 
+// The index into SubjectListRow::results of a result field; -1 for Code, -2 for none.
+int fieldIndex(const QString& field)
+{
+    if (field.compare(u"Code"_s, Qt::CaseInsensitive) == 0)
+        return -1;
+    for (size_t i = 0; i < Fields.size(); ++i)
+        if (field.compare(QLatin1String(Fields[i]), Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -2;
+}
+
 class ListRows : public Rows {
 public:
     explicit ListRows(QVector<SubjectListRow> rows)
@@ -22,16 +33,46 @@ public:
         if (row < 0 || row >= m_rows.size())
             return {};
         const SubjectListRow& r = m_rows.at(row);
-        if (field.compare(u"Code"_s, Qt::CaseInsensitive) == 0)
-            return r.code;
-        for (size_t i = 0; i < Fields.size(); ++i)
-            if (field.compare(QLatin1String(Fields[i]), Qt::CaseInsensitive) == 0)
-                return r.results[i];
-        return {};
+        const int i = fieldIndex(field);
+        return i == -1 ? r.code : i >= 0 ? r.results[size_t(i)] : QString();
     }
 
 private:
     QVector<SubjectListRow> m_rows;
+};
+
+// The rows of an opened list, the rows of one page held at a time.
+class SourceRows : public Rows {
+public:
+    explicit SourceRows(std::shared_ptr<SubjectListSource> source)
+        : m_source(std::move(source))
+    {
+    }
+    int count() const override { return m_source->count(); }
+    bool fetch(int first, int count, QString* error) const override
+    {
+        if (first == m_first && count <= m_held.size())
+            return true;
+        m_first = -1;
+        if (!m_source->read(first, count, &m_held, error))
+            return false;
+        m_first = first;
+        return true;
+    }
+    QString value(int row, const QString& field) const override
+    {
+        const int at = row - m_first;
+        if (m_first < 0 || at < 0 || at >= m_held.size())
+            return {};
+        const SubjectRecord& r = m_held.at(at);
+        const int i = fieldIndex(field);
+        return i == -1 ? r.identity.code : i >= 0 ? r.results[size_t(i)] : QString();
+    }
+
+private:
+    std::shared_ptr<SubjectListSource> m_source;
+    mutable QVector<SubjectRecord> m_held;
+    mutable int m_first = -1;
 };
 
 // The fourteen columns, right to left as printed: heading label, caption, cell, field.
@@ -73,6 +114,15 @@ void addColumnRules(Report& r, const QString& prefix, int height)
 }
 
 namespace SubjectListReport {
+
+static void fillClinic(SubjectListInput& in, const ClinicDetails& clinic, bool showClinicName)
+{
+    if (clinic.printsLogo())
+        in.logo = QImage::fromData(clinic.logo);
+    in.showClinicName = showClinicName;
+    in.clinicName = clinic.name;
+    in.address = clinic.address;
+}
 
 const std::array<const char*, 12>& ResultFields() { return Fields; }
 
@@ -127,7 +177,10 @@ std::unique_ptr<Report> build(const SubjectListInput& input)
         .direction
         = Qt::LeftToRight;
 
-    r->setRows(std::make_shared<ListRows>(input.rows));
+    if (input.source)
+        r->setRows(std::make_shared<SourceRows>(input.source));
+    else
+        r->setRows(std::make_shared<ListRows>(input.rows));
     return r;
 }
 
@@ -141,11 +194,16 @@ SubjectListInput inputFrom(const QVector<SubjectRecord>& subjects, const ClinicD
         std::copy_n(s.results.begin(), row.results.size(), row.results.begin()); // SOM .. PSDI, without Other
         in.rows.append(row);
     }
-    if (clinic.printsLogo())
-        in.logo = QImage::fromData(clinic.logo);
-    in.showClinicName = showClinicName;
-    in.clinicName = clinic.name;
-    in.address = clinic.address;
+    fillClinic(in, clinic, showClinicName);
+    return in;
+}
+
+SubjectListInput inputFrom(
+    std::shared_ptr<SubjectListSource> subjects, const ClinicDetails& clinic, bool showClinicName)
+{
+    SubjectListInput in;
+    in.source = std::move(subjects);
+    fillClinic(in, clinic, showClinicName);
     return in;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "data/ClinicStore.h"
+#include "data/SubjectListSource.h"
 #include "data/SubjectStore.h"
 #include "reports/engine/Report.h"
 
@@ -20,6 +21,8 @@ struct SubjectListRow {
 
 struct SubjectListInput {
     QVector<SubjectListRow> rows; // printed in this order, numbered 1, 2, 3 ...
+    // When set, the rows come from here instead, read as the pages are laid out.
+    std::shared_ptr<SubjectListSource> source;
     QImage logo; // Image3; left empty when null (the caller decides by the logo flag)
     bool showClinicName = false; // Label9: the scoring window's print only
     QString clinicName;
@@ -33,4 +36,7 @@ std::unique_ptr<Reports::Report> build(const SubjectListInput& input);
 // The subjects as stored and the clinic as read: the logo when the clinic's flag
 // says so, the address, and the clinic's name only when showClinicName.
 SubjectListInput inputFrom(const QVector<SubjectRecord>& subjects, const ClinicDetails& clinic, bool showClinicName);
+// The same from an opened list, whose rows are read page by page.
+SubjectListInput inputFrom(
+    std::shared_ptr<SubjectListSource> subjects, const ClinicDetails& clinic, bool showClinicName);
 }

@@ -2,6 +2,8 @@
 
 namespace Reports {
 
+bool Rows::fetch(int, int, QString*) const { return true; }
+
 TableRows::TableRows(QStringList fields)
     : m_fields(std::move(fields))
 {

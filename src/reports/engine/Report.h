@@ -77,6 +77,10 @@ public:
     virtual ~Rows() = default;
     virtual int count() const = 0;
     virtual QString value(int row, const QString& field) const = 0;
+    // Called before the values of the rows [first, first + count) are asked for, a
+    // page's rows at a time: rows read from a file read them here (and may forget
+    // the ones read before). False, with a reason, when they cannot be read.
+    virtual bool fetch(int first, int count, QString* error) const;
 };
 
 // Rows held as texts, fields matched without regard to case.

@@ -213,160 +213,371 @@ namespace {
         return rest;
     }
 
-    class Paginator {
-    public:
-        Paginator(const Report& report, double pageHeight)
-            : m_report(report)
-            , m_pageHeight(pageHeight)
-        {
-        }
-
-        QVector<Page> run()
-        {
-            const Rows* rows = m_report.rows();
-            QVector<const Section*> reportHeaders, pageHeaders, details, pageFooters, reportFooters;
-            for (const Section& s : m_report.sections()) {
-                if (!s.visible)
+    // The band's slice [0, sliceHeight) at page height y; the whole band when
+    // sliceHeight is its height.
+    void put(Page& page, const Band& band, double sliceHeight, double y)
+    {
+        const bool whole = sliceHeight >= band.height - Eps;
+        for (const Fragment& p : band.fragments) {
+            if (!whole && p.top >= sliceHeight - Eps)
+                continue;
+            PlacedItem placed;
+            placed.item = p.item;
+            placed.rect = p.rect.translated(0, y);
+            placed.layout = p.layout;
+            placed.origin = p.origin + QPointF(0, y);
+            placed.firstLine = p.firstLine;
+            placed.lineCount = p.lineCount;
+            placed.row = band.row;
+            if (p.top < -Eps || (!whole && p.bottom > sliceHeight + Eps))
+                placed.clip = QRectF(-1e6, y, 2e6, sliceHeight);
+            // Lines of one label on one page become one placed item.
+            if (p.layout && !page.items.isEmpty()) {
+                PlacedItem& last = page.items.last();
+                if (last.layout == p.layout && last.firstLine + last.lineCount == p.firstLine && last.clip.isEmpty()
+                    && placed.clip.isEmpty()) {
+                    last.lineCount += p.lineCount;
                     continue;
-                switch (s.kind) {
-                case SectionKind::ReportHeader:
-                    reportHeaders << &s;
-                    break;
-                case SectionKind::PageHeader:
-                    pageHeaders << &s;
-                    break;
-                case SectionKind::Detail:
-                    details << &s;
-                    break;
-                case SectionKind::PageFooter:
-                    pageFooters << &s;
-                    break;
-                case SectionKind::ReportFooter:
-                    reportFooters << &s;
-                    break;
                 }
             }
-            for (const Section* s : pageHeaders)
-                m_pageHeader.append(layoutSection(*s, rows, -1, m_cache));
-            for (const Section* s : pageFooters) {
-                Band b = layoutSection(*s, rows, -1, m_cache);
-                m_footerHeight += b.height;
-                m_pageFooter.append(b);
-            }
-            m_bottom = m_pageHeight - m_footerHeight;
-
-            startPage(true);
-            for (const Section* s : reportHeaders)
-                place(layoutSection(*s, rows, -1, m_cache));
-            placePageHeader();
-            const int count = m_report.detailCount();
-            for (int row = 0; row < count; ++row)
-                for (const Section* s : details)
-                    place(layoutSection(*s, rows, row, m_cache));
-            for (const Section* s : reportFooters)
-                place(layoutSection(*s, rows, -1, m_cache));
-
-            for (Page& page : m_pages) {
-                double y = m_pageHeight - m_footerHeight;
-                for (const Band& b : m_pageFooter) {
-                    put(page, b, b.height, y);
-                    y += b.height;
-                }
-            }
-            return m_pages;
+            page.items.append(placed);
         }
+    }
 
-    private:
-        void startPage(bool first)
+    // The height of a detail section when no row's values can change it (no label
+    // that shows a row's value grows or reaches below the section), else -1.
+    double fixedHeight(const Section& section)
+    {
+        for (const Item& item : section.items) {
+            const bool fromRow = item.rowNumber || !item.field.isEmpty();
+            if (item.visible && item.kind == ItemKind::Label && fromRow
+                && (item.canGrow || item.top + item.height > section.height))
+                return -1;
+        }
+        LayoutCache cache;
+        const Band band = layoutSection(section, nullptr, -1, cache);
+        return band.height > Eps ? band.height : -1;
+    }
+
+    // Laid-out texts are kept from page to page, and let go when there are this many.
+    constexpr int CacheLimit = 8192;
+    constexpr int FetchChunk = 256;
+
+}
+
+// The report as a sequence of places, one band each: the report headers, the first
+// page header (a place with no band of its own), every detail section of every row,
+// the report footers. A page starts at a place, after the cuts already made in a
+// band that flows over from the page before.
+class Pagination::Impl {
+public:
+    Impl(const Report& report, double pageHeight)
+        : m_rows(report.rows())
+        , m_pageHeight(pageHeight)
+    {
+        for (const Section& s : report.sections()) {
+            if (!s.visible)
+                continue;
+            switch (s.kind) {
+            case SectionKind::ReportHeader:
+                m_reportHeaders << &s;
+                break;
+            case SectionKind::PageHeader:
+                m_pageHeaders << &s;
+                break;
+            case SectionKind::Detail:
+                m_details << &s;
+                break;
+            case SectionKind::PageFooter:
+                m_pageFooters << &s;
+                break;
+            case SectionKind::ReportFooter:
+                m_reportFooters << &s;
+                break;
+            }
+        }
+        for (const Section* s : m_pageHeaders)
+            m_pageHeader.append(layoutSection(*s, m_rows, -1, m_kept));
+        for (const Section* s : m_pageFooters) {
+            Band b = layoutSection(*s, m_rows, -1, m_kept);
+            m_footerHeight += b.height;
+            m_pageFooter.append(b);
+        }
+        m_bottom = m_pageHeight - m_footerHeight;
+        m_rowCount = report.detailCount();
+        m_firstHeader = m_reportHeaders.size();
+        m_detailStart = m_firstHeader + 1;
+        m_detailEnd = m_detailStart + qint64(m_rowCount) * m_details.size();
+        m_end = m_detailEnd + m_reportFooters.size();
+        for (const Section* s : m_details)
+            m_fixedHeights << fixedHeight(*s);
+    }
+
+    int pageCount(QString* error)
+    {
+        if (!measure(error))
+            return -1;
+        return int(m_starts.size());
+    }
+
+    bool page(int index, Page* out, QString* error)
+    {
+        *out = Page {};
+        if (!measure(error))
+            return false;
+        if (index < 0 || index >= m_starts.size()) {
+            if (error)
+                *error = QStringLiteral("no page %1").arg(index + 1);
+            return false;
+        }
+        const Start& start = m_starts.at(index);
+        const bool last = index + 1 == m_starts.size();
+        const qint64 next = last ? m_end : m_starts.at(index + 1).place;
+        // The band the next page starts with is on this page too when it was cut.
+        const bool nextCut = !last && !m_starts.at(index + 1).cuts.isEmpty();
+        if (m_rows) {
+            // The rows from the page's first to the one the next page goes on with.
+            const int first = rowAt(start.place);
+            const bool shared = nextCut
+                || (next >= m_detailStart && next < m_detailEnd && (next - m_detailStart) % m_details.size() > 0);
+            const int end = std::min(m_rowCount, rowAt(next) + (shared ? 1 : 0));
+            if (end > first && !m_rows->fetch(first, end - first, error))
+                return false;
+        }
+        // Texts laid out for earlier pages serve again: a list repeats its values.
+        if (m_texts.size() > CacheLimit)
+            m_texts.clear();
+        LayoutCache& cache = m_texts;
+        Walk walk(*this, out);
+        if (index > 0)
+            walk.placePageHeader();
+        qint64 place = start.place;
+        if (!start.cuts.isEmpty()) {
+            Band rest = bandAt(place, cache);
+            for (double cut : start.cuts)
+                rest = restAfter(rest, cut);
+            QVector<double> cuts = start.cuts;
+            const bool done = rest.height <= Eps && rest.fragments.isEmpty();
+            if (!done && !walk.place(std::move(rest), place, cuts))
+                place = m_end;
+            ++place;
+        }
+        // The first pass found where the next page starts: a band that goes there
+        // whole is neither laid out nor read for this page.
+        const qint64 stop = nextCut ? m_end : next;
+        for (; place < stop; ++place) {
+            if (place == m_firstHeader) {
+                walk.placePageHeader();
+                continue;
+            }
+            QVector<double> cuts;
+            if (!walk.place(bandAt(place, cache), place, cuts))
+                break;
+        }
+        double y = m_pageHeight - m_footerHeight;
+        for (const Band& b : m_pageFooter) {
+            put(*out, b, b.height, y);
+            y += b.height;
+        }
+        return true;
+    }
+
+private:
+    struct Start {
+        qint64 place = 0;
+        QVector<double> cuts;
+    };
+
+    // Places bands down a page as the pages were always filled: onto the page being
+    // laid out, or (no page) only to find where the next page starts.
+    class Walk {
+    public:
+        Walk(Impl& impl, Page* page)
+            : m_impl(impl)
+            , m_page(page)
         {
-            m_pages.append(Page {});
-            m_y = 0;
-            m_contentStart = 0;
-            if (!first)
-                placePageHeader();
         }
+
+        double y = 0;
+        double contentStart = 0;
 
         void placePageHeader()
         {
-            for (const Band& b : m_pageHeader) {
-                put(m_pages.last(), b, b.height, m_y);
-                m_y += b.height;
+            for (const Band& b : m_impl.m_pageHeader) {
+                if (m_page)
+                    put(*m_page, b, b.height, y);
+                y += b.height;
             }
-            m_contentStart = m_y;
+            contentStart = y;
         }
 
-        void place(Band band)
+        // False when the band (or what is left of it) belongs on the next page and
+        // this walk lays out one page only.
+        bool place(Band band, qint64 place, QVector<double>& cuts)
         {
             if (isEmpty(band))
-                return;
+                return true;
+            const double bottom = m_impl.m_bottom;
             for (;;) {
-                if (m_y + band.height <= m_bottom + Eps) {
-                    put(m_pages.last(), band, band.height, m_y);
-                    m_y += band.height;
-                    return;
+                if (y + band.height <= bottom + Eps) {
+                    putHere(band, band.height);
+                    y += band.height;
+                    return true;
                 }
-                if (m_y > m_contentStart + Eps) {
-                    startPage(false);
+                if (y > contentStart + Eps) {
+                    if (!newPage(place, cuts))
+                        return false;
                     continue;
                 }
-                const double room = m_bottom - m_y;
+                const double room = bottom - y;
                 if (room < 1) { // headers and footers leave no room: print it all the same
-                    put(m_pages.last(), band, band.height, m_y);
-                    m_y += band.height;
-                    return;
+                    putHere(band, band.height);
+                    y += band.height;
+                    return true;
                 }
                 const double cut = chooseCut(band, room);
-                put(m_pages.last(), band, cut, m_y);
+                putHere(band, cut);
                 band = restAfter(band, cut);
-                startPage(false);
+                cuts.append(cut);
+                if (!newPage(place, cuts))
+                    return false;
                 if (band.height <= Eps && band.fragments.isEmpty())
-                    return;
+                    return true;
             }
         }
 
-        // The band's slice [0, sliceHeight) at page height y; the whole band when
-        // sliceHeight is its height.
-        static void put(Page& page, const Band& band, double sliceHeight, double y)
+        bool newPage(qint64 place, const QVector<double>& cuts)
         {
-            const bool whole = sliceHeight >= band.height - Eps;
-            for (const Fragment& p : band.fragments) {
-                if (!whole && p.top >= sliceHeight - Eps)
-                    continue;
-                PlacedItem placed;
-                placed.item = p.item;
-                placed.rect = p.rect.translated(0, y);
-                placed.layout = p.layout;
-                placed.origin = p.origin + QPointF(0, y);
-                placed.firstLine = p.firstLine;
-                placed.lineCount = p.lineCount;
-                placed.row = band.row;
-                if (p.top < -Eps || (!whole && p.bottom > sliceHeight + Eps))
-                    placed.clip = QRectF(-1e6, y, 2e6, sliceHeight);
-                // Lines of one label on one page become one placed item.
-                if (p.layout && !page.items.isEmpty()) {
-                    PlacedItem& last = page.items.last();
-                    if (last.layout == p.layout && last.firstLine + last.lineCount == p.firstLine && last.clip.isEmpty()
-                        && placed.clip.isEmpty()) {
-                        last.lineCount += p.lineCount;
-                        continue;
-                    }
-                }
-                page.items.append(placed);
-            }
+            if (m_page)
+                return false;
+            m_impl.m_starts.append(Start { place, cuts });
+            y = 0;
+            placePageHeader();
+            return true;
         }
 
-        const Report& m_report;
-        LayoutCache m_cache;
-        double m_pageHeight;
-        double m_bottom = 0;
-        double m_footerHeight = 0;
-        QVector<Band> m_pageHeader, m_pageFooter;
-        QVector<Page> m_pages;
-        double m_y = 0;
-        double m_contentStart = 0;
+    private:
+        void putHere(const Band& band, double sliceHeight)
+        {
+            if (m_page)
+                put(*m_page, band, sliceHeight, y);
+        }
+
+        Impl& m_impl;
+        Page* m_page;
     };
 
+    // The first pass, once.
+    bool measure(QString* error)
+    {
+        if (m_measured) {
+            if (!m_measureError.isEmpty() && error)
+                *error = m_measureError;
+            return m_measureError.isEmpty();
+        }
+        m_measured = true;
+        m_starts = { Start {} };
+        LayoutCache cache;
+        Walk walk(*this, nullptr);
+        int fetchedEnd = 0;
+        for (qint64 place = 0; place < m_end; ++place) {
+            if (place == m_firstHeader) {
+                walk.placePageHeader();
+                continue;
+            }
+            if (place >= m_detailStart && place < m_detailEnd) {
+                const double height = fixedHeightAt(place);
+                if (height > 0) {
+                    if (walk.y + height <= m_bottom + Eps) {
+                        walk.y += height;
+                        continue;
+                    }
+                    if (walk.y > walk.contentStart + Eps) {
+                        walk.newPage(place, {});
+                        if (walk.y + height <= m_bottom + Eps) {
+                            walk.y += height;
+                            continue;
+                        }
+                    }
+                    // Taller than a page's room: its lines decide where it is cut.
+                }
+                const int row = rowAt(place);
+                if (m_rows && row >= fetchedEnd) {
+                    const int count = std::min(FetchChunk, m_rowCount - row);
+                    QString why;
+                    if (!m_rows->fetch(row, count, &why)) {
+                        m_measureError = why.isEmpty() ? QStringLiteral("the rows could not be read") : why;
+                        m_starts.clear();
+                        if (error)
+                            *error = m_measureError;
+                        return false;
+                    }
+                    fetchedEnd = row + count;
+                }
+            }
+            if (cache.size() > CacheLimit)
+                cache.clear();
+            QVector<double> cuts;
+            walk.place(bandAt(place, cache), place, cuts);
+        }
+        return true;
+    }
+
+    // The height of the detail section at the place when its rows cannot change it; else -1.
+    double fixedHeightAt(qint64 place) const
+    {
+        if (place < m_detailStart || place >= m_detailEnd)
+            return -1;
+        return m_fixedHeights.at(int((place - m_detailStart) % m_details.size()));
+    }
+
+    // The row a place belongs to: 0 before the details, the row count after them.
+    int rowAt(qint64 place) const
+    {
+        if (place < m_detailStart || m_details.isEmpty())
+            return 0;
+        if (place >= m_detailEnd)
+            return m_rowCount;
+        return int((place - m_detailStart) / m_details.size());
+    }
+
+    Band bandAt(qint64 place, LayoutCache& cache) const
+    {
+        if (place < m_firstHeader)
+            return layoutSection(*m_reportHeaders.at(int(place)), m_rows, -1, cache);
+        if (place < m_detailEnd) {
+            const qint64 i = place - m_detailStart;
+            return layoutSection(*m_details.at(int(i % m_details.size())), m_rows, int(i / m_details.size()), cache);
+        }
+        return layoutSection(*m_reportFooters.at(int(place - m_detailEnd)), m_rows, -1, cache);
+    }
+
+    const Rows* m_rows;
+    double m_pageHeight;
+    QVector<const Section*> m_reportHeaders, m_pageHeaders, m_details, m_pageFooters, m_reportFooters;
+    LayoutCache m_kept; // the page header's and footer's texts, on every page
+    LayoutCache m_texts; // texts of the pages laid out lately
+    QVector<Band> m_pageHeader, m_pageFooter;
+    double m_footerHeight = 0;
+    double m_bottom = 0;
+    int m_rowCount = 0;
+    qint64 m_firstHeader = 0, m_detailStart = 0, m_detailEnd = 0, m_end = 0;
+    QVector<double> m_fixedHeights;
+    bool m_measured = false;
+    QString m_measureError;
+    QVector<Start> m_starts;
+};
+
+Pagination::Pagination(const Report& report, double pageHeightTwips)
+    : d(std::make_unique<Impl>(report, pageHeightTwips))
+{
 }
+
+Pagination::~Pagination() = default;
+
+int Pagination::pageCount(QString* error) { return d->pageCount(error); }
+
+bool Pagination::page(int index, Page* out, QString* error) { return d->page(index, out, error); }
 
 QFont reportFont(const FontSpec& spec)
 {
@@ -409,7 +620,12 @@ QStringList Page::itemNames() const
 
 QVector<Page> paginate(const Report& report, double pageHeightTwips)
 {
-    return Paginator(report, pageHeightTwips).run();
+    Pagination pagination(report, pageHeightTwips);
+    QVector<Page> pages(std::max(0, pagination.pageCount()));
+    for (int i = 0; i < pages.size(); ++i)
+        if (!pagination.page(i, &pages[i]))
+            return {};
+    return pages;
 }
 
 }

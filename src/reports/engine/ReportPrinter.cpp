@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace Reports {
 
@@ -90,7 +91,7 @@ void paintPage(QPainter& painter, const Page& page)
         paintItem(painter, placed);
 }
 
-bool render(const Report& report, QPagedPaintDevice* device, QString* error)
+bool render(const Report& report, QPagedPaintDevice* device, QString* error, PageRange range)
 {
     const PageFrame frame = pageFrame(report, device);
     if (frame.heightTwips <= 0) {
@@ -98,7 +99,14 @@ bool render(const Report& report, QPagedPaintDevice* device, QString* error)
             *error = QStringLiteral("the page has no printable area");
         return false;
     }
-    const QVector<Page> pages = paginate(report, frame.heightTwips);
+    // A page at a time: laid out, painted and let go, so a long list needs no more
+    // memory than its longest page.
+    Pagination pagination(report, frame.heightTwips);
+    const int count = pagination.pageCount(error);
+    if (count < 0)
+        return false;
+    const int first = std::clamp(range.first, 0, count - 1);
+    const int last = range.last < 0 ? count - 1 : std::clamp(range.last, first, count - 1);
     QPainter painter;
     if (!painter.begin(device)) {
         if (error)
@@ -106,8 +114,13 @@ bool render(const Report& report, QPagedPaintDevice* device, QString* error)
         return false;
     }
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0 && !device->newPage()) {
+    for (int i = first; i <= last; ++i) {
+        Page page;
+        if (!pagination.page(i, &page, error)) {
+            painter.end();
+            return false;
+        }
+        if (i > first && !device->newPage()) {
             if (error)
                 *error = QStringLiteral("a new page could not be started");
             painter.end();
@@ -115,7 +128,7 @@ bool render(const Report& report, QPagedPaintDevice* device, QString* error)
         }
         painter.save();
         painter.scale(frame.scale, frame.scale);
-        paintPage(painter, pages.at(i));
+        paintPage(painter, page);
         painter.restore();
     }
     if (!painter.end()) {

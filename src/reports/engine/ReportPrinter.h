@@ -13,9 +13,9 @@ class QPrinter;
 //   - PDF:      Reports::printToPdf(report, fileName, &error);
 //   - printer:  QPrinter printer; Reports::setUpPrinter(printer, report);
 //               Reports::render(report, &printer, &error);
-//   - preview:  set up the preview's printer the same way and call render() from
-//               its paintRequested signal; the report must stay alive while the
-//               preview is open, since every page turn or zoom renders it anew.
+//   - preview:  the program's preview (ui/common/PrintPreview) lays out with a
+//               Pagination for its printer's frame and paints the pages it shows
+//               with paintPage(); the report must stay alive while it is open.
 namespace Reports {
 
 // A4 portrait with the report's margins, named after the report's title.
@@ -29,9 +29,15 @@ struct PageFrame {
 };
 PageFrame pageFrame(const Report& report, QPagedPaintDevice* device);
 
-// Lays out and paints every page; false (with a reason in English for the log of
-// the caller) when the device cannot be painted on.
-bool render(const Report& report, QPagedPaintDevice* device, QString* error = nullptr);
+// Pages from first to last (from 0; last -1: to the end), clamped to the pages there are.
+struct PageRange {
+    int first = 0;
+    int last = -1;
+};
+
+// Lays out and paints the pages, one at a time; false (with a reason in English for
+// the log of the caller) when the device cannot be painted on or the rows cannot be read.
+bool render(const Report& report, QPagedPaintDevice* device, QString* error = nullptr, PageRange range = {});
 // One page painted with twips as the painter's units (previews of a single page).
 void paintPage(QPainter& painter, const Page& page);
 

@@ -2,12 +2,16 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QPrintPreviewDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
+
+#include "ui/common/PrintPreview.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,16 +63,27 @@ QString DialogSeam::saveFileName(QWidget* owner, const QString& title, const QSt
 
 bool DialogSeam::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
-void DialogSeam::printPreview(QWidget* owner, const QString& title, const RenderDocument& render)
+void DialogSeam::printPreview(QWidget* owner, const QString& title, std::shared_ptr<const Reports::Report> report)
 {
-    auto* preview = new QPrintPreviewDialog(owner);
+    auto* preview = new PrintPreview(std::move(report), title);
     preview->setAttribute(Qt::WA_DeleteOnClose);
-    preview->setWindowTitle(title);
-    preview->setLayoutDirection(Qt::RightToLeft);
-    preview->printer()->setPageSize(QPageSize(QPageSize::A4));
-    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [render](QPrinter* p) { render(p); });
-    preview->setModal(false);
-    preview->show();
+    preview->showBeside(owner);
+}
+
+bool DialogSeam::choosePrinter(QWidget* owner, QPrinter* printer, int pageCount)
+{
+    QPrintDialog dialog(printer, owner);
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    dialog.setMinMax(1, std::max(1, pageCount));
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool DialogSeam::setUpPage(QWidget* owner, QPrinter* printer)
+{
+    QPageSetupDialog dialog(printer, owner);
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 namespace Dialogs {
@@ -113,10 +128,17 @@ QString saveFileIn(
 
 bool openUrl(const QUrl& url) { return seam()->openUrl(url); }
 
-void printPreview(QWidget* owner, const QString& title, const RenderDocument& render)
+void printPreview(QWidget* owner, const QString& title, std::shared_ptr<const Reports::Report> report)
 {
-    seam()->printPreview(owner, title, render);
+    seam()->printPreview(owner, title, std::move(report));
 }
+
+bool choosePrinter(QWidget* owner, QPrinter* printer, int pageCount)
+{
+    return seam()->choosePrinter(owner, printer, pageCount);
+}
+
+bool setUpPage(QWidget* owner, QPrinter* printer) { return seam()->setUpPage(owner, printer); }
 }
 
 void AutoCloseMessage(QWidget* owner, const QString& text, int delayMs)

@@ -2,13 +2,13 @@
 #include <QMessageBox>
 #include <QString>
 #include <QUrl>
-#include <functional>
+#include <memory>
 
 class QPrinter;
 class QWidget;
-
-// Paints a document page by page onto the printer it is given.
-using RenderDocument = std::function<void(QPrinter* printer)>;
+namespace Reports {
+class Report;
+}
 
 // Every modal box, input box, file dialog and hand-over to the browser goes
 // through this seam, so tests can answer them as a person would.
@@ -24,9 +24,14 @@ public:
     virtual QString openFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter);
     virtual QString saveFileName(QWidget* owner, const QString& title, const QString& suggested, const QString& filter);
     virtual bool openUrl(const QUrl& url);
-    // The modeless print preview: shown and left open; render paints the pages each
-    // time the preview or its print button asks.
-    virtual void printPreview(QWidget* owner, const QString& title, const RenderDocument& render);
+    // The modeless print preview of the report (ui/common/PrintPreview), shown and
+    // left open. It belongs to no window: it stays open when the owner closes.
+    virtual void printPreview(QWidget* owner, const QString& title, std::shared_ptr<const Reports::Report> report);
+    // The printer dialog (QPrintDialog) on the printer, for a document of pageCount
+    // pages; true when the user chose to print.
+    virtual bool choosePrinter(QWidget* owner, QPrinter* printer, int pageCount);
+    // The page set-up dialog (QPageSetupDialog) on the printer; true when accepted.
+    virtual bool setUpPage(QWidget* owner, QPrinter* printer);
 };
 
 namespace Dialogs {
@@ -45,7 +50,9 @@ QString saveFileName(QWidget* owner, const QString& title, const QString& sugges
 QString saveFileIn(
     QWidget* owner, const QString& title, const QString& folder, const QString& defaultName, const QString& filter);
 bool openUrl(const QUrl& url);
-void printPreview(QWidget* owner, const QString& title, const RenderDocument& render);
+void printPreview(QWidget* owner, const QString& title, std::shared_ptr<const Reports::Report> report);
+bool choosePrinter(QWidget* owner, QPrinter* printer, int pageCount);
+bool setUpPage(QWidget* owner, QPrinter* printer);
 }
 
 // The self-closing notice: a box titled "پيام" with OK and no icon that closes

@@ -2,6 +2,8 @@
 
 #include "services/ScoringRun.h"
 
+#include "core/BidiText.h"
+
 #include "data/Database.h"
 #include "data/RecordView.h"
 #include "ui/common/Dialogs.h"
@@ -120,4 +122,11 @@ QString subjectListNotMade()
     return u"فهرست آزمودني‌ها از فايل «DBAshvel.mdb» خوانده نشد؛ گزارش آماده نشد."_s;
 }
 QString clinicNotReadForPrint() { return u"مشخصات کلينيک از فايل «Theme.skn» خوانده نشد؛ گزارش آماده نشد."_s; }
+// The print preview.
+QString printFailed() { return u"چاپ انجام نشد."_s; }
+QString pdfNotSaved(const QString& path) { return u"فايل PDF در «%1» ذخيره نشد."_s.arg(BidiText::ltr(path)); }
+QString previewPagesNotRead()
+{
+    return u"داده‌هاي گزارش خوانده نشد؛ صفحه‌هاي پيش‌نمايش خالي مانده‌اند."_s;
+}
 }

@@ -69,4 +69,8 @@ QString resultsNotStored();
 // Why a scoring run stored empty norm values: no norm group (unknown sex or an
 // unreadable age), or the group's table could not be read. "" when they were looked up.
 QString normValuesEmpty(NormStatus status, const std::optional<NormTable>& group);
+// The print preview: a print that failed, a PDF not written, pages whose rows were not read.
+QString printFailed();
+QString pdfNotSaved(const QString& path);
+QString previewPagesNotRead();
 }

@@ -4,14 +4,12 @@
 #include "data/SubjectStore.h"
 #include "reports/ProfileSheet.h"
 #include "reports/WordExport.h"
-#include "reports/engine/ReportPrinter.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Notices.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPrinter>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -81,11 +79,9 @@ bool printSheet(QWidget* owner, const QImage& capture, const Profile& profile)
         subject.savedInterpretation = profile.savedInterpretation;
         sheet = ProfileSheet(capture, clinic, subject);
     }
-    // The preview renders again at every page turn and zoom: it keeps the sheet alive.
-    Dialogs::printPreview(owner, sheet->title(), [sheet](QPrinter* printer) {
-        Reports::setUpPrinter(*printer, *sheet);
-        Reports::render(*sheet, printer);
-    });
+    // The preview keeps the sheet, and stays open when the profile window closes.
+    const QString title = sheet->title();
+    Dialogs::printPreview(owner, title, std::move(sheet));
     return true;
 }
 

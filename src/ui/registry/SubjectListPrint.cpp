@@ -1,12 +1,10 @@
 #include "ui/registry/SubjectListPrint.h"
 
-#include <QPrinter>
 #include <memory>
 
 #include "data/ClinicStore.h"
-#include "data/SubjectStore.h"
+#include "data/SubjectListSource.h"
 #include "reports/SubjectListReport.h"
-#include "reports/engine/ReportPrinter.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Notices.h"
 
@@ -15,9 +13,11 @@ using namespace Qt::StringLiterals;
 namespace SubjectListPrint {
 bool preview(QWidget* owner, const QString* group, bool showClinicName)
 {
-    QVector<SubjectRecord> subjects;
+    // Which subjects, in which order, is taken now; their rows are read as the
+    // preview lays out the pages it shows.
+    auto subjects = std::make_shared<SubjectListSource>();
     QString error;
-    if (!SubjectStore().listResults(group, &subjects, &error)) {
+    if (!subjects->open(group, &error)) {
         Notices::failure(owner, Notices::subjectListNotMade(), error);
         return false;
     }
@@ -26,14 +26,10 @@ bool preview(QWidget* owner, const QString* group, bool showClinicName)
         Notices::failure(owner, Notices::clinicNotReadForPrint(), error);
         return false;
     }
-    // The preview paints the report again at every page turn and zoom: it keeps it.
     std::shared_ptr<const Reports::Report> report
-        = SubjectListReport::build(SubjectListReport::inputFrom(subjects, clinic, showClinicName));
-    // No owner: the preview stays open when the window that asked for it closes.
-    Dialogs::printPreview(nullptr, u"گزارش نتيجه پرسشنامه"_s, [report](QPrinter* printer) {
-        Reports::setUpPrinter(*printer, *report);
-        Reports::render(*report, printer);
-    });
+        = SubjectListReport::build(SubjectListReport::inputFrom(std::move(subjects), clinic, showClinicName));
+    // The preview keeps the report, and stays open when the window that asked for it closes.
+    Dialogs::printPreview(owner, u"گزارش نتيجه پرسشنامه"_s, std::move(report));
     return true;
 }
 }

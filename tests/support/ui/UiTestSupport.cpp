@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QPrinter>
 
+#include "reports/engine/ReportPrinter.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
@@ -74,10 +76,28 @@ bool ScriptedDialogs::openUrl(const QUrl& url)
     return true;
 }
 
-void ScriptedDialogs::printPreview(QWidget*, const QString& title, const RenderDocument& render)
+void ScriptedDialogs::printPreview(QWidget* owner, const QString& title, std::shared_ptr<const Reports::Report> report)
 {
     shown << Shown { QStringLiteral("preview"), title, QString() };
-    previews << render;
+    previews << [report](QPrinter* printer) {
+        Reports::setUpPrinter(*printer, *report);
+        Reports::render(*report, printer);
+    };
+    previewReports << report;
+    if (showPreviews)
+        DialogSeam::printPreview(owner, title, report);
+}
+
+bool ScriptedDialogs::choosePrinter(QWidget*, QPrinter* printer, int pageCount)
+{
+    shown << Shown { QStringLiteral("printer"), QString(), QString::number(pageCount) };
+    return printerChoice && printerChoice(printer);
+}
+
+bool ScriptedDialogs::setUpPage(QWidget*, QPrinter* printer)
+{
+    shown << Shown { QStringLiteral("page setup"), QString(), QString() };
+    return pageChoice && pageChoice(printer);
 }
 
 bool ScriptedDialogs::renderPreviewToPdf(int index, const QString& path) const

@@ -11,7 +11,11 @@
 #include "ui/common/Dialogs.h"
 #include "ui/main/Shell.h"
 
+class QPrinter;
 class QWidget;
+
+// Paints a report page by page onto the printer it is given, as the preview's print does.
+using RenderDocument = std::function<void(QPrinter* printer)>;
 
 // Answers the program's boxes as a person would and remembers what they said.
 class ScriptedDialogs : public DialogSeam {
@@ -20,7 +24,7 @@ public:
     ~ScriptedDialogs() override;
 
     struct Shown {
-        QString kind; // "message", "notice", "input", "open", "save", "url", "preview"
+        QString kind; // "message", "notice", "input", "open", "save", "url", "preview", "printer", "page setup"
         QString title;
         QString text;
     };
@@ -29,6 +33,13 @@ public:
     QQueue<QString> inputs; // answers to input boxes (default: "")
     QQueue<QString> files; // answers to file dialogs (default: "")
     QList<RenderDocument> previews; // the print previews opened, in order (kind "preview")
+    QList<std::shared_ptr<const Reports::Report>> previewReports; // their reports
+    // Also opens the real preview window (ui/common/PrintPreview) for each.
+    bool showPreviews = false;
+    // The answers of the printer and page set-up dialogs, as a person would set them
+    // (default: Cancel).
+    std::function<bool(QPrinter*)> printerChoice;
+    std::function<bool(QPrinter*)> pageChoice;
     // Runs while a message or notice is "open", as a timer firing then would.
     std::function<void(const Shown&)> whileOpen;
 
@@ -45,7 +56,9 @@ public:
     QString saveFileName(
         QWidget* owner, const QString& title, const QString& suggested, const QString& filter) override;
     bool openUrl(const QUrl& url) override;
-    void printPreview(QWidget* owner, const QString& title, const RenderDocument& render) override;
+    void printPreview(QWidget* owner, const QString& title, std::shared_ptr<const Reports::Report> report) override;
+    bool choosePrinter(QWidget* owner, QPrinter* printer, int pageCount) override;
+    bool setUpPage(QWidget* owner, QPrinter* printer) override;
     // Paints preview `index` into a PDF file, as the preview's print button would.
     bool renderPreviewToPdf(int index, const QString& path) const;
 };

@@ -1,13 +1,17 @@
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QPainter>
 
 #include "data/RecordView.h"
+#include "reports/engine/Report.h"
+#include "support/PdfText.h"
 #include "support/ui/UiTestSupport.h"
+#include "ui/common/PrintPreview.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Notices.h"
 #include "services/ScoringRun.h"
@@ -170,38 +174,46 @@ void TestUiKit::saveDialogStartsInFolder()
     QCOMPARE(Dialogs::saveFileIn(nullptr, "Word", folder, "Ashvel-7.docx", "Word (*.docx)"), QString());
 }
 
+// A one-line report, as the previews are given.
+static std::shared_ptr<Reports::Report> OneLine()
+{
+    auto r = std::make_shared<Reports::Report>(9525);
+    r->addSection(Reports::SectionKind::Detail, u"Section1"_s, 400);
+    r->addLabel(u"Label1"_s, 0, 0, 9000, 400, u"Ashvel"_s, {});
+    return r;
+}
+
 void TestUiKit::previewRendersThroughSeam()
 {
     ScriptedDialogs dialogs;
-    int pages = 0;
-    Dialogs::printPreview(nullptr, u"پيش نمايش"_s, [&](QPrinter* printer) {
-        QPainter p(printer);
-        p.drawText(100, 100, u"Ashvel"_s);
-        ++pages;
-    });
+    const auto report = OneLine();
+    Dialogs::printPreview(nullptr, u"پيش نمايش"_s, report);
     QCOMPARE(dialogs.shown.last().kind, u"preview"_s);
-    QCOMPARE(pages, 0); // painted only when the preview asks
+    QCOMPARE(dialogs.previewReports.size(), 1);
+    QCOMPARE(dialogs.previewReports.first().get(), report.get());
+    QVERIFY(!visibleWindow<PrintPreview>()); // answered by the test, no window
     QTemporaryDir dir;
     QVERIFY(dialogs.renderPreviewToPdf(0, dir.filePath("p.pdf")));
-    QCOMPARE(pages, 1);
+    QVERIFY(PdfPages(dir.filePath("p.pdf")).value(0).contains(u"Ashvel"_s));
 }
 
 void TestUiKit::realPreviewIsModeless()
 {
-    QWidget owner;
-    owner.show();
-    int pages = 0;
-    Dialogs::printPreview(&owner, u"پيش نمايش"_s, [&](QPrinter* printer) {
-        QPainter p(printer);
-        p.drawText(100, 100, u"Ashvel"_s);
-        ++pages;
-    });
-    auto* preview = owner.findChild<QPrintPreviewDialog*>();
+    auto owner = std::make_unique<QWidget>();
+    owner->show();
+    Dialogs::printPreview(owner.get(), u"پيش نمايش"_s, OneLine());
+    QPointer<PrintPreview> preview = visibleWindow<PrintPreview>();
     QVERIFY(preview);
-    QVERIFY(preview->isVisible());
     QVERIFY(!preview->isModal());
-    QTRY_VERIFY(pages > 0);
+    QCOMPARE(preview->parentWidget(), nullptr);
+    QSignalSpy painted(preview.data(), &PrintPreview::pagePainted);
+    QTRY_VERIFY(painted.count() > 0);
+    // It belongs to no window: the owner's end leaves it open.
+    owner.reset();
+    QCoreApplication::processEvents();
+    QVERIFY(preview && preview->isVisible());
     preview->close();
+    QTRY_VERIFY(preview.isNull());
 }
 
 QTEST_MAIN(TestUiKit)

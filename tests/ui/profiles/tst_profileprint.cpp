@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 
 #include "support/DocxText.h"
 #include "support/PdfText.h"
 #include "support/ScoringTestData.h"
 #include "support/ui/UiTestSupport.h"
+#include "ui/common/PrintPreview.h"
 #include "ui/main/Frm1.h"
 #include "ui/main/Shell.h"
 #include "ui/profiles/FramTaf.h"
@@ -104,6 +107,8 @@ private slots:
     void printFromTheWindow_data();
     void printFromTheWindow();
     void failedExportRestoresTheWindow();
+    void previewOutlivesTheWindow_data();
+    void previewOutlivesTheWindow();
 };
 
 void TstProfilePrint::initTestCase() { QApplication::setLayoutDirection(Qt::RightToLeft); }
@@ -227,6 +232,45 @@ void TstProfilePrint::failedExportRestoresTheWindow()
     QVERIFY(program.dialogs.texts(u"url"_s).isEmpty());
     QVERIFY(Restored(w));
     w->close();
+}
+
+void TstProfilePrint::previewOutlivesTheWindow_data() { printFromTheWindow_data(); }
+
+// The real preview: it stays open, and goes on showing and printing the sheet, after
+// the profile window that asked for it has closed.
+void TstProfilePrint::previewOutlivesTheWindow()
+{
+    QFETCH(QString, window);
+    Program program;
+    QPointer<ProfileWindow> w = program.open(window);
+    QVERIFY(w);
+    QCoreApplication::processEvents();
+    program.dialogs.showPreviews = true;
+    QTest::mouseClick(Button(w, "Cmdprint"), Qt::LeftButton);
+    QPointer<PrintPreview> preview = visibleWindow<PrintPreview>();
+    QVERIFY(preview);
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    if (qEnvironmentVariableIsSet("ASHVEL_SHOTS")) {
+        QTest::qWait(50);
+        preview->grab().save(
+            QDir(qEnvironmentVariable("ASHVEL_SHOTS")).filePath(u"PrintPreview-sheet-%1.png"_s.arg(window)));
+    }
+    w->close();
+    QTRY_VERIFY(w.isNull());
+    QCoreApplication::processEvents();
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QSignalSpy painted(preview.data(), &PrintPreview::pagePainted);
+    preview->zoomIn();
+    QTRY_VERIFY(painted.count() > 0);
+    QTemporaryDir out;
+    program.dialogs.files << out.filePath(u"sheet.pdf"_s);
+    QTest::mouseClick(preview->findChild<QToolButton*>(u"SavePdf"_s), Qt::LeftButton);
+    const QStringList pages = PdfPages(out.filePath(u"sheet.pdf"_s));
+    QCOMPARE(pages.size(), 1);
+    for (const QString& text : { u"مرکز آوا"_s, u"اصفهان"_s, u"نرگس"_s })
+        QVERIFY2(pages[0].contains(FoldPersian(text)), qPrintable(text + u" not in "_s + pages[0]));
+    delete preview.data();
 }
 
 QTEST_MAIN(TstProfilePrint)

@@ -3,7 +3,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -13,6 +12,7 @@
 #include "support/PdfText.h"
 #include "support/ui/UiTestSupport.h"
 #include "ui/common/Notices.h"
+#include "ui/common/PrintPreview.h"
 #include "ui/main/Frm1.h"
 #include "ui/main/Shell.h"
 #include "ui/registry/FrmCode.h"
@@ -349,9 +349,9 @@ void TestFrmCode::previewOutlivesTheWindow()
     w->show();
     typeInto(w->Combo3, u"A"_s);
     w->Command1->click();
-    QPointer<QPrintPreviewDialog> preview;
+    QPointer<PrintPreview> preview;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<QPrintPreviewDialog*>(top))
+        if (auto* p = qobject_cast<PrintPreview*>(top))
             preview = p;
     QVERIFY(preview);
     QVERIFY(preview->isVisible());

@@ -1,5 +1,6 @@
 #include "ui/capture/FrmFaile.h"
 #include "services/BlankTemplate.h"
+#include "platform/Desktop.h"
 #include "core/ProgramFolder.h"
 
 #include "ui/common/AskSubjectCode.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDir>
-#include <QStandardPaths>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -188,7 +188,7 @@ void FrmFaile::openTemplateAddress()
     // desktop's program for spreadsheets, and the shipped one stays blank.
     QString copy, error;
     if (!BlankTemplate::copyForFilling(ProgramFolder::path(),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), &copy, &error)) {
+            Desktop::documentsFolder(), &copy, &error)) {
         Notices::failure(this, u"فايل خام اكسل آماده نشد."_s, error);
         return;
     }

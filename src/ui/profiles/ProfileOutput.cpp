@@ -4,6 +4,7 @@
 #include "data/SubjectStore.h"
 #include "reports/ProfileSheet.h"
 #include "reports/WordExport.h"
+#include "platform/Desktop.h"
 #include "reports/engine/ReportPrinter.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Notices.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrinter>
-#include <QStandardPaths>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -35,11 +35,7 @@ namespace {
 
 } // namespace
 
-QString documentsFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
-}
+QString documentsFolder() { return Desktop::documentsFolder(); }
 
 QString savedText(const QString& path)
 {

@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QDir>
-#include <QStandardPaths>
 
 #include "formats/xlsx/TemplateWriter.h"
 
@@ -191,9 +190,11 @@ void TestFrmFaile::blankTemplateOpensACopy()
 {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    QStandardPaths::setTestModeEnabled(true);
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir(documents).removeRecursively();
+    // A home with no Documents folder: the copy goes into the one made for it.
+    QTemporaryDir home;
+    OtherHome other(home.path());
+    const QString documents = QDir(home.path()).filePath("Documents");
+    StartedFrom programFolder(folder.path());
     QString error;
     QVERIFY2(WriteBlankTemplate(folder.file("Ashvel-Template.xlsx"), &error), qPrintable(error));
     QFile::setPermissions(folder.file("Ashvel-Template.xlsx"), QFile::ReadOwner | QFile::ReadUser);
@@ -220,7 +221,7 @@ void TestFrmFaile::blankTemplateOpensACopy()
     shipped.close();
     QVERIFY(shipped.open(QIODevice::ReadOnly));
     QCOMPARE(shipped.readAll(), blank);
-    QDir(documents).removeRecursively();
+    QCOMPARE(QDir(folder.path()).entryList({ "*.xlsx" }), QStringList { "Ashvel-Template.xlsx" });
 }
 
 void TestFrmFaile::otherButtons()

@@ -57,7 +57,7 @@ bool Build(const QImage& picture, const QString& text, QByteArray* out, QString*
 {
     if (picture.isNull()) {
         if (error)
-            *error = u"no picture to put in the document"_s;
+            *error = u"تصويري براي گذاشتن در سند نيست."_s;
         return false;
     }
     QByteArray png;
@@ -67,7 +67,7 @@ bool Build(const QImage& picture, const QString& text, QByteArray* out, QString*
     // pixels stored almost as they are), without an alpha channel a window never uses.
     if (!Opaque(picture).save(&buffer, "PNG", 0)) {
         if (error)
-            *error = u"the picture could not be encoded as PNG"_s;
+            *error = u"تصوير به قالب PNG درنيامد."_s;
         return false;
     }
     // At the screen's size (15 twips to a pixel), made smaller to fit between the margins.

@@ -15,6 +15,7 @@
 #include "ui/common/Skin.h"
 #include "core/Twips.h"
 #include "services/TemplateImport.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -95,7 +96,7 @@ FrmFaile::FrmFaile(QWidget* parent)
 bool FrmFaile::load()
 {
     setFixedSize(Tw(6990), Tw(4875));
-    move(Tw(2855), Tw(2820));
+    WindowPlacement::place(this, QPoint(Tw(2855), Tw(2820)));
     SkinNumber = Skin::ApplySavedSkin(this);
     if (!Notices::openViews(this, { Adodc5 }))
         return false;

@@ -8,6 +8,9 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QTimer>
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QScreen>
 #include <QThread>
 #include <QElapsedTimer>
@@ -35,6 +38,8 @@ private slots:
     void skinNumber_data();
     void skinNumber();
     void savedSkinApplied();
+    void groupTitlesStandAtTheRight_data();
+    void groupTitlesStandAtTheRight();
     void secondInstanceRefused();
     void windowFittedToTheScreen_data();
     void windowFittedToTheScreen();
@@ -307,6 +312,40 @@ void TestHelpers::savedSkinApplied()
     QWidget plain;
     Skin::ApplySavedSkin(&plain);
     QVERIFY(plain.styleSheet().isEmpty());
+}
+
+void TestHelpers::groupTitlesStandAtTheRight_data()
+{
+    QTest::addColumn<int>("skin");
+    QTest::addColumn<QString>("title");
+    for (int skin : { 1, 12, 48 }) {
+        QTest::addRow("skin %d, Persian", skin) << skin << QString::fromUtf16(u"حذف کردن آزمودني");
+        QTest::addRow("skin %d, item number", skin) << skin << QStringLiteral("45");
+        QTest::addRow("skin %d, Latin", skin) << skin << QStringLiteral("SCL-90");
+    }
+}
+
+// A right-to-left window starts its group titles at the right, whatever their script.
+void TestHelpers::groupTitlesStandAtTheRight()
+{
+    QFETCH(int, skin);
+    QFETCH(QString, title);
+    TestFolder folder;
+    QWidget w;
+    w.setLayoutDirection(Qt::RightToLeft);
+    QVERIFY(Skin::applySkin(&w, skin));
+    auto* box = new QGroupBox(title, &w);
+    box->setGeometry(20, 20, 220, 150);
+    w.resize(260, 190);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.textAlignment = box->alignment();
+    const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    QVERIFY2(label.left() > box->width() / 2, qPrintable(QStringLiteral("%1..%2 of %3").arg(label.left()).arg(label.right()).arg(box->width())));
 }
 
 void TestHelpers::secondInstanceRefused()

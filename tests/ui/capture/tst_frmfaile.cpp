@@ -65,6 +65,7 @@ private slots:
     void refusedFilesStoreNothing();
     void closingOffersTheUnsavedRead();
     void blankTemplateOpensACopy();
+    void missingBlankTemplateIsTold();
     void otherButtons();
 };
 
@@ -222,6 +223,26 @@ void TestFrmFaile::blankTemplateOpensACopy()
     QVERIFY(shipped.open(QIODevice::ReadOnly));
     QCOMPARE(shipped.readAll(), blank);
     QCOMPARE(QDir(folder.path()).entryList({ "*.xlsx" }), QStringList { "Ashvel-Template.xlsx" });
+}
+
+// The reason in Persian, the file it concerns set apart so its "/" stays in front.
+void TestFrmFaile::missingBlankTemplateIsTold()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QTemporaryDir home;
+    OtherHome other(home.path());
+    QFile::remove(folder.file("Ashvel-Template.xlsx"));
+    FrmFaile w;
+    QVERIFY(w.load());
+    w.show();
+    QTest::mouseClick(w.Down_BtnExcel, Qt::LeftButton);
+    const QStringList shown = dialogs.texts("message");
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first(),
+        QString::fromUtf16(u"فايل خام اكسل آماده نشد.\n\n\u2068فايل خام «\u2066") + folder.file("Ashvel-Template.xlsx")
+            + QString::fromUtf16(u"\u2069» در پوشه برنامه نيست.\u2069"));
+    QVERIFY(dialogs.texts("url").isEmpty());
 }
 
 void TestFrmFaile::otherButtons()

@@ -7,7 +7,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QAction>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -24,6 +27,9 @@
 #include "platform/SystemServices.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Notices.h"
+#include "support/TestSupport.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -55,13 +61,18 @@ private slots:
     void fileDialogSpeaksPersian();
     void printDialogSpeaksPersian();
     void pathInAMessageReadsAsWritten();
+    void printPreviewSpeaksPersian();
 
 private:
     QLocale m_before;
+    // Qt's file dialog keeps its state in the desktop's settings: those of a home of the test's own.
+    QTemporaryDir m_home;
+    std::optional<OtherHome> m_otherHome;
 };
 
 void TestQtDialogs::initTestCase()
 {
+    m_otherHome.emplace(m_home.path());
     InstallFontSubstitutions();
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QApplication::setFont(QFont(u"B Nazanin"_s, 10));
@@ -70,7 +81,11 @@ void TestQtDialogs::initTestCase()
     QVERIFY(Desktop::installQtTranslations(QLocale(QLocale::Persian, QLocale::Iran)));
 }
 
-void TestQtDialogs::cleanupTestCase() { QLocale::setDefault(m_before); }
+void TestQtDialogs::cleanupTestCase()
+{
+    QLocale::setDefault(m_before);
+    m_otherHome.reset();
+}
 
 void TestQtDialogs::fileDialogSpeaksPersian()
 {
@@ -155,6 +170,32 @@ void TestQtDialogs::pathInAMessageReadsAsWritten()
     QVERIFY(shown.endsWith(u"\u2068"_s + path + u": Permission denied\u2069"_s));
     QCOMPARE(buttons.size(), 1);
     QVERIFY2(!HasLatinLetter(buttons.first()), qPrintable(buttons.first()));
+}
+
+void TestQtDialogs::printPreviewSpeaksPersian()
+{
+    QWidget owner;
+    owner.show();
+    Dialogs::printPreview(&owner, u"پيش‌نمايش چاپ"_s, [](QPrinter* printer) {
+        QPainter p(printer);
+        p.drawText(QPointF(100, 100), u"آزمودني"_s);
+    });
+    QPrintPreviewDialog* preview = nullptr;
+    QTRY_VERIFY((preview = owner.findChild<QPrintPreviewDialog*>()) && preview->isVisible());
+    preview->resize(800, 600);
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    QCOMPARE(preview->layoutDirection(), Qt::RightToLeft);
+    // The tool bar's actions in Persian.
+    int named = 0;
+    for (const QAction* a : preview->findChildren<QAction*>()) {
+        if (a->text().isEmpty() || a->isSeparator())
+            continue;
+        ++named;
+        QVERIFY2(!HasLatinLetter(a->text().remove(u'&')), qPrintable(a->text()));
+    }
+    QVERIFY(named > 5);
+    Keep(preview, u"printpreview-fa"_s);
+    preview->close();
 }
 
 QTEST_MAIN(TestQtDialogs)

@@ -55,7 +55,8 @@ static bool checkFile(QSqlDatabase& db, DbFile file, QString* error)
     for (const QString& t : FactsOf(file).tables) {
         if (!have.contains(t.toLower())) {
             if (error)
-                *error = tr(u"جدول \u00AB%1\u00BB در فايل بانک اطلاعاتي \u00AB%2\u00BB پيدا نشد.").arg(BidiText::ltr(t), BidiText::ltr(name));
+                *error = tr(u"جدول \u00AB%1\u00BB در فايل بانک اطلاعاتي \u00AB%2\u00BB پيدا نشد.")
+                             .arg(BidiText::ltr(t), BidiText::ltr(name));
             return false;
         }
     }
@@ -78,12 +79,14 @@ QSqlDatabase connection(QString* error)
         const QFileInfo fi(QDir(folder).filePath(DbFileName(f)));
         if (!fi.isFile()) {
             if (error)
-                *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB در پوشه برنامه پيدا نشد.").arg(BidiText::ltr(DbFileName(f)));
+                *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB در پوشه برنامه پيدا نشد.")
+                             .arg(BidiText::ltr(DbFileName(f)));
             return {};
         }
         if (!fi.isReadable()) {
             if (error)
-                *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.").arg(BidiText::ltr(DbFileName(f)));
+                *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.")
+                             .arg(BidiText::ltr(DbFileName(f)));
             return {};
         }
     }
@@ -111,7 +114,8 @@ QSqlDatabase connection(QString* error)
             q.addBindValue(QDir(folder).filePath(DbFileName(f)));
             if (!q.exec()) {
                 ok = false;
-                err = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.").arg(BidiText::ltr(DbFileName(f)));
+                err = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.")
+                          .arg(BidiText::ltr(DbFileName(f)));
                 break;
             }
         }

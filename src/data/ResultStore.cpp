@@ -120,7 +120,8 @@ bool ResultStore::saveInterpretation(const QString& code, Interpretation which, 
         return false;
     if (row < 0) {
         if (error)
-            *error = QString::fromUtf16(u"رديفي براي اين آزمودني در جدول %1 نيست.").arg(BidiText::ltr(Tables::TIDE::name));
+            *error
+                = QString::fromUtf16(u"رديفي براي اين آزمودني در جدول %1 نيست.").arg(BidiText::ltr(Tables::TIDE::name));
         return false;
     }
     QSqlQuery* q = m_statements.get(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")

@@ -12,12 +12,14 @@ bool copyForFilling(const QString& programFolder, const QString& targetFolder, Q
     const QString shipped = QDir(programFolder).filePath(QLatin1String(FileName));
     if (!QFileInfo(shipped).isFile()) {
         if (error)
-            *error = QString::fromUtf16(u"فايل خام «%1» در پوشه برنامه نيست.").arg(BidiText::ltr(QDir::toNativeSeparators(shipped)));
+            *error = QString::fromUtf16(u"فايل خام «%1» در پوشه برنامه نيست.")
+                         .arg(BidiText::ltr(QDir::toNativeSeparators(shipped)));
         return false;
     }
     if (!QDir().mkpath(targetFolder)) {
         if (error)
-            *error = QString::fromUtf16(u"پوشه «%1» ساخته نشد.").arg(BidiText::ltr(QDir::toNativeSeparators(targetFolder)));
+            *error = QString::fromUtf16(u"پوشه «%1» ساخته نشد.")
+                         .arg(BidiText::ltr(QDir::toNativeSeparators(targetFolder)));
         return false;
     }
     const QDir target(targetFolder);
@@ -32,7 +34,8 @@ bool copyForFilling(const QString& programFolder, const QString& targetFolder, Q
         if (!source.copy(candidate)) {
             if (error)
                 *error = QString::fromUtf16(u"رونوشت «%1» نوشته نشد: %2")
-                             .arg(BidiText::ltr(QDir::toNativeSeparators(candidate)), BidiText::isolate(source.errorString()));
+                             .arg(BidiText::ltr(QDir::toNativeSeparators(candidate)),
+                                 BidiText::isolate(source.errorString()));
             return false;
         }
         // An installed template may be read-only; the copy is there to be filled.
@@ -42,7 +45,8 @@ bool copyForFilling(const QString& programFolder, const QString& targetFolder, Q
         return true;
     }
     if (error)
-        *error = QString::fromUtf16(u"در پوشه «%1» نامي براي رونوشت تازه نماند.").arg(BidiText::ltr(QDir::toNativeSeparators(target.path())));
+        *error = QString::fromUtf16(u"در پوشه «%1» نامي براي رونوشت تازه نماند.")
+                     .arg(BidiText::ltr(QDir::toNativeSeparators(target.path())));
     return false;
 }
 }

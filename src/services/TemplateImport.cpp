@@ -14,8 +14,8 @@ TemplateAnswers TemplateAnswersFromSheet(const WorkbookSheet& sheet)
     const QString markerCell = QLatin1String(MarkerCell);
     if (sheet.isError(markerCell)) {
         out.error = WorkbookError::ErrorCell;
-        out.message
-            = QStringLiteral("خانه %1 به جای نشانه قالب، مقدار خطا (%2) دارد.").arg(markerCell, BidiText::ltr(sheet.cell(markerCell)));
+        out.message = QStringLiteral("خانه %1 به جای نشانه قالب، مقدار خطا (%2) دارد.")
+                          .arg(markerCell, BidiText::ltr(sheet.cell(markerCell)));
         return out;
     }
     if (sheet.cell(markerCell) != QLatin1String(Marker)) {

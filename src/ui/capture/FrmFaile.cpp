@@ -188,8 +188,7 @@ void FrmFaile::openTemplateAddress()
     // The blank template ships beside the program: a copy of it opens in the
     // desktop's program for spreadsheets, and the shipped one stays blank.
     QString copy, error;
-    if (!BlankTemplate::copyForFilling(ProgramFolder::path(),
-            Desktop::documentsFolder(), &copy, &error)) {
+    if (!BlankTemplate::copyForFilling(ProgramFolder::path(), Desktop::documentsFolder(), &copy, &error)) {
         Notices::failure(this, u"فايل خام اكسل آماده نشد."_s, error);
         return;
     }

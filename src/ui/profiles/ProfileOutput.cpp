@@ -40,7 +40,8 @@ QString documentsFolder() { return Desktop::documentsFolder(); }
 
 QString savedText(const QString& path)
 {
-    return u": فايل شما"_s + u"\r\n\r\n"_s + BidiText::ltr(QDir::toNativeSeparators(path)) + u"\r\n\r\n"_s + u". ساخته شد"_s;
+    return u": فايل شما"_s + u"\r\n\r\n"_s + BidiText::ltr(QDir::toNativeSeparators(path)) + u"\r\n\r\n"_s
+        + u". ساخته شد"_s;
 }
 
 QString saveTitle() { return u"ذخيره خروجي Word"_s; }
@@ -97,7 +98,8 @@ bool exportToWord(QWidget* owner, const QImage& capture, const Profile& profile)
         return false;
     const QString withSuffix = WithSuffix(path);
     if (withSuffix != path && QFileInfo::exists(withSuffix)
-        && !Notices::confirm(owner, u"فايل «%1» هست. جايگزين شود؟"_s.arg(BidiText::ltr(QFileInfo(withSuffix).fileName()))))
+        && !Notices::confirm(
+            owner, u"فايل «%1» هست. جايگزين شود؟"_s.arg(BidiText::ltr(QFileInfo(withSuffix).fileName()))))
         return false;
     path = withSuffix;
 
@@ -112,7 +114,8 @@ bool exportToWord(QWidget* owner, const QImage& capture, const Profile& profile)
             && WordExport::Save(path, document, &error);
     }
     if (!saved) {
-        Notices::failure(owner, u"فايل Word در «%1» ذخيره نشد."_s.arg(BidiText::ltr(QDir::toNativeSeparators(path))), error);
+        Notices::failure(
+            owner, u"فايل Word در «%1» ذخيره نشد."_s.arg(BidiText::ltr(QDir::toNativeSeparators(path))), error);
         return false;
     }
     Dialogs::message(owner, savedText(path), u"پيام"_s, QMessageBox::Information);

@@ -263,7 +263,8 @@ void TestDownloader::missingFolderIsMadeOneLevelOnly()
     QVERIFY(WaitEnd(run));
     // The description is the system's, in the desktop's language ("No such file or directory" under C).
     QCOMPARE(run.errors,
-        QStringList { QStringLiteral("Cannot write file to disk.\r\rError 2: ") + QString::fromLocal8Bit(std::strerror(ENOENT)) });
+        QStringList { QStringLiteral("Cannot write file to disk.\r\rError 2: ")
+            + QString::fromLocal8Bit(std::strerror(ENOENT)) });
     QVERIFY(!QFileInfo::exists(dir.filePath("no")));
 }
 

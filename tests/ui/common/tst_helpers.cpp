@@ -85,7 +85,8 @@ void TestHelpers::placedWindowStaysOnScreen()
     QCoreApplication::processEvents();
     // Its frame too, once shown with one.
     const QRect g = wide.frameGeometry();
-    QVERIFY2(available.contains(g), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
+    QVERIFY2(available.contains(g),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
     QCOMPARE(g.right(), available.right());
 
     QWidget small;
@@ -345,7 +346,8 @@ void TestHelpers::groupTitlesStandAtTheRight()
     option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
     option.textAlignment = box->alignment();
     const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
-    QVERIFY2(label.left() > box->width() / 2, qPrintable(QStringLiteral("%1..%2 of %3").arg(label.left()).arg(label.right()).arg(box->width())));
+    QVERIFY2(label.left() > box->width() / 2,
+        qPrintable(QStringLiteral("%1..%2 of %3").arg(label.left()).arg(label.right()).arg(box->width())));
 }
 
 void TestHelpers::secondInstanceRefused()

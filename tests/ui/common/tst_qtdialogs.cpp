@@ -47,10 +47,7 @@ QStringList ButtonTexts(const QWidget* dialog)
 }
 
 // Where a look at the picture can be had after the run.
-void Keep(QWidget* w, const QString& name)
-{
-    w->grab().save(QDir::temp().filePath(u"ashvel-%1.png"_s.arg(name)));
-}
+void Keep(QWidget* w, const QString& name) { w->grab().save(QDir::temp().filePath(u"ashvel-%1.png"_s.arg(name))); }
 }
 
 class TestQtDialogs : public QObject {
@@ -122,7 +119,8 @@ void TestQtDialogs::fileDialogSpeaksPersian()
         QTRY_VERIFY((row = list->model()->index(0, 1, list->rootIndex())).isValid()
             && !list->model()->data(row).toString().isEmpty());
         const QString size = list->model()->data(row).toString();
-        QVERIFY2(size.startsWith(QLocale::system().language() == QLocale::Persian ? u"۸۰۰"_s : u"800"_s), qPrintable(size));
+        QVERIFY2(
+            size.startsWith(QLocale::system().language() == QLocale::Persian ? u"۸۰۰"_s : u"800"_s), qPrintable(size));
         list->header()->resizeSection(1, 20); // as narrow as an earlier session may have left it
         QStyleOptionViewItem option;
         option.initFrom(list);
@@ -131,8 +129,8 @@ void TestQtDialogs::fileDialogSpeaksPersian()
         Keep(dialog, u"filedialog-fa"_s);
         looked = true;
     });
-    QCOMPARE(Dialogs::saveFileIn(nullptr, u"ذخيره خروجي Word"_s, folder.path(), u"Ashvel-101.docx"_s,
-                 u"Word (*.docx)"_s),
+    QCOMPARE(
+        Dialogs::saveFileIn(nullptr, u"ذخيره خروجي Word"_s, folder.path(), u"Ashvel-101.docx"_s, u"Word (*.docx)"_s),
         QString());
     QVERIFY(looked);
 }
@@ -163,8 +161,8 @@ void TestQtDialogs::pathInAMessageReadsAsWritten()
         Keep(box, u"message-fa"_s);
         box->accept();
     });
-    Notices::failure(nullptr, u"فايل Word در «%1» ذخيره نشد."_s.arg(BidiText::ltr(path)),
-        path + u": Permission denied"_s);
+    Notices::failure(
+        nullptr, u"فايل Word در «%1» ذخيره نشد."_s.arg(BidiText::ltr(path)), path + u": Permission denied"_s);
     // The path and the system's detail each set apart, the standard button Persian.
     QVERIFY(shown.contains(u"«\u2066"_s + path + u"\u2069»"_s));
     QVERIFY(shown.endsWith(u"\u2068"_s + path + u": Permission denied\u2069"_s));

@@ -118,7 +118,8 @@ void TestUiKit::failureHasOneTitleAndLayout_data()
     // The detail set apart, line by line, so an English one reads as written.
     QTest::newRow("with detail") << "disk full" << (Notices::clinicNotSaved() + u"\n\n\u2068disk full\u2069"_s);
     QTest::newRow("two lines") << "/tmp/a.docx:\r\nPermission denied"
-                               << (Notices::clinicNotSaved() + u"\n\n\u2068/tmp/a.docx:\u2069\n\u2068Permission denied\u2069"_s);
+                               << (Notices::clinicNotSaved()
+                                      + u"\n\n\u2068/tmp/a.docx:\u2069\n\u2068Permission denied\u2069"_s);
     QTest::newRow("without detail") << "" << Notices::clinicNotSaved();
 }
 

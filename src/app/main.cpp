@@ -3,12 +3,14 @@
 #include <QFont>
 
 #include "ui/main/Shell.h"
+#include "platform/Desktop.h"
 #include "platform/SystemServices.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ashvel"));
+    Desktop::installQtTranslations();
     QApplication::setLayoutDirection(Qt::RightToLeft);
     InstallFontSubstitutions();
     QApplication::setFont(QFont(QStringLiteral("B Nazanin"), 10));

@@ -1,8 +1,7 @@
 #include "core/NumberText.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -72,7 +71,13 @@ std::optional<double> LeadingNumber(const QString& text)
         if (expDigit)
             digits += exp;
     }
-    const double v = std::strtod(digits.c_str(), nullptr);
+    // from_chars reads "." as the point whatever the desktop's locale; a number too
+    // large or too small for a double reads as 0, as an infinite one does.
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    (void)end;
+    if (ec != std::errc())
+        return 0.0;
     return std::isfinite(v) ? v : 0.0;
 }
 
@@ -84,9 +89,12 @@ QString NumberToText(double value)
         return QStringLiteral("0");
     if (value == 0.0)
         return QStringLiteral("0");
+    // "%.15g" with "." as the point on every desktop.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    QString s = QString::fromLatin1(buf);
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (ec != std::errc())
+        return QStringLiteral("0");
+    QString s = QString::fromLatin1(buf, int(end - buf));
     const int e = s.indexOf(u'e');
     if (e >= 0) {
         // 1e+16 -> 1E+16, as whole numbers of that size are written elsewhere.

@@ -2,9 +2,8 @@
 
 #include "core/NumberText.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -28,8 +27,12 @@ RoundedDecimal RoundToDecimals(double value, int decimals)
     if (!std::isfinite(value))
         return out;
 
+    // "%.14e" with "." as the point on every desktop.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 14);
+    if (ec != std::errc())
+        return out;
+    *end = '\0';
     const char* p = buf;
     if (*p == '-') {
         out.negative = true;
@@ -40,7 +43,13 @@ RoundedDecimal RoundToDecimals(double value, int decimals)
         if (*p != '.')
             digits += *p;
     }
-    const int exponent = *p ? std::atoi(p + 1) : 0;
+    int exponent = 0;
+    if (*p) {
+        const char* e = p + 1;
+        if (*e == '+')
+            ++e;
+        std::from_chars(e, end, exponent);
+    }
 
     // value = 0.<digits> * 10^point
     int point = exponent + 1;

@@ -1,5 +1,7 @@
 #include "data/AnswerStore.h"
 
+#include "core/BidiText.h"
+
 #include "data/Database.h"
 
 #include <QSqlQuery>
@@ -34,7 +36,9 @@ bool AnswerStore::read(qint64 rowid, QStringList* answers, QString* error)
         return false;
     if (!q->next()) {
         if (error)
-            *error = QStringLiteral("Answer row %1 not found").arg(rowid);
+            *error = QString::fromUtf16(u"رديف %1 در جدول %2 پيدا نشد.")
+                         .arg(rowid)
+                         .arg(BidiText::ltr(Tables::Answer::name));
         return false;
     }
     answers->clear();
@@ -73,7 +77,9 @@ AnswerStore::Saved AnswerStore::saveAll(const QString& code, const QStringList& 
         return Saved::Failed;
     if (q->numRowsAffected() != 1) {
         if (error)
-            *error = QStringLiteral("Answer row of %1 not written").arg(code);
+            *error = QString::fromUtf16(
+                u"رديف پاسخ‌هاي آزمودني «%1» در جدول %2 نوشته نشد.")
+                         .arg(BidiText::isolate(code), BidiText::ltr(Tables::Answer::name));
         return Saved::Failed;
     }
     return t.commit(error) ? Saved::Yes : Saved::Failed;

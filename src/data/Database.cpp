@@ -1,6 +1,8 @@
 #include "data/Database.h"
 #include "core/BidiText.h"
 
+#include "core/BidiText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -65,7 +67,7 @@ static bool checkFile(QSqlDatabase& db, DbFile file, QString* error)
     q.prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table'").arg(DbSchemaName(file)));
     if (!q.exec()) {
         if (error)
-            *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.").arg(name);
+            *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.").arg(BidiText::ltr(name));
         return false;
     }
     QStringList have;
@@ -74,7 +76,8 @@ static bool checkFile(QSqlDatabase& db, DbFile file, QString* error)
     for (const QString& t : FactsOf(file).tables) {
         if (!have.contains(t.toLower())) {
             if (error)
-                *error = tr(u"جدول \u00AB%1\u00BB در فايل بانک اطلاعاتي \u00AB%2\u00BB پيدا نشد.").arg(t, name);
+                *error = tr(u"جدول \u00AB%1\u00BB در فايل بانک اطلاعاتي \u00AB%2\u00BB پيدا نشد.")
+                             .arg(BidiText::ltr(t), BidiText::ltr(name));
             return false;
         }
     }
@@ -97,12 +100,14 @@ QSqlDatabase connection(QString* error)
         const QFileInfo fi(QDir(folder).filePath(DbFileName(f)));
         if (!fi.isFile()) {
             if (error)
-                *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB در پوشه برنامه پيدا نشد.").arg(DbFileName(f));
+                *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB در پوشه برنامه پيدا نشد.")
+                             .arg(BidiText::ltr(DbFileName(f)));
             return {};
         }
         if (!fi.isReadable()) {
             if (error)
-                *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.").arg(DbFileName(f));
+                *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.")
+                             .arg(BidiText::ltr(DbFileName(f)));
             return {};
         }
     }
@@ -114,7 +119,7 @@ QSqlDatabase connection(QString* error)
         if (!db.open()) {
             if (error)
                 *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.")
-                             .arg(DbFileName(DbFile::Main));
+                             .arg(BidiText::ltr(DbFileName(DbFile::Main)));
             db = {};
             QSqlDatabase::removeDatabase(kConnection);
             return {};
@@ -130,7 +135,8 @@ QSqlDatabase connection(QString* error)
             q.addBindValue(QDir(folder).filePath(DbFileName(f)));
             if (!q.exec()) {
                 ok = false;
-                err = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.").arg(DbFileName(f));
+                err = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB قابل خواندن نيست يا خراب است.")
+                          .arg(BidiText::ltr(DbFileName(f)));
                 break;
             }
         }

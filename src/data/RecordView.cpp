@@ -1,5 +1,7 @@
 #include "data/RecordView.h"
 
+#include "core/BidiText.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -35,7 +37,7 @@ bool RecordView::readColumns()
         m_columns << q.value(0).toString();
     if (m_columns.isEmpty()) {
         m_error = QString::fromUtf16(u"جدول \u00AB%1\u00BB در فايل بانک اطلاعاتي \u00AB%2\u00BB پيدا نشد.")
-                      .arg(m_table, DbFileName(m_file));
+                      .arg(BidiText::ltr(m_table), BidiText::ltr(DbFileName(m_file)));
         return false;
     }
     return true;
@@ -275,7 +277,7 @@ void RecordView::Filter(const QString& field, const QString& value)
     if (!m_open)
         return;
     if (canonicalField(field).isEmpty()) {
-        m_error = QStringLiteral("unknown field %1").arg(field);
+        m_error = QString::fromUtf16(u"فيلد %1 در جدول نيست.").arg(BidiText::ltr(field));
         return;
     }
     m_filtered = true;
@@ -378,7 +380,7 @@ bool RecordView::CommitRecord()
 {
     m_error.clear();
     if (!m_open) {
-        m_error = QStringLiteral("view not open");
+        m_error = QString::fromUtf16(u"جدول باز نشده است.");
         return false;
     }
     if (!hasPendingChange())
@@ -416,7 +418,7 @@ bool RecordView::CommitRecord()
         return true;
     }
     if (m_currentRowid < 0) {
-        m_error = QStringLiteral("no current row");
+        m_error = QString::fromUtf16(u"رديفي انتخاب نشده است.");
         return false;
     }
     QStringList sets;
@@ -436,7 +438,7 @@ bool RecordView::CommitRecord()
         return false;
     }
     if (q.numRowsAffected() != 1) {
-        m_error = QStringLiteral("the row is no longer in the table");
+        m_error = QString::fromUtf16(u"اين رديف ديگر در جدول نيست.");
         return false;
     }
     for (int i : keys)
@@ -455,7 +457,7 @@ bool RecordView::Delete()
         return true;
     }
     if (m_currentRowid < 0) {
-        m_error = QStringLiteral("no current row");
+        m_error = QString::fromUtf16(u"رديفي انتخاب نشده است.");
         return false;
     }
     QSqlQuery q(Database::connection());
@@ -467,7 +469,7 @@ bool RecordView::Delete()
     if (!q.exec() || q.numRowsAffected() != 1) {
         m_error = q.lastError().text();
         if (m_error.isEmpty())
-            m_error = QStringLiteral("the row is no longer in the table");
+            m_error = QString::fromUtf16(u"اين رديف ديگر در جدول نيست.");
         return false;
     }
     m_pending.clear();

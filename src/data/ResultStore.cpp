@@ -1,5 +1,7 @@
 #include "data/ResultStore.h"
 
+#include "core/BidiText.h"
+
 #include "core/NormGroup.h"
 #include "core/Scoring.h"
 #include "data/Database.h"
@@ -118,7 +120,8 @@ bool ResultStore::saveInterpretation(const QString& code, Interpretation which, 
         return false;
     if (row < 0) {
         if (error)
-            *error = QStringLiteral("no TIDE row for the code");
+            *error
+                = QString::fromUtf16(u"رديفي براي اين آزمودني در جدول %1 نيست.").arg(BidiText::ltr(Tables::TIDE::name));
         return false;
     }
     QSqlQuery* q = m_statements.get(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
@@ -129,7 +132,7 @@ bool ResultStore::saveInterpretation(const QString& code, Interpretation which, 
         return false;
     if (q->numRowsAffected() != 1) {
         if (error)
-            *error = QStringLiteral("TIDE row not written");
+            *error = QString::fromUtf16(u"رديف آزمودني در جدول %1 نوشته نشد.").arg(BidiText::ltr(Tables::TIDE::name));
         return false;
     }
     return true;

@@ -53,6 +53,11 @@ void InstallFontSubstitutions()
         QStringLiteral("B Mitra"), { QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Nazli") });
     QFont::insertSubstitutions(
         QStringLiteral("B Titr"), { QStringLiteral("Titr"), QStringLiteral("Noto Naskh Arabic") });
-    QFont::insertSubstitutions(QStringLiteral("Arial"),
-        { QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans Arabic") });
+    // The Latin families too: left to fontconfig, they would follow the desktop's language
+    // (DejaVu Sans on a Persian desktop, Noto Sans elsewhere) and the windows, prints and
+    // exported pictures would change with it.
+    const QStringList latin
+        = { QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans Arabic") };
+    for (const char* family : { "Arial", "MS Sans Serif", "Tahoma", "Segoe UI" })
+        QFont::insertSubstitutions(QString::fromLatin1(family), latin);
 }

@@ -33,20 +33,41 @@ QImage PictureOf(const QImage& capture, ProfileChartKind kind)
     return out;
 }
 
+namespace {
+    // The same pixels without an alpha channel when every pixel is opaque.
+    QImage Opaque(const QImage& picture)
+    {
+        if (!picture.hasAlphaChannel())
+            return picture;
+        const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < argb.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            for (int x = 0; x < argb.width(); ++x) {
+                if (qAlpha(line[x]) != 255)
+                    return picture;
+            }
+        }
+        QImage rgb = argb.convertToFormat(QImage::Format_RGB32);
+        rgb.setDevicePixelRatio(picture.devicePixelRatio());
+        return rgb;
+    }
+}
+
 bool Build(const QImage& picture, const QString& text, QByteArray* out, QString* error)
 {
     if (picture.isNull()) {
         if (error)
-            *error = u"no picture to put in the document"_s;
+            *error = u"تصويري براي گذاشتن در سند نيست."_s;
         return false;
     }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    // A fast setting: the picture is flat colour and compresses well anyway.
-    if (!picture.save(&buffer, "PNG", 90)) {
+    // Lossless at zlib's strongest level (Qt's PNG quality 0; 90 would be level 0, the
+    // pixels stored almost as they are), without an alpha channel a window never uses.
+    if (!Opaque(picture).save(&buffer, "PNG", 0)) {
         if (error)
-            *error = u"the picture could not be encoded as PNG"_s;
+            *error = u"تصوير به قالب PNG درنيامد."_s;
         return false;
     }
     // At the screen's size (15 twips to a pixel), made smaller to fit between the margins.

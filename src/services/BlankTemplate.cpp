@@ -1,5 +1,7 @@
 #include "services/BlankTemplate.h"
 
+#include "core/BidiText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,12 +12,14 @@ bool copyForFilling(const QString& programFolder, const QString& targetFolder, Q
     const QString shipped = QDir(programFolder).filePath(QLatin1String(FileName));
     if (!QFileInfo(shipped).isFile()) {
         if (error)
-            *error = shipped;
+            *error = QString::fromUtf16(u"فايل خام «%1» در پوشه برنامه نيست.")
+                         .arg(BidiText::ltr(QDir::toNativeSeparators(shipped)));
         return false;
     }
     if (!QDir().mkpath(targetFolder)) {
         if (error)
-            *error = targetFolder;
+            *error = QString::fromUtf16(u"پوشه «%1» ساخته نشد.")
+                         .arg(BidiText::ltr(QDir::toNativeSeparators(targetFolder)));
         return false;
     }
     const QDir target(targetFolder);
@@ -29,7 +33,9 @@ bool copyForFilling(const QString& programFolder, const QString& targetFolder, Q
         QFile source(shipped);
         if (!source.copy(candidate)) {
             if (error)
-                *error = candidate + QStringLiteral(": ") + source.errorString();
+                *error = QString::fromUtf16(u"رونوشت «%1» نوشته نشد: %2")
+                             .arg(BidiText::ltr(QDir::toNativeSeparators(candidate)),
+                                 BidiText::isolate(source.errorString()));
             return false;
         }
         // An installed template may be read-only; the copy is there to be filled.
@@ -39,7 +45,8 @@ bool copyForFilling(const QString& programFolder, const QString& targetFolder, Q
         return true;
     }
     if (error)
-        *error = target.path();
+        *error = QString::fromUtf16(u"در پوشه «%1» نامي براي رونوشت تازه نماند.")
+                     .arg(BidiText::ltr(QDir::toNativeSeparators(target.path())));
     return false;
 }
 }

@@ -8,7 +8,7 @@ inline constexpr const char* FileName = "Ashvel-Template.xlsx";
 
 // Copies the shipped template into targetFolder under a name no file there has
 // ("Ashvel-Template.xlsx", then "Ashvel-Template (2).xlsx", ...), writable. False
-// with *error (the file concerned and why) when the template is missing or the copy
-// cannot be made; nothing is overwritten.
+// with *error (why, in Persian, the file concerned set apart) when the template is
+// missing or the copy cannot be made; nothing is overwritten.
 bool copyForFilling(const QString& programFolder, const QString& targetFolder, QString* copyPath, QString* error);
 }

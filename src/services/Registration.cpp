@@ -173,7 +173,7 @@ bool Commit(RecordView* ide, RecordView* answer, const QString& code, QString* e
         return true;
 
     if (why.isEmpty())
-        why = QStringLiteral("unknown error");
+        why = QString::fromUtf16(u"علت خطا معلوم نيست.");
     if (error)
         *error = why;
     // The views may believe a row was written: read them again and put the typed

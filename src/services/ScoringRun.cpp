@@ -195,7 +195,7 @@ bool ScoringRun::ScoreSubject(const QString& code, ScoringOutcome* out, QString*
     std::optional<Transaction> t;
     auto fail = [&](const QString& detail) {
         if (error)
-            *error = detail.isEmpty() ? QStringLiteral("unknown error") : detail;
+            *error = detail.isEmpty() ? QString::fromUtf16(u"علت خطا معلوم نيست.") : detail;
         if (t)
             t->rollback();
         return false;

@@ -1,5 +1,7 @@
 #include "services/TemplateImport.h"
 
+#include "core/BidiText.h"
+
 bool IsAcceptedAnswer(const QString& trimmed)
 {
     return trimmed.isEmpty() || (trimmed.size() == 1 && trimmed[0] >= u'0' && trimmed[0] <= u'4');
@@ -12,14 +14,14 @@ TemplateAnswers TemplateAnswersFromSheet(const WorkbookSheet& sheet)
     const QString markerCell = QLatin1String(MarkerCell);
     if (sheet.isError(markerCell)) {
         out.error = WorkbookError::ErrorCell;
-        out.message
-            = QStringLiteral("خانه %1 به جای نشانه قالب، مقدار خطا (%2) دارد.").arg(markerCell, sheet.cell(markerCell));
+        out.message = QStringLiteral("خانه %1 به جای نشانه قالب، مقدار خطا (%2) دارد.")
+                          .arg(markerCell, BidiText::ltr(sheet.cell(markerCell)));
         return out;
     }
     if (sheet.cell(markerCell) != QLatin1String(Marker)) {
         out.error = WorkbookError::MarkerMissing;
         out.message = QStringLiteral("این فایل قالب پاسخنامه نیست: نشانه «%1» در خانه %2 پیدا نشد.")
-                          .arg(QLatin1String(Marker), markerCell);
+                          .arg(BidiText::ltr(QLatin1String(Marker)), markerCell);
         return out;
     }
 
@@ -32,7 +34,7 @@ TemplateAnswers TemplateAnswersFromSheet(const WorkbookSheet& sheet)
             out.message = QStringLiteral("پاسخ سوال %1 (خانه C%2) مقدار خطا (%3) دارد. هیچ پاسخی وارد نشد.")
                               .arg(item)
                               .arg(row)
-                              .arg(sheet.cell(row, AnswerColumn));
+                              .arg(BidiText::ltr(sheet.cell(row, AnswerColumn)));
             return out;
         }
         const QString text = sheet.cell(row, AnswerColumn).trimmed();

@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include "support/CommaLocale.h"
+
 #include "core/Interpretation.h"
 
 using namespace Qt::StringLiterals;
@@ -215,5 +217,5 @@ void TestInterpretation::lineBreaksBetweenBoxAndStore()
     QCOMPARE(BoxTextToStored(box), stored);
 }
 
-QTEST_APPLESS_MAIN(TestInterpretation)
+int main(int argc, char** argv) { return RunOnBothDesktops<TestInterpretation>(argc, argv); }
 #include "tst_interpretation.moc"

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QTest>
 
+#include "support/CommaLocale.h"
+
 namespace {
 
 const QList<NormTable> kTables = { NormTable::BMales, NormTable::EMales, NormTable::BFemales, NormTable::EFemales };
@@ -251,5 +253,5 @@ void TstNormLadders::lookupsCoverEveryNormSlot()
     QCOMPARE(NormLookups().last().field, QStringLiteral("PST"));
 }
 
-QTEST_APPLESS_MAIN(TstNormLadders)
+int main(int argc, char** argv) { return RunOnBothDesktops<TstNormLadders>(argc, argv); }
 #include "tst_normladders.moc"

@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include "support/CommaLocale.h"
+
 #include "core/NumberText.h"
 #include "core/Version.h"
 
@@ -91,5 +93,5 @@ void TestNumberText::newerVersion()
     QCOMPARE(Program::VersionComparisonNumber(3, 10), 310.0);
 }
 
-QTEST_APPLESS_MAIN(TestNumberText)
+int main(int argc, char** argv) { return RunOnBothDesktops<TestNumberText>(argc, argv); }
 #include "tst_numbertext.moc"

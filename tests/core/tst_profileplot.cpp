@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include "support/CommaLocale.h"
+
 #include "core/ProfilePlot.h"
 
 using namespace Qt::StringLiterals;
@@ -263,5 +265,5 @@ void TestProfilePlot::emptyNormValueLeavesPointOut()
     QVERIFY(PlotNormProfile(ProfileTexts {}).segments().isEmpty());
 }
 
-QTEST_APPLESS_MAIN(TestProfilePlot)
+int main(int argc, char** argv) { return RunOnBothDesktops<TestProfilePlot>(argc, argv); }
 #include "tst_profileplot.moc"

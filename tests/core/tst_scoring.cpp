@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include "support/CommaLocale.h"
+
 #include <random>
 
 namespace {
@@ -471,5 +473,5 @@ void TstScoring::answeredPercentSteps()
     }
 }
 
-QTEST_APPLESS_MAIN(TstScoring)
+int main(int argc, char** argv) { return RunOnBothDesktops<TstScoring>(argc, argv); }
 #include "tst_scoring.moc"

@@ -51,6 +51,8 @@ private slots:
     void paragraphsInOrder();
     void pictureIsTheBoxOfTheWindow_data();
     void pictureIsTheBoxOfTheWindow();
+    void pictureIsCompressedLosslessly_data();
+    void pictureIsCompressedLosslessly();
     void fileNames_data();
     void fileNames();
     void saveReplacesWhole();
@@ -108,6 +110,33 @@ void TstWordExport::pictureIsTheBoxOfTheWindow()
     QImage capture(window, QImage::Format_RGB32);
     capture.fill(Qt::red);
     QCOMPARE(WordExport::PictureOf(capture, ProfileChartKind(kind)).size(), picture);
+}
+
+void TstWordExport::pictureIsCompressedLosslessly_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("opaque") << int(QImage::Format_RGB32);
+    QTest::newRow("with an alpha channel") << int(QImage::Format_ARGB32_Premultiplied);
+}
+
+void TstWordExport::pictureIsCompressedLosslessly()
+{
+    QFETCH(int, format);
+    const QImage picture = WordExport::PictureOf(
+        Capture(ProfileChartKind::Norm, 13440, 9405).convertToFormat(QImage::Format(format)), ProfileChartKind::Norm);
+    QByteArray docx;
+    QString error;
+    QVERIFY2(WordExport::Build(picture, kIdentity, &docx, &error), qPrintable(error));
+    ZipReader zip;
+    QCOMPARE(zip.openData(docx), ZipError::None);
+    QByteArray png;
+    QCOMPARE(zip.read(u"word/media/image1.png"_s, &png), ZipError::None);
+    const QImage stored = QImage::fromData(png, "PNG");
+    QCOMPARE(stored.size(), picture.size());
+    QCOMPARE(stored.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
+    // Well under a byte a pixel: stored nearly as it is, it takes three to four.
+    QVERIFY2(png.size() < picture.width() * picture.height() / 8, qPrintable(QString::number(png.size())));
+    QVERIFY(docx.size() < png.size() + 16 * 1024);
 }
 
 void TstWordExport::fileNames_data()

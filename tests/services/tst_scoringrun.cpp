@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "core/NormGroup.h"
 #include "services/ScoringRun.h"
+#include "support/CommaLocale.h"
 #include "support/ScoringTestData.h"
 #include "support/TestSupport.h"
 
@@ -50,6 +51,7 @@ private slots:
     void normValuesArrive();
     void noGroupStoresEmptyNormsButEverythingElse();
     void pairScoringStoresRawResultsOnly();
+    void commaDesktopStoresTheSameTexts();
 };
 
 void TestScoringRun::examples_data()
@@ -351,4 +353,34 @@ void TestScoringRun::pairScoringStoresRawResultsOnly()
 }
 
 QTEST_MAIN(TestScoringRun)
+void TestScoringRun::commaDesktopStoresTheSameTexts()
+{
+    TestFolder folder;
+    // Every norm value is its row's key, so the stored values show which row was found.
+    folder.exec("ThemeB.skn",
+        "UPDATE BMales SET PSY = RAW, PAR = RAW, PHOP = RAW, HOS = RAW, ANX = RAW, DEP = RAW, \"IS\" = RAW, OC = RAW, "
+        "SOM = RAW, GSI = RAW, PSDI = RAW, PST = RAW2");
+    // Items 1-80 answered "1".."4","0" in turn, 81-90 unanswered: PST 74, PSDI 160 / 74.
+    QStringList a = Filled("");
+    for (int i = 1; i <= 80; ++i)
+        a[i - 1] = QString::number(i % 5);
+    Register(folder, "5", kMale, "30", &a);
+
+    CommaLocale comma;
+    QVERIFY2(comma.ok(), "de_DE.UTF-8 is not available: generate it (ashvel.sh test does)");
+    ScoringRun run;
+    ScoringOutcome out;
+    QString error;
+    QVERIFY2(run.ScoreSubject("5", &out, &error), qPrintable(error));
+    QCOMPARE(out.norm, NormStatus::LookedUp);
+
+    QCOMPARE(One(folder, "DBAshvel.mdb", kIdeSql, "5"),
+        QStringLiteral("2.25|1.5|2.|1.77|2.1|2.33|.71|2.17|.7|1.77|74|2.16|2.43"));
+    QCOMPARE(One(folder, "ThemeB.skn", kTideSql, "5"),
+        QStringLiteral("0.70|2.15|0.70|2.31|2.07|1.75|1.99|1.47|2.23|1.75|74|2.15|10"));
+    const Stored e = For(a);
+    QCOMPARE(One(folder, "ThemeB.skn", kRideSql, "5"), e.ride);
+    QCOMPARE(One(folder, "ThemeB.skn", kSumSql, "5"), e.sumide);
+}
+
 #include "tst_scoringrun.moc"

@@ -95,34 +95,39 @@ void TstTemplateImport::failures_data()
     csv.close();
 
     QTest::newRow("missing") << Path(QStringLiteral("nothing.xlsx")) << WorkbookError::FileUnreadable
-                             << QStringLiteral("فایل «nothing.xlsx» پیدا نشد یا خواندنی نیست.");
+                             << QStringLiteral(u"فایل «\u2066nothing.xlsx\u2069» پیدا نشد یا خواندنی نیست.");
     QTest::newRow("folder")
         << m_dir.path() << WorkbookError::FileUnreadable
-        << QStringLiteral("فایل «%1» پیدا نشد یا خواندنی نیست.").arg(QFileInfo(m_dir.path()).fileName());
+        << QStringLiteral(u"فایل «\u2066%1\u2069» پیدا نشد یا خواندنی نیست.").arg(QFileInfo(m_dir.path()).fileName());
     QTest::newRow("truncated")
         << Path(QStringLiteral("cut.xlsx")) << WorkbookError::Corrupt
-        << QStringLiteral("فایل «cut.xlsx» ناقص یا خراب است و خوانده نمی‌شود.");
+        << QStringLiteral(
+               u"فایل «\u2066cut.xlsx\u2069» ناقص یا خراب است و خوانده نمی‌شود.");
     QTest::newRow("damaged data")
         << Path(QStringLiteral("damaged.xlsx")) << WorkbookError::Corrupt
-        << QStringLiteral("فایل «damaged.xlsx» ناقص یا خراب است و خوانده نمی‌شود.");
+        << QStringLiteral(
+               u"فایل «\u2066damaged.xlsx\u2069» ناقص یا خراب است و خوانده نمی‌شود.");
     QTest::newRow("zip, not a workbook") << Path(QStringLiteral("plain.xlsx")) << WorkbookError::NotWorkbook
-                                         << QStringLiteral("فایل «plain.xlsx» فایل اکسل با قالب xlsx نیست.");
+                                         << QStringLiteral(
+                                                u"فایل «\u2066plain.xlsx\u2069» فایل اکسل با قالب xlsx نیست.");
     QTest::newRow("text named xlsx") << Path(QStringLiteral("answers.xlsx")) << WorkbookError::NotWorkbook
-                                     << QStringLiteral("فایل «answers.xlsx» فایل اکسل با قالب xlsx نیست.");
+                                     << QStringLiteral(u"فایل «\u2066answers.xlsx\u2069» فایل اکسل با قالب xlsx نیست.");
     QTest::newRow("no answer sheet") << Fixture("no-sheet.xlsx") << WorkbookError::SheetMissing
-                                     << QStringLiteral("برگه «Ashvel» در فایل «no-sheet.xlsx» پیدا نشد.");
+                                     << QStringLiteral(
+                                            u"برگه «\u2068Ashvel\u2069» در فایل «\u2066no-sheet.xlsx\u2069» پیدا نشد.");
     QTest::newRow("marker a row too low")
         << Fixture("no-marker.xlsx") << WorkbookError::MarkerMissing
-        << QStringLiteral("این فایل قالب پاسخنامه نیست: نشانه «Ashvel» در خانه Z3 پیدا نشد.");
-    QTest::newRow("error value in C50") << Fixture("error-cell.xlsx") << WorkbookError::ErrorCell
-                                        << QStringLiteral(
-                                               "پاسخ سوال 49 (خانه C50) مقدار خطا (#DIV/0!) دارد. هیچ پاسخی وارد نشد.");
+        << QStringLiteral(u"این فایل قالب پاسخنامه نیست: نشانه «\u2066Ashvel\u2069» در خانه Z3 پیدا نشد.");
+    QTest::newRow("error value in C50")
+        << Fixture("error-cell.xlsx") << WorkbookError::ErrorCell
+        << QStringLiteral(u"پاسخ سوال 49 (خانه C50) مقدار خطا (\u2066#DIV/0!\u2069) دارد. هیچ پاسخی وارد نشد.");
     QByteArray manyRows;
     for (int r = 10; r < 10 + 10000; ++r)
         manyRows += "<row r=\"" + QByteArray::number(r) + "\"/>";
     QTest::newRow("far beyond a template")
         << MakeWorkbook(QStringLiteral("huge.xlsx"), MarkerRow() + manyRows) << WorkbookError::TooLarge
-        << QStringLiteral("فايل «huge.xlsx» قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک قالب پرشده "
+        << QStringLiteral(u"فايل «\u2066huge.xlsx\u2069» قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک قالب "
+                          u"پرشده "
                           "است.");
     QTest::newRow("refused answers")
         << Fixture("bad-values.xlsx") << WorkbookError::BadAnswers

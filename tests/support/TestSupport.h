@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
@@ -53,3 +54,46 @@ private:
 QStringList TableRows(const QString& path);
 // The backup id a file carries ("" for none).
 QString BackupIdOf(const QString& path);
+
+// HOME pointed at another folder for the life of the object, and the desktop's folder
+// settings read from there: the documents folder is then that home's.
+class OtherHome {
+public:
+    explicit OtherHome(const QString& home)
+        : m_home(qgetenv("HOME"))
+        , m_config(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", home.toLocal8Bit());
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    ~OtherHome()
+    {
+        qputenv("HOME", m_home);
+        if (m_config.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_config);
+    }
+
+    OtherHome(const OtherHome&) = delete;
+    OtherHome& operator=(const OtherHome&) = delete;
+
+private:
+    QByteArray m_home, m_config;
+};
+
+// The current folder for the life of the object: a program started from its own folder.
+class StartedFrom {
+public:
+    explicit StartedFrom(const QString& folder)
+        : m_before(QDir::currentPath())
+    {
+        QDir::setCurrent(folder);
+    }
+    ~StartedFrom() { QDir::setCurrent(m_before); }
+    StartedFrom(const StartedFrom&) = delete;
+    StartedFrom& operator=(const StartedFrom&) = delete;
+
+private:
+    QString m_before;
+};

@@ -1,9 +1,11 @@
 #include "formats/xlsx/TemplateWriter.h"
 
+#include "core/BidiText.h"
 #include "core/Settings.h"
 #include "core/AnswerTemplate.h"
 #include "formats/zip/Zip.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -199,7 +201,8 @@ bool WriteBlankTemplate(const QString& path, QString* error)
 {
     auto fail = [&](const QString& detail) {
         if (error)
-            *error = QStringLiteral("قالب خام اکسل در «%1» نوشته نشد: %2").arg(path, detail);
+            *error = QStringLiteral("قالب خام اکسل در «%1» نوشته نشد: %2")
+                         .arg(BidiText::ltr(QDir::toNativeSeparators(path)), BidiText::isolate(detail));
         return false;
     };
     ZipWriter zip;

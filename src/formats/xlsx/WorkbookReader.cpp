@@ -1,5 +1,6 @@
 #include "formats/xlsx/WorkbookReader.h"
 
+#include "core/BidiText.h"
 #include "core/NumberText.h"
 #include "formats/zip/Zip.h"
 
@@ -10,7 +11,8 @@
 
 namespace {
 
-QString Shown(const QString& path) { return QFileInfo(path).fileName(); }
+// The file's name, set apart for the right-to-left message around it.
+QString Shown(const QString& path) { return BidiText::ltr(QFileInfo(path).fileName()); }
 
 QString MessageFor(WorkbookError error, const QString& path, const QString& sheetName)
 {
@@ -27,7 +29,7 @@ QString MessageFor(WorkbookError error, const QString& path, const QString& shee
                               "است.")
             .arg(Shown(path));
     case WorkbookError::SheetMissing:
-        return QStringLiteral("برگه «%1» در فایل «%2» پیدا نشد.").arg(sheetName, Shown(path));
+        return QStringLiteral("برگه «%1» در فایل «%2» پیدا نشد.").arg(BidiText::isolate(sheetName), Shown(path));
     default:
         return QString();
     }

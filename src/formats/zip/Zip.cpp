@@ -386,7 +386,8 @@ bool ZipWriter::build(QByteArray* out, QString* error) const
     zip_source_close(target);
     zip_source_free(target);
     if (n < 0 || zip_uint64_t(n) != st.size)
-        return fail(QStringLiteral("the archive could not be read back from memory"));
+        return fail(
+            QString::fromUtf16(u"فايل فشرده ساخته‌شده از حافظه خوانده نشد."));
     *out = bytes;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "ui/capture/FrmFaile.h"
 #include "services/BlankTemplate.h"
+#include "platform/Desktop.h"
 #include "core/ProgramFolder.h"
 
 #include "ui/common/AskSubjectCode.h"
@@ -14,13 +15,13 @@
 #include "ui/common/Skin.h"
 #include "core/Twips.h"
 #include "services/TemplateImport.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDir>
-#include <QStandardPaths>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -95,7 +96,7 @@ FrmFaile::FrmFaile(QWidget* parent)
 bool FrmFaile::load()
 {
     setFixedSize(Tw(6990), Tw(4875));
-    move(Tw(2855), Tw(2820));
+    WindowPlacement::place(this, QPoint(Tw(2855), Tw(2820)));
     SkinNumber = Skin::ApplySavedSkin(this);
     if (!Notices::openViews(this, { Adodc5 }))
         return false;
@@ -187,8 +188,7 @@ void FrmFaile::openTemplateAddress()
     // The blank template ships beside the program: a copy of it opens in the
     // desktop's program for spreadsheets, and the shipped one stays blank.
     QString copy, error;
-    if (!BlankTemplate::copyForFilling(ProgramFolder::path(),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), &copy, &error)) {
+    if (!BlankTemplate::copyForFilling(ProgramFolder::path(), Desktop::documentsFolder(), &copy, &error)) {
         Notices::failure(this, u"فايل خام اكسل آماده نشد."_s, error);
         return;
     }

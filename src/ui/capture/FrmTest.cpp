@@ -9,6 +9,7 @@
 #include "data/RecordView.h"
 #include "ui/common/Skin.h"
 #include "core/Twips.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -179,7 +180,7 @@ FrmTest::FrmTest(QWidget* parent)
 
 bool FrmTest::load()
 {
-    move(Tw(2340), Tw(765));
+    WindowPlacement::place(this, QPoint(Tw(2340), Tw(765)));
     SkinNumber = Skin::ApplySavedSkin(this);
     if (!Notices::openViews(this, { Adodc1, Adodc2, Adodc3, Adodc4, Adodc5, Adodc6 }))
         return false;

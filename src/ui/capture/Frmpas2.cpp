@@ -11,6 +11,7 @@
 #include "data/RecordView.h"
 #include "ui/common/Skin.h"
 #include "core/Twips.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -132,7 +133,7 @@ bool Frmpas2::load()
 {
     if (!Notices::openViews(this, { Adodc2, Adodc8 }))
         return false;
-    move(Tw(2340), Tw(260));
+    WindowPlacement::place(this, QPoint(Tw(2340), Tw(260)));
     Frame1->setGeometry(TwRect(1170, 540, 8025, 8220));
     Frame1->hide();
     SkinNumber = Skin::ApplySavedSkin(this);

@@ -6,6 +6,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QPointer>
 #include <QTimer>
@@ -51,14 +53,31 @@ QString DialogSeam::inputText(QWidget* owner, const QString& prompt, const QStri
     return ok ? s : QString();
 }
 
+namespace {
+// The file dialog: the desktop's own where Qt has one, else Qt's, right to left as the
+// program is, with a size column wide enough for its text (elided, "80.00 KiB" read
+// "KiB...80").
+QString RunFileDialog(QWidget* owner, const QString& title, const QString& path, const QString& filter, bool save)
+{
+    QFileDialog dialog(owner, title, path, filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (auto* details = dialog.findChild<QTreeView*>(u"treeView"_s))
+        details->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+}
+
 QString DialogSeam::openFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(owner, title, folder, filter);
+    return RunFileDialog(owner, title, folder, filter, false);
 }
 
 QString DialogSeam::saveFileName(QWidget* owner, const QString& title, const QString& suggested, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(owner, title, suggested, filter);
+    return RunFileDialog(owner, title, suggested, filter, true);
 }
 
 bool DialogSeam::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

@@ -3,19 +3,31 @@
 #include "services/ScoringRun.h"
 
 #include "core/BidiText.h"
-
 #include "data/Database.h"
 #include "data/RecordView.h"
 #include "ui/common/Dialogs.h"
+
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 namespace Notices {
 QString title() { return u"پيام"_s; }
 
+QString shownDetail(const QString& detail)
+{
+    QStringList lines = detail.split(QRegularExpression(u"\r\n|\r|\n"_s));
+    for (QString& line : lines) {
+        if (!line.trimmed().isEmpty())
+            line = BidiText::isolate(line);
+    }
+    return lines.join(u'\n');
+}
+
 void failure(QWidget* owner, const QString& what, const QString& detail)
 {
-    Dialogs::message(owner, detail.isEmpty() ? what : what + u"\n\n"_s + detail, title(), QMessageBox::Critical);
+    Dialogs::message(
+        owner, detail.isEmpty() ? what : what + u"\n\n"_s + shownDetail(detail), title(), QMessageBox::Critical);
 }
 
 void warning(QWidget* owner, const QString& text) { Dialogs::message(owner, text, title(), QMessageBox::Warning); }
@@ -33,7 +45,7 @@ bool openViews(QWidget* owner, std::initializer_list<RecordView*> views)
             continue;
         failure(owner,
             u"فايل بانک اطلاعاتي «%1» (جدول %2) باز نشد؛ پنجره بسته مي‌شود."_s
-                .arg(DbFileName(v->file()), v->table()),
+                .arg(BidiText::ltr(DbFileName(v->file())), BidiText::ltr(v->table())),
             v->lastError());
         return false;
     }
@@ -42,13 +54,15 @@ bool openViews(QWidget* owner, std::initializer_list<RecordView*> views)
 
 void readFailed(QWidget* owner, RecordView* view)
 {
-    failure(owner, u"فايل بانک اطلاعاتي «%1» (جدول %2) خوانده نشد."_s.arg(DbFileName(view->file()), view->table()),
+    failure(owner,
+        u"فايل بانک اطلاعاتي «%1» (جدول %2) خوانده نشد."_s.arg(
+            BidiText::ltr(DbFileName(view->file())), BidiText::ltr(view->table())),
         view->lastError());
 }
 
 static QString answersNotSavedText(DbFile file)
 {
-    return u"پاسخ‌ها در فايل «%1» ذخيره نشد."_s.arg(DbFileName(file));
+    return u"پاسخ‌ها در فايل «%1» ذخيره نشد."_s.arg(BidiText::ltr(DbFileName(file)));
 }
 
 void answersNotSaved(QWidget* owner, DbFile file, const QString& detail)
@@ -61,7 +75,7 @@ void answersNotSaved(QWidget* owner, RecordView* view) { answersNotSaved(owner, 
 bool closeWithoutSaving(QWidget* owner, RecordView* view)
 {
     return confirm(owner,
-        answersNotSavedText(view->file()) + u"\n\n"_s + view->lastError() + u"\n\n"_s
+        answersNotSavedText(view->file()) + u"\n\n"_s + shownDetail(view->lastError()) + u"\n\n"_s
             + u"پنجره بدون ذخيره بسته شود؟"_s);
 }
 
@@ -92,7 +106,7 @@ QString normValuesEmpty(NormStatus status, const std::optional<NormTable>& group
         return u"جنس يا سن آزمودني معتبر نيست؛ نمرات هنجاري محاسبه نشد و خالي ذخيره شد."_s;
     case NormStatus::Unreadable:
         return u"جدول هنجار «%1» در فايل «%2» خوانده نشد؛ نمرات هنجاري خالي ذخيره شد."_s.arg(
-            group ? NormTableName(*group) : QString(), DbFileName(DbFile::ThemeB));
+            BidiText::ltr(group ? NormTableName(*group) : QString()), BidiText::ltr(DbFileName(DbFile::ThemeB)));
     case NormStatus::Skipped:
     case NormStatus::LookedUp:
         break;

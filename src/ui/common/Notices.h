@@ -20,6 +20,9 @@ QString title(); // "پيام"
 
 // What failed, then (after a blank line) why; the user closes it.
 void failure(QWidget* owner, const QString& what, const QString& detail = QString());
+// A system or database detail as it follows the Persian reason: each line set apart
+// with isolates, so an English line or a path reads as written.
+QString shownDetail(const QString& detail);
 // Something the user should know before going on; the user closes it.
 void warning(QWidget* owner, const QString& text);
 // A Yes/No question, No the default; true for Yes.

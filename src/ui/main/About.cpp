@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "core/Twips.h"
 #include "ui/common/Controls.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -95,7 +96,7 @@ About::About(QWidget* parent)
     connect(Timer3, &QTimer::timeout, this, &About::sentenceTick);
 
     // The load.
-    move(Tw(2340), Tw(1200));
+    WindowPlacement::place(this, QPoint(Tw(2340), Tw(1200)));
     Timer3->start();
     Text1->setText(SpacedCreditSentence());
     m_search = QStringLiteral(" ");

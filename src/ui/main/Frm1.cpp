@@ -18,6 +18,7 @@
 #include "core/Twips.h"
 #include "core/Version.h"
 #include "ui/common/Notices.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -270,7 +271,7 @@ bool Frm1::load()
         return false;
     }
     SkinNumber = Skin::ApplySavedSkin(this);
-    move(Tw(2340), Tw(765));
+    WindowPlacement::place(this, QPoint(Tw(2340), Tw(765)));
     SkinLabel9->setText(Program::VersionText());
 
     for (RecordView* v : { Adodc1, Adodc41, Adodc2, Adodc3, Adodc4, Adodc5, Adodc6 }) {

@@ -4,6 +4,7 @@
 #include "ui/common/Controls.h"
 #include "ui/common/Skin.h"
 #include "core/Twips.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -54,6 +55,6 @@ Frmravansanji::Frmravansanji(QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
 
     // The load.
-    move(Tw(2340), Tw(765));
+    WindowPlacement::place(this, QPoint(Tw(2340), Tw(765)));
     SkinNumber = Skin::ApplySavedSkin(this);
 }

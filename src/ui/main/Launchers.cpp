@@ -23,6 +23,7 @@
 #include "core/Settings.h"
 #include "core/Twips.h"
 #include "data/RecordView.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QTimer>
 
@@ -128,7 +129,7 @@ void Launchers::openRawProfile(FrmkLID* scoring, const ProfileInput& subject)
     } else {
         auto* w = new FrmNemudar1(subject);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->move(Tw(340), Tw(165));
+        WindowPlacement::place(w, QPoint(Tw(340), Tw(165)));
         connectProfileOutput(w);
         // Closing it brings back the scoring window it was opened from; one closed in
         // the meantime is loaded afresh (its load runs again), the main window left as it is.
@@ -154,7 +155,7 @@ void Launchers::openNormProfile(const ProfileInput& subject)
     } else {
         auto* w = new FrmNemudar(subject);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->move(Tw(2340), Tw(765));
+        WindowPlacement::place(w, QPoint(Tw(2340), Tw(765)));
         connectProfileOutput(w);
         m_norm = w;
         m_windows << w;
@@ -169,7 +170,7 @@ void Launchers::openPairProfile(const PairProfileInput& pair)
     } else {
         auto* w = new FrmNemudarzooj(pair);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->move(Tw(340), Tw(165));
+        WindowPlacement::place(w, QPoint(Tw(340), Tw(165)));
         connectProfileOutput(w);
         m_pair = w;
         m_windows << w;
@@ -257,7 +258,7 @@ void Launchers::openExitConfirmation()
     connect(w, &exitpro::backupRequested, this, &Launchers::openBackup);
     connect(w, &exitpro::mainWindowRequested, this, [this] { m_shell.showMain(); });
     w->show();
-    w->move(Tw(5000), Tw(1500));
+    WindowPlacement::place(w, QPoint(Tw(5000), Tw(1500)));
 }
 
 void Launchers::openBackup()

@@ -1,6 +1,7 @@
 #include "ui/main/Shell.h"
 #include "ui/main/Frm1.h"
 #include "ui/main/Launchers.h"
+#include "core/BidiText.h"
 #include "core/ProgramFolder.h"
 #include "data/Database.h"
 #include "services/Backup.h"
@@ -67,13 +68,13 @@ QString Shell::ReadOnlyMessage(bool folderReadOnly, const QStringList& files)
         u"هيچ تغييري ذخيره نمي‌شود و اطلاعات فقط براي ديدن باز است.");
     if (folderReadOnly)
         return QString::fromUtf16(u"در پوشه برنامه «%1» نمي‌توان نوشت: ")
-                   .arg(QDir::toNativeSeparators(ProgramFolder::path()))
+                   .arg(BidiText::ltr(QDir::toNativeSeparators(ProgramFolder::path())))
             + after;
     if (files.isEmpty())
         return {};
     QStringList quoted;
     for (const QString& f : files)
-        quoted << u'«' + f + u'»';
+        quoted << u'«' + BidiText::ltr(f) + u'»';
     const QString which = files.size() == 1
         ? QString::fromUtf16(u"فايل %1 فقط خواندني است: ")
         : QString::fromUtf16(u"فايل‌هاي %1 فقط خواندني هستند: ");

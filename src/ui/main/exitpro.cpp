@@ -2,6 +2,7 @@
 
 #include "core/Twips.h"
 #include "ui/common/Controls.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -134,7 +135,7 @@ exitpro::exitpro(QWidget* parent)
     tmCaptionAnimate->start();
 
     // The load.
-    move(Tw(5000), Tw(1500));
+    WindowPlacement::place(this, QPoint(Tw(5000), Tw(1500)));
     showPlain();
 }
 

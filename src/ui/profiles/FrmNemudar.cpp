@@ -78,7 +78,7 @@ void FrmNemudar::reload()
     if (!m_subjects.find(m_input.code, &subject, &found, &error) || !m_results.read(m_input.code, &results, &error)) {
         subject = SubjectRecord();
         results = SubjectResults();
-        notice(Notices::resultsNotRead(m_input.code) + u"\n\n"_s + error);
+        notice(Notices::resultsNotRead(m_input.code) + u"\n\n"_s + Notices::shownDetail(error));
     } else if (!found || !results.hasTide || !results.hasRide || !results.hasSumide) {
         notice(Notices::resultsMissing(m_input.code));
     }

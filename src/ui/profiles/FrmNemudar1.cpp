@@ -82,7 +82,7 @@ void FrmNemudar1::reload()
     QString error;
     if (!m_results.read(m_input.code, &results, &error)) {
         results = SubjectResults();
-        notice(Notices::resultsNotRead(m_input.code) + u"\n\n"_s + error);
+        notice(Notices::resultsNotRead(m_input.code) + u"\n\n"_s + Notices::shownDetail(error));
     } else if (!results.hasTide || !results.hasRide || !results.hasSumide) {
         notice(Notices::resultsMissing(m_input.code));
     }

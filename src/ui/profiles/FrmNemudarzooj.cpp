@@ -83,7 +83,7 @@ void FrmNemudarzooj::reload()
     // Subject 2's line lies over subject 1's.
     setLines(lines);
     if (failed)
-        notice(Notices::resultsNotRead(failedCode) + u"\n\n"_s + failure);
+        notice(Notices::resultsNotRead(failedCode) + u"\n\n"_s + Notices::shownDetail(failure));
     else if (!missing.isEmpty())
         notice(Notices::resultsMissing(missing.join(u"، "_s)));
 }

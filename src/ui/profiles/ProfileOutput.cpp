@@ -1,16 +1,17 @@
 #include "ui/profiles/ProfileOutput.h"
 
+#include "core/BidiText.h"
 #include "data/ClinicStore.h"
 #include "data/SubjectStore.h"
 #include "reports/ProfileSheet.h"
 #include "reports/WordExport.h"
+#include "platform/Desktop.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Notices.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QStandardPaths>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -33,15 +34,12 @@ namespace {
 
 } // namespace
 
-QString documentsFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
-}
+QString documentsFolder() { return Desktop::documentsFolder(); }
 
 QString savedText(const QString& path)
 {
-    return u": فايل شما"_s + u"\r\n\r\n"_s + QDir::toNativeSeparators(path) + u"\r\n\r\n"_s + u". ساخته شد"_s;
+    return u": فايل شما"_s + u"\r\n\r\n"_s + BidiText::ltr(QDir::toNativeSeparators(path)) + u"\r\n\r\n"_s
+        + u". ساخته شد"_s;
 }
 
 QString saveTitle() { return u"ذخيره خروجي Word"_s; }
@@ -96,7 +94,8 @@ bool exportToWord(QWidget* owner, const QImage& capture, const Profile& profile)
         return false;
     const QString withSuffix = WithSuffix(path);
     if (withSuffix != path && QFileInfo::exists(withSuffix)
-        && !Notices::confirm(owner, u"فايل «%1» هست. جايگزين شود؟"_s.arg(QFileInfo(withSuffix).fileName())))
+        && !Notices::confirm(
+            owner, u"فايل «%1» هست. جايگزين شود؟"_s.arg(BidiText::ltr(QFileInfo(withSuffix).fileName()))))
         return false;
     path = withSuffix;
 
@@ -111,7 +110,8 @@ bool exportToWord(QWidget* owner, const QImage& capture, const Profile& profile)
             && WordExport::Save(path, document, &error);
     }
     if (!saved) {
-        Notices::failure(owner, u"فايل Word در «%1» ذخيره نشد."_s.arg(QDir::toNativeSeparators(path)), error);
+        Notices::failure(
+            owner, u"فايل Word در «%1» ذخيره نشد."_s.arg(BidiText::ltr(QDir::toNativeSeparators(path))), error);
         return false;
     }
     Dialogs::message(owner, savedText(path), u"پيام"_s, QMessageBox::Information);

@@ -11,6 +11,7 @@
 #include "core/Twips.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Notices.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -339,7 +340,7 @@ void FrmkLID::buildHelpPanel()
 
 bool FrmkLID::load()
 {
-    move(Tw(2340), Tw(765));
+    WindowPlacement::place(this, QPoint(Tw(2340), Tw(765)));
     SkinNumber = Skin::ApplySavedSkin(this);
 
     for (RecordView* v : { Adodc1, Adodc2, Adodc3, Adodc5, Adodc6, Adodc7, Adodc9, Adodc10 }) {

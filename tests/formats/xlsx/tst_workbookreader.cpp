@@ -270,7 +270,8 @@ void TstWorkbookReader::zipBomb()
     const WorkbookReadResult r = ReadWorkbookSheet(path, kSheet);
     QCOMPARE(r.error, WorkbookError::TooLarge);
     QCOMPARE(r.message,
-        QStringLiteral("فايل «bomb.xlsx» قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک قالب "
+        QStringLiteral(u"فايل «\u2066bomb.xlsx\u2069» قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک "
+                       u"قالب "
                        "پرشده "
                        "است."));
 }

@@ -1,6 +1,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/net/Downloader.h"
 #include "support/LoopbackHttp.h"
@@ -259,7 +261,10 @@ void TestDownloader::missingFolderIsMadeOneLevelOnly()
     Watch(d, run);
     QVERIFY(d.DownloadFile(server.url("/a.exe"), dir.filePath("no/such/a.exe")));
     QVERIFY(WaitEnd(run));
-    QCOMPARE(run.errors, QStringList { "Cannot write file to disk.\r\rError 2: No such file or directory" });
+    // The description is the system's, in the desktop's language ("No such file or directory" under C).
+    QCOMPARE(run.errors,
+        QStringList { QStringLiteral("Cannot write file to disk.\r\rError 2: ")
+            + QString::fromLocal8Bit(std::strerror(ENOENT)) });
     QVERIFY(!QFileInfo::exists(dir.filePath("no")));
 }
 

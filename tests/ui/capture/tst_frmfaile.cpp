@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QDir>
-#include <QStandardPaths>
 
 #include "formats/xlsx/TemplateWriter.h"
 
@@ -66,6 +65,7 @@ private slots:
     void refusedFilesStoreNothing();
     void closingOffersTheUnsavedRead();
     void blankTemplateOpensACopy();
+    void missingBlankTemplateIsTold();
     void otherButtons();
 };
 
@@ -191,9 +191,11 @@ void TestFrmFaile::blankTemplateOpensACopy()
 {
     TestFolder folder;
     ScriptedDialogs dialogs;
-    QStandardPaths::setTestModeEnabled(true);
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir(documents).removeRecursively();
+    // A home with no Documents folder: the copy goes into the one made for it.
+    QTemporaryDir home;
+    OtherHome other(home.path());
+    const QString documents = QDir(home.path()).filePath("Documents");
+    StartedFrom programFolder(folder.path());
     QString error;
     QVERIFY2(WriteBlankTemplate(folder.file("Ashvel-Template.xlsx"), &error), qPrintable(error));
     QFile::setPermissions(folder.file("Ashvel-Template.xlsx"), QFile::ReadOwner | QFile::ReadUser);
@@ -220,7 +222,27 @@ void TestFrmFaile::blankTemplateOpensACopy()
     shipped.close();
     QVERIFY(shipped.open(QIODevice::ReadOnly));
     QCOMPARE(shipped.readAll(), blank);
-    QDir(documents).removeRecursively();
+    QCOMPARE(QDir(folder.path()).entryList({ "*.xlsx" }), QStringList { "Ashvel-Template.xlsx" });
+}
+
+// The reason in Persian, the file it concerns set apart so its "/" stays in front.
+void TestFrmFaile::missingBlankTemplateIsTold()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    QTemporaryDir home;
+    OtherHome other(home.path());
+    QFile::remove(folder.file("Ashvel-Template.xlsx"));
+    FrmFaile w;
+    QVERIFY(w.load());
+    w.show();
+    QTest::mouseClick(w.Down_BtnExcel, Qt::LeftButton);
+    const QStringList shown = dialogs.texts("message");
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first(),
+        QString::fromUtf16(u"فايل خام اكسل آماده نشد.\n\n\u2068فايل خام «\u2066") + folder.file("Ashvel-Template.xlsx")
+            + QString::fromUtf16(u"\u2069» در پوشه برنامه نيست.\u2069"));
+    QVERIFY(dialogs.texts("url").isEmpty());
 }
 
 void TestFrmFaile::otherButtons()

@@ -8,6 +8,10 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QTimer>
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QScreen>
 #include <QThread>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -16,6 +20,7 @@
 #include "ui/common/NumberKeyFilter.h"
 #include "core/ProgramFolder.h"
 #include "ui/common/Skin.h"
+#include "ui/common/WindowPlacement.h"
 #include "platform/SystemServices.h"
 #include "support/ui/UiTestSupport.h"
 
@@ -33,8 +38,62 @@ private slots:
     void skinNumber_data();
     void skinNumber();
     void savedSkinApplied();
+    void groupTitlesStandAtTheRight_data();
+    void groupTitlesStandAtTheRight();
     void secondInstanceRefused();
+    void windowFittedToTheScreen_data();
+    void windowFittedToTheScreen();
+    void placedWindowStaysOnScreen();
 };
+
+void TestHelpers::windowFittedToTheScreen_data()
+{
+    QTest::addColumn<QPoint>("asked");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("placed");
+    const QRect screen(0, 0, 1024, 768);
+    QTest::newRow("fits: kept") << QPoint(156, 51) << QSize(664, 406) << screen << QPoint(156, 51);
+    QTest::newRow("norm profile past the right edge")
+        << QPoint(156, 51) << QSize(896, 627) << screen << QPoint(128, 51);
+    QTest::newRow("past the bottom") << QPoint(156, 300) << QSize(600, 600) << screen << QPoint(156, 168);
+    QTest::newRow("wider than the screen: left edge on it")
+        << QPoint(156, 51) << QSize(1100, 400) << screen << QPoint(0, 51);
+    QTest::newRow("under a panel at the top")
+        << QPoint(22, 11) << QSize(400, 300) << QRect(0, 32, 1024, 736) << QPoint(22, 32);
+    QTest::newRow("second screen to the right")
+        << QPoint(1180, 51) << QSize(896, 627) << QRect(1024, 0, 1280, 1024) << QPoint(1180, 51);
+}
+
+void TestHelpers::windowFittedToTheScreen()
+{
+    QFETCH(QPoint, asked);
+    QFETCH(QSize, size);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, placed);
+    QCOMPARE(WindowPlacement::fitted(asked, size, available), placed);
+}
+
+void TestHelpers::placedWindowStaysOnScreen()
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget wide;
+    wide.setFixedSize(available.width() - 100, 200);
+    WindowPlacement::place(&wide, QPoint(156, 51));
+    wide.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wide));
+    QCoreApplication::processEvents();
+    // Its frame too, once shown with one.
+    const QRect g = wide.frameGeometry();
+    QVERIFY2(available.contains(g),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
+    QCOMPARE(g.right(), available.right());
+
+    QWidget small;
+    small.setFixedSize(200, 100);
+    WindowPlacement::place(&small, QPoint(156, 51));
+    QCOMPARE(small.pos(), QPoint(156, 51));
+}
 
 void TestHelpers::autoCloseClosesItself()
 {
@@ -254,6 +313,41 @@ void TestHelpers::savedSkinApplied()
     QWidget plain;
     Skin::ApplySavedSkin(&plain);
     QVERIFY(plain.styleSheet().isEmpty());
+}
+
+void TestHelpers::groupTitlesStandAtTheRight_data()
+{
+    QTest::addColumn<int>("skin");
+    QTest::addColumn<QString>("title");
+    for (int skin : { 1, 12, 48 }) {
+        QTest::addRow("skin %d, Persian", skin) << skin << QString::fromUtf16(u"حذف کردن آزمودني");
+        QTest::addRow("skin %d, item number", skin) << skin << QStringLiteral("45");
+        QTest::addRow("skin %d, Latin", skin) << skin << QStringLiteral("SCL-90");
+    }
+}
+
+// A right-to-left window starts its group titles at the right, whatever their script.
+void TestHelpers::groupTitlesStandAtTheRight()
+{
+    QFETCH(int, skin);
+    QFETCH(QString, title);
+    TestFolder folder;
+    QWidget w;
+    w.setLayoutDirection(Qt::RightToLeft);
+    QVERIFY(Skin::applySkin(&w, skin));
+    auto* box = new QGroupBox(title, &w);
+    box->setGeometry(20, 20, 220, 150);
+    w.resize(260, 190);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.textAlignment = box->alignment();
+    const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    QVERIFY2(label.left() > box->width() / 2,
+        qPrintable(QStringLiteral("%1..%2 of %3").arg(label.left()).arg(label.right()).arg(box->width())));
 }
 
 void TestHelpers::secondInstanceRefused()

@@ -110,7 +110,7 @@ void TestUiKit::ownTextsUseArabicYeh()
 void TestUiKit::normNoticeNamesTheTable()
 {
     const QString t = Notices::normValuesEmpty(NormStatus::Unreadable, NormTable::BFemales);
-    QVERIFY(t.contains(u"«BFemales»"_s) && t.contains(u"«ThemeB.skn»"_s));
+    QVERIFY(t.contains(u"«\u2066BFemales\u2069»"_s) && t.contains(u"«\u2066ThemeB.skn\u2069»"_s));
     QCOMPARE(Notices::normValuesEmpty(NormStatus::LookedUp, NormTable::EMales), QString());
     QCOMPARE(Notices::normValuesEmpty(NormStatus::Skipped, std::nullopt), QString());
 }
@@ -119,7 +119,11 @@ void TestUiKit::failureHasOneTitleAndLayout_data()
 {
     QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("shownText");
-    QTest::newRow("with detail") << "disk full" << (Notices::clinicNotSaved() + "\n\ndisk full");
+    // The detail set apart, line by line, so an English one reads as written.
+    QTest::newRow("with detail") << "disk full" << (Notices::clinicNotSaved() + u"\n\n\u2068disk full\u2069"_s);
+    QTest::newRow("two lines") << "/tmp/a.docx:\r\nPermission denied"
+                               << (Notices::clinicNotSaved()
+                                      + u"\n\n\u2068/tmp/a.docx:\u2069\n\u2068Permission denied\u2069"_s);
     QTest::newRow("without detail") << "" << Notices::clinicNotSaved();
 }
 
@@ -146,7 +150,7 @@ void TestUiKit::unreadableViewNamesFileAndTable()
     RecordView ok(DbFile::Main, "IDE"), broken(DbFile::ThemeB, "RIDE");
     QVERIFY(!Notices::openViews(nullptr, { &ok, &broken }));
     QCOMPARE(dialogs.shown.size(), 1);
-    QVERIFY(dialogs.shown[0].text.contains(u"«ThemeB.skn»"_s));
+    QVERIFY(dialogs.shown[0].text.contains(u"«\u2066ThemeB.skn\u2069»"_s));
     QVERIFY(dialogs.shown[0].text.contains(u"RIDE"_s));
     QVERIFY(!HasPersianYeh(dialogs.shown[0].text));
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -352,7 +353,11 @@ void TestExitpro::escapeClosesInfoWindows()
     QCOMPARE(intro.windowTitle(), fa(u"معرفي پرسشنامه"));
     QCOMPARE(intro.SkinNumber, QStringLiteral("1"));
     QVERIFY(!intro.styleSheet().isEmpty());
-    QCOMPARE(intro.pos(), QPoint(Tw(2340), Tw(765)));
+    // The design's place where the screen has room, else just inside its right edge
+    // (the offscreen screen is 800 pixels wide, the window 727).
+    const QRect room = intro.screen()->availableGeometry();
+    QCOMPARE(intro.pos(), QPoint(qMin(Tw(2340), room.right() + 1 - intro.frameGeometry().width()), Tw(765)));
+    QVERIFY(room.contains(intro.frameGeometry()));
 }
 
 void TestExitpro::screenshots()

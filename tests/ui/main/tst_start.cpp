@@ -22,9 +22,11 @@ void TestStart::readOnlyToldOnce_data()
     QTest::addColumn<QString>("named"); // what the one message names
     QTest::newRow("writable") << "-"
                               << "";
-    QTest::newRow("main file") << "DBAshvel.mdb" << QString::fromUtf16(u"فايل «DBAshvel.mdb» فقط خواندني است");
-    QTest::newRow("results file") << "ThemeB.skn" << QString::fromUtf16(u"فايل «ThemeB.skn» فقط خواندني است");
-    QTest::newRow("folder") << "" << QString::fromUtf16(u"در پوشه برنامه «");
+    QTest::newRow("main file") << "DBAshvel.mdb"
+                               << QString::fromUtf16(u"فايل «\u2066DBAshvel.mdb\u2069» فقط خواندني است");
+    QTest::newRow("results file") << "ThemeB.skn"
+                                  << QString::fromUtf16(u"فايل «\u2066ThemeB.skn\u2069» فقط خواندني است");
+    QTest::newRow("folder") << "" << QString::fromUtf16(u"در پوشه برنامه «\u2066");
 }
 
 void TestStart::readOnlyToldOnce()

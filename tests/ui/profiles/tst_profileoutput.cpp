@@ -81,6 +81,7 @@ private slots:
     void exportSavesOpensAndSays();
     void suggestedNameStaysInDocuments_data();
     void suggestedNameStaysInDocuments();
+    void noDocumentsFolder();
     void existingFileReplacedWhole();
     void suffixAdded();
     void failedSaveIsNoSuccess();
@@ -145,6 +146,24 @@ void TstProfileOutput::suggestedNameStaysInDocuments()
     QCOMPARE(suggested.absolutePath(), QDir(ProfileOutput::documentsFolder()).absolutePath());
     QVERIFY(suggested.fileName().startsWith(u"Ashvel-"_s));
     QVERIFY(suggested.fileName().endsWith(u".docx"_s));
+}
+
+// A desktop without a Documents folder, the program started from its own folder: the
+// dialog proposes the documents folder made for it, never the program folder.
+void TstProfileOutput::noDocumentsFolder()
+{
+    TestFolder folder;
+    QTemporaryDir home;
+    OtherHome other(home.path());
+    StartedFrom programFolder(folder.path());
+    ScriptedDialogs dialogs; // the user cancels
+    QWidget owner;
+    QVERIFY(!ProfileOutput::exportToWord(&owner, Capture(), Single()));
+    QCOMPARE(Kinds(dialogs), QStringList { u"save"_s });
+    const QFileInfo suggested(dialogs.shown[0].text);
+    QCOMPARE(suggested.absolutePath(), QDir(home.path()).filePath(u"Documents"_s));
+    QVERIFY(QFileInfo(suggested.absolutePath()).isDir());
+    QCOMPARE(suggested.fileName(), u"Ashvel-7.docx"_s);
 }
 
 // The save dialog asked before it handed over an existing name; the old file is

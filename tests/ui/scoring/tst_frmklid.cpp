@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "ui/main/Frm1.h"
@@ -90,7 +91,11 @@ void TestFrmkLID::opensWithButtonRowOnly()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.windowTitle(), QStringLiteral(u"کليد گذاري"));
     QCOMPARE(w.layoutDirection(), Qt::RightToLeft);
-    QCOMPARE(w.pos(), QPoint(156, 51));
+    // The design's place where the screen has room, else just inside its right edge
+    // (the offscreen screen is 800 pixels wide, the window 664 and its frame).
+    const QRect room = w.screen()->availableGeometry();
+    QCOMPARE(w.pos(), QPoint(qMin(156, room.right() + 1 - w.frameGeometry().width()), 51));
+    QVERIFY(room.contains(w.frameGeometry()));
     QVERIFY(child<QGroupBox>(&w, "Frame1")->isVisible());
     QVERIFY(!child<QGroupBox>(&w, "Frame3")->isVisible() && !child<QGroupBox>(&w, "Frame5")->isVisible()
         && !child<QFrame>(&w, "Frame2")->isVisible());

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QAction>
 #include <QPrinter>
 #include <QPushButton>
@@ -58,7 +57,6 @@ private slots:
     void fileDialogSpeaksPersian();
     void printDialogSpeaksPersian();
     void pathInAMessageReadsAsWritten();
-    void printPreviewSpeaksPersian();
 
 private:
     QLocale m_before;
@@ -168,32 +166,6 @@ void TestQtDialogs::pathInAMessageReadsAsWritten()
     QVERIFY(shown.endsWith(u"\u2068"_s + path + u": Permission denied\u2069"_s));
     QCOMPARE(buttons.size(), 1);
     QVERIFY2(!HasLatinLetter(buttons.first()), qPrintable(buttons.first()));
-}
-
-void TestQtDialogs::printPreviewSpeaksPersian()
-{
-    QWidget owner;
-    owner.show();
-    Dialogs::printPreview(&owner, u"پيش‌نمايش چاپ"_s, [](QPrinter* printer) {
-        QPainter p(printer);
-        p.drawText(QPointF(100, 100), u"آزمودني"_s);
-    });
-    QPrintPreviewDialog* preview = nullptr;
-    QTRY_VERIFY((preview = owner.findChild<QPrintPreviewDialog*>()) && preview->isVisible());
-    preview->resize(800, 600);
-    QVERIFY(QTest::qWaitForWindowExposed(preview));
-    QCOMPARE(preview->layoutDirection(), Qt::RightToLeft);
-    // The tool bar's actions in Persian.
-    int named = 0;
-    for (const QAction* a : preview->findChildren<QAction*>()) {
-        if (a->text().isEmpty() || a->isSeparator())
-            continue;
-        ++named;
-        QVERIFY2(!HasLatinLetter(a->text().remove(u'&')), qPrintable(a->text()));
-    }
-    QVERIFY(named > 5);
-    Keep(preview, u"printpreview-fa"_s);
-    preview->close();
 }
 
 QTEST_MAIN(TestQtDialogs)

@@ -7,7 +7,7 @@
 // - registration's new row (the panel's pending row, then the IDE and Answer rows
 //   written in one transaction), beside the same two INSERTs in a plain loop.
 // The folders are made in the working directory (run it from the build folder on
-// /work, the real disk); the connection stays open, as the program's does.
+// /work, the real disk) and kept; the connection stays open, as the program's does.
 #include <benchmark/benchmark.h>
 
 #include "BenchFolder.h"
@@ -16,14 +16,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
-#include <map>
-#include <memory>
 
 #include "data/Database.h"
 #include "data/RecordView.h"
@@ -54,25 +53,25 @@ void fill(QSqlDatabase& db, int subjects)
     }
 }
 
-// One folder per size, laid out once in the working directory and made current.
-struct SizedFolder {
-    QTemporaryDir dir { QDir::currentPath() + QStringLiteral("/bench-subjects-XXXXXX") };
-};
-
+// One folder per size in the working directory, filled on the first run and kept
+// for the next ones (registration adds its rows to it).
 void useFolder(int subjects)
 {
-    static std::map<int, std::unique_ptr<SizedFolder>> folders;
     static int current = -1;
     if (current == subjects)
         return;
-    auto& f = folders[subjects];
-    if (!f) {
-        f = std::make_unique<SizedFolder>();
-        ProgramFolderSetup::layOutProgramFolder(f->dir.path());
-        FillMainFile(f->dir.path(), [subjects](QSqlDatabase& db) { fill(db, subjects); });
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("bench-subjects-%1").arg(subjects));
+    const QString filled = path + QStringLiteral("/filled");
+    if (!QFile::exists(filled)) {
+        QDir(path).removeRecursively();
+        QDir().mkpath(path);
+        ProgramFolderSetup::layOutProgramFolder(path);
+        FillMainFile(path, [subjects](QSqlDatabase& db) { fill(db, subjects); });
+        QFile marker(filled);
+        marker.open(QIODevice::WriteOnly);
     }
     Database::close();
-    ProgramFolder::setPath(f->dir.path());
+    ProgramFolder::setPath(path);
     current = subjects;
 }
 
@@ -207,6 +206,11 @@ static void RegistrationNewRow(benchmark::State& state)
         QString error;
         if (!Registration::Commit(&ide, &answer, code, &error))
             state.SkipWithError("commit failed");
+        // The panel reads its views again after a save.
+        state.PauseTiming();
+        ide.Refresh();
+        answer.Refresh();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(RegistrationNewRow)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -138,7 +138,12 @@ static void SubjectFileToFirstPaint(benchmark::State& state)
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(SubjectFileToFirstPaint)->Arg(1000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SubjectFileToFirstPaint)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A top-level QTableView on a model of constant texts, with the grid's font and
 // row height, shown and waited for the same way.

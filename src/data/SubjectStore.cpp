@@ -81,9 +81,10 @@ bool SubjectStore::listPage(const SubjectListEntry* after, int limit, QVector<Su
 {
     out->clear();
     namespace I = Tables::IDE;
-    const QString head = QStringLiteral("SELECT rowid, %1, %2, %3, %4, %1 IS NULL FROM %5")
-                             .arg(Database::quoted(Tables::Code), Database::quoted(I::FName), Database::quoted(I::LName),
-                                 Database::quoted(I::Group), Database::qualifiedTable(DbFile::Main, I::name));
+    const QString head
+        = QStringLiteral("SELECT rowid, %1, %2, %3, %4, %1 IS NULL FROM %5")
+              .arg(Database::quoted(Tables::Code), Database::quoted(I::FName), Database::quoted(I::LName),
+                  Database::quoted(I::Group), Database::qualifiedTable(DbFile::Main, I::name));
     const QString order = QStringLiteral(" ORDER BY %1, rowid LIMIT ?").arg(Database::quoted(Tables::Code));
     const QString code = Database::quoted(Tables::Code);
     auto read = [&](const QString& where, QVariantList binds) {

@@ -111,8 +111,8 @@ void TestSubjectStore::pagesFollowOneAnother()
     QStringList codes;
     for (const SubjectListEntry& e : std::as_const(entries))
         codes << e.code;
-    QCOMPARE(codes.mid(2),
-        (QStringList { u""_s, u"0"_s, u"1 0"_s, u"10"_s, u"10"_s, u"10"_s, u"2'"_s, u"30"_s, u"آ"_s }));
+    QCOMPARE(
+        codes.mid(2), (QStringList { u""_s, u"0"_s, u"1 0"_s, u"10"_s, u"10"_s, u"10"_s, u"2'"_s, u"30"_s, u"آ"_s }));
 }
 
 void TestSubjectStore::searchesMatchWholeText_data()

@@ -281,8 +281,8 @@ void TestFrmCode::choosingFromTheDropDownSearches()
     } else {
         const QRect cell = list->visualRect(list->model()->index(entry, b->modelColumn()));
         QVERIFY(cell.isValid());
-        QTest::mouseClick(list->window()->windowHandle(), Qt::LeftButton, {},
-            list->viewport()->mapTo(list->window(), cell.center()));
+        QTest::mouseClick(
+            list->window()->windowHandle(), Qt::LeftButton, {}, list->viewport()->mapTo(list->window(), cell.center()));
     }
     QTRY_VERIFY(!list->isVisible());
     QCOMPARE(b->currentText(), text);

@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     Desktop::installQtTranslations();
     QApplication::setLayoutDirection(Qt::RightToLeft);
     InstallFontSubstitutions();
-    QApplication::setFont(QFont(QStringLiteral("B Nazanin"), 10));
+    QApplication::setFont(QFont(InstalledFamilies(QStringLiteral("B Nazanin")), 10));
     // The windows close and come back along their chain; the program ends when
     // the chain says so, not when the last window happens to close.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -266,16 +266,22 @@ bool check(QString* error)
 }
 }
 
-Transaction::Transaction()
+static bool begin(const QString& sql, QString* error)
 {
-    QSqlDatabase db = Database::connection(&m_error);
+    QSqlDatabase db = Database::connection(error);
     if (!db.isValid())
-        return;
+        return false;
     QSqlQuery q(db);
-    m_active = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    if (!m_active)
-        m_error = q.lastError().text();
+    if (q.exec(sql))
+        return true;
+    *error = q.lastError().text();
+    return false;
 }
+
+Transaction::Transaction() { m_active = begin(QStringLiteral("BEGIN IMMEDIATE"), &m_error); }
+
+// A deferred transaction starts a write only on the files written.
+Transaction::Transaction(DbFile) { m_active = begin(QStringLiteral("BEGIN"), &m_error); }
 
 Transaction::~Transaction()
 {

@@ -52,7 +52,11 @@ QString qualifiedTable(DbFile file, const QString& table);
 // unless committed. Views written inside must be re-read after a rollback.
 class Transaction {
 public:
+    // Every attached file takes part: the write locks are taken up front.
     Transaction();
+    // Writes to the one file only: it alone takes part, so its commit needs no
+    // super-journal (a file and three syncs fewer); its lock comes with the first write.
+    explicit Transaction(DbFile only);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -252,6 +252,8 @@ void RecordView::locateCurrent()
     ensureRows();
     if (m_index == -2)
         m_index = int(m_rows.indexOf(m_currentRowid));
+    else if (m_index == -3)
+        m_index = int(m_rows.size());
 }
 
 void RecordView::MoveNext()
@@ -304,7 +306,9 @@ void RecordView::AddNew()
     m_newPending = true;
     m_currentRowid = -1;
     m_values = QVector<QString>(m_columns.size());
-    m_index = RecordCount() - 1;
+    // After the last row; its place is found when asked for, since counting the
+    // rows of a large table is what a registration must not wait for.
+    m_index = -3;
     emit currentChanged();
 }
 

@@ -77,6 +77,41 @@ bool SubjectStore::listOrder(SubjectSearch by, const QString& text, QVector<qint
     return true;
 }
 
+bool SubjectStore::listPage(const SubjectListEntry* after, int limit, QVector<SubjectListEntry>* out, QString* error)
+{
+    out->clear();
+    namespace I = Tables::IDE;
+    const QString head
+        = QStringLiteral("SELECT rowid, %1, %2, %3, %4, %1 IS NULL FROM %5")
+              .arg(Database::quoted(Tables::Code), Database::quoted(I::FName), Database::quoted(I::LName),
+                  Database::quoted(I::Group), Database::qualifiedTable(DbFile::Main, I::name));
+    const QString order = QStringLiteral(" ORDER BY %1, rowid LIMIT ?").arg(Database::quoted(Tables::Code));
+    const QString code = Database::quoted(Tables::Code);
+    auto read = [&](const QString& where, QVariantList binds) {
+        QSqlQuery* q = m_statements.get(head + where + order, error);
+        binds << qMax(0, limit - int(out->size()));
+        if (!m_statements.run(q, binds, error))
+            return false;
+        while (q->next()) {
+            SubjectListEntry e { q->value(1).toString(), q->value(2).toString(), q->value(3).toString(),
+                q->value(4).toString(), q->value(0).toLongLong(), q->value(5).toBool() };
+            out->append(e);
+        }
+        q->finish();
+        return true;
+    };
+    if (!after)
+        return read(QString(), {});
+    // Every step is a range of the Code index: NULL codes sort first, and every
+    // stored code (TEXT) is at least ''. An OR of the two would sort the whole rest.
+    if (after->codeIsNull) {
+        if (!read(QStringLiteral(" WHERE %1 IS NULL AND rowid > ?").arg(code), { after->rowid }))
+            return false;
+        return out->size() >= limit || read(QStringLiteral(" WHERE %1 >= ''").arg(code), {});
+    }
+    return read(QStringLiteral(" WHERE (%1, rowid) > (?, ?)").arg(code), { after->code, after->rowid });
+}
+
 bool SubjectStore::readEntries(const QVector<qint64>& rowids, QVector<SubjectListEntry>* out, QString* error)
 {
     out->clear();
@@ -100,7 +135,8 @@ bool SubjectStore::readEntries(const QVector<qint64>& rowids, QVector<SubjectLis
     QHash<qint64, SubjectListEntry> found;
     while (q->next())
         found.insert(q->value(0).toLongLong(),
-            { q->value(1).toString(), q->value(2).toString(), q->value(3).toString(), q->value(4).toString() });
+            { q->value(1).toString(), q->value(2).toString(), q->value(3).toString(), q->value(4).toString(),
+                q->value(0).toLongLong(), false });
     q->finish();
     for (int i = 0; i < rowids.size(); ++i)
         (*out)[i] = found.value(rowids[i]);

@@ -19,6 +19,8 @@ struct SubjectRecord {
 // One line of the subject file's list.
 struct SubjectListEntry {
     QString code, firstName, lastName, group;
+    qint64 rowid = -1;
+    bool codeIsNull = false; // a NULL code reads "" but sorts before every text
 };
 
 // What a subject-file search matches: the whole field equal to the whole text.
@@ -33,6 +35,10 @@ public:
     // The IDE rows in Code order (then stored order): every one, or those whose
     // field is exactly the text. Only rowids, so a long list opens at once.
     bool listOrder(SubjectSearch by, const QString& text, QVector<qint64>* rowids, QString* error);
+    // Up to `limit` rows of the whole list in Code order (then stored order) that
+    // follow `after`, a row of the previous page (nullptr: from the first row). Each
+    // page is one short walk of the Code index, however many subjects there are.
+    bool listPage(const SubjectListEntry* after, int limit, QVector<SubjectListEntry>* out, QString* error);
     // Code, names and group of the rows, in the order given; a row that is gone reads "".
     bool readEntries(const QVector<qint64>& rowids, QVector<SubjectListEntry>* out, QString* error);
     // The rows with their results, as the subject list prints them: one group in

@@ -10,6 +10,8 @@ class TestSubjectStore : public QObject {
     Q_OBJECT
 private slots:
     void listInCodeOrder();
+    void pagesFollowOneAnother_data();
+    void pagesFollowOneAnother();
     void searchesMatchWholeText_data();
     void searchesMatchWholeText();
     void entriesFollowTheOrderGiven();
@@ -59,6 +61,58 @@ void TestSubjectStore::listInCodeOrder()
     // Codes compare as text; twins keep their stored order.
     QCOMPARE(codesOf(store, rowids), (QStringList { u"1 0"_s, u"10"_s, u"10"_s, u"2'"_s, u"30"_s, u"آ"_s }));
     QVERIFY(rowids[1] < rowids[2]);
+}
+
+void TestSubjectStore::pagesFollowOneAnother_data()
+{
+    QTest::addColumn<int>("limit");
+    for (int limit : { 1, 2, 3, 7, 100 })
+        QTest::addRow("%d a page", limit) << limit;
+}
+
+// The pages, each read after the last row of the one before, are the whole list in order.
+void TestSubjectStore::pagesFollowOneAnother()
+{
+    QFETCH(int, limit);
+    TestFolder f;
+    for (const QString& c : { u"30"_s, u"1 0"_s, u"آ"_s, u"10"_s, u"2'"_s, u"10"_s, u""_s, u"10"_s })
+        addIde(f, c, u"نام "_s + c);
+    // Codes that are NULL sort before every text, twins among them too.
+    f.exec(u"DBAshvel.mdb"_s, u"INSERT INTO IDE (FName) VALUES ('n1')"_s);
+    addIde(f, u"0"_s);
+    f.exec(u"DBAshvel.mdb"_s, u"INSERT INTO IDE (FName) VALUES ('n2')"_s);
+    SubjectStore store;
+    QVector<qint64> order;
+    QString error;
+    QVERIFY2(store.listOrder(SubjectSearch::All, {}, &order, &error), qPrintable(error));
+    QVector<SubjectListEntry> entries;
+    QVERIFY(store.readEntries(order, &entries, &error));
+
+    QVector<qint64> paged;
+    QStringList names;
+    QVector<SubjectListEntry> page;
+    const SubjectListEntry* after = nullptr;
+    SubjectListEntry last;
+    for (int guard = 0; guard < 100; ++guard) {
+        QVERIFY2(store.listPage(after, limit, &page, &error), qPrintable(error));
+        QVERIFY(page.size() <= limit);
+        for (const SubjectListEntry& e : std::as_const(page)) {
+            paged << e.rowid;
+            names << e.firstName;
+        }
+        if (page.size() < limit)
+            break;
+        last = page.last();
+        after = &last;
+    }
+    QCOMPARE(paged, order);
+    QCOMPARE(paged.size(), 11);
+    QCOMPARE(names.mid(0, 2), (QStringList { u"n1"_s, u"n2"_s }));
+    QStringList codes;
+    for (const SubjectListEntry& e : std::as_const(entries))
+        codes << e.code;
+    QCOMPARE(
+        codes.mid(2), (QStringList { u""_s, u"0"_s, u"1 0"_s, u"10"_s, u"10"_s, u"10"_s, u"2'"_s, u"30"_s, u"آ"_s }));
 }
 
 void TestSubjectStore::searchesMatchWholeText_data()

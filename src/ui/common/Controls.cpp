@@ -4,12 +4,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/SystemServices.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 QFont font(const QString& family, qreal points, bool bold)
 {
-    QFont f(family);
+    QFont f;
+    f.setFamilies(InstalledFamilies(family));
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;

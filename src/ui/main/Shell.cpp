@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <functional>
 
 Shell::Shell(Setup setup, QObject* parent)
     : QObject(parent)
@@ -81,15 +82,55 @@ QString Shell::ReadOnlyMessage(bool folderReadOnly, const QStringList& files)
     return which.arg(quoted.join(QString::fromUtf16(u"، "))) + after;
 }
 
+namespace {
+// Runs a task once the window has painted (and that paint has been flushed), or after
+// a second should it not paint: what the first look at the window need not wait for.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> task)
+        : QObject(window)
+        , m_task(std::move(task))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, &AfterFirstPaint::run);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, &AfterFirstPaint::run);
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (!m_task)
+            return;
+        parent()->removeEventFilter(this);
+        const auto task = std::move(m_task);
+        m_task = nullptr;
+        task();
+        deleteLater();
+    }
+    std::function<void()> m_task;
+};
+}
+
 Frm1* Shell::start()
 {
     Backup::finishInterruptedWork(ProgramFolder::path());
     Frm1* w = showMain();
     if (!w)
         return nullptr;
-    // Once, at start: found now rather than at the first save.
-    const Database::WriteCheck check = Database::checkWritable();
-    if (!check.allWritable())
-        Notices::warning(w, ReadOnlyMessage(check.folderReadOnly, check.readOnlyFiles));
+    // Once, at start, rather than at the first save; after the first paint, since it
+    // writes to (and rolls back) every file.
+    new AfterFirstPaint(w, [this, w] {
+        const Database::WriteCheck check = Database::checkWritable();
+        if (!check.allWritable())
+            Notices::warning(w, ReadOnlyMessage(check.folderReadOnly, check.readOnlyFiles));
+        emit writeChecked();
+    });
     return w;
 }

@@ -32,9 +32,9 @@ public:
     Frm1* ensureMainLoaded();
     // Loads it when needed and shows it.
     Frm1* showMain();
-    // The start: the main window shown, then one message when the program folder or a
-    // database file cannot be written (the program goes on; each save reports its own
-    // failure). nullptr when the load ended the program.
+    // The start: the main window shown, then, once it has painted, one message when
+    // the program folder or a database file cannot be written (the program goes on;
+    // each save reports its own failure). nullptr when the load ended the program.
     Frm1* start();
     // Ends the program as the setup says.
     void endProgram();
@@ -42,6 +42,10 @@ public:
 
     // The message for what checkWritable found; "" when everything can be written.
     static QString ReadOnlyMessage(bool folderReadOnly, const QStringList& files);
+
+signals:
+    // The start's write check has run (and its message, if any, was shown).
+    void writeChecked();
 
 private:
     Setup m_setup;

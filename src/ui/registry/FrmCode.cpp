@@ -170,13 +170,14 @@ bool FrmCode::load()
     return true;
 }
 
-// Every subject in Code order in the grid and in the two name lists.
+// Every subject in Code order in the grid and in the two name lists, each read as
+// far as it is shown.
 bool FrmCode::readAll(QString* error)
 {
     const bool ok = m_grid->select(SubjectSearch::All, QString(), error);
     const QString texts[] = { DataCombo1->currentText(), DataCombo6->currentText() };
     m_quiet = true;
-    m_names->setRows(m_grid->rowids());
+    m_names->select(SubjectSearch::All, QString(), nullptr);
     DataCombo1->setEditText(texts[0]);
     DataCombo6->setEditText(texts[1]);
     m_quiet = false;

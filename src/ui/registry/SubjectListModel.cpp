@@ -9,26 +9,58 @@ SubjectListModel::SubjectListModel(QObject* parent)
 
 bool SubjectListModel::select(SubjectSearch by, const QString& text, QString* error)
 {
+    QVector<SubjectListEntry> first;
     QVector<qint64> rowids;
-    const bool ok = m_store.listOrder(by, text, &rowids, error);
-    setRows(rowids); // a failed read shows no rows
+    bool ok = false;
+    const bool whole = by == SubjectSearch::All;
+    if (whole)
+        ok = m_store.listPage(nullptr, PageSize, &first, error);
+    else
+        ok = m_store.listOrder(by, text, &rowids, error);
+    // A failed read shows no rows.
+    beginResetModel();
+    m_whole = whole;
+    m_listed = ok ? first : QVector<SubjectListEntry>();
+    m_more = ok && whole && first.size() == PageSize;
+    m_rowids = ok ? rowids : QVector<qint64>();
+    m_pages.clear();
+    endResetModel();
     return ok;
 }
 
-void SubjectListModel::setRows(const QVector<qint64>& rowids)
+int SubjectListModel::rowCount(const QModelIndex& parent) const
 {
-    beginResetModel();
-    m_rowids = rowids;
-    m_pages.clear();
-    endResetModel();
+    if (parent.isValid())
+        return 0;
+    return int(m_whole ? m_listed.size() : m_rowids.size());
 }
-
-int SubjectListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rowids.size()); }
 
 int SubjectListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
+bool SubjectListModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && m_more; }
+
+void SubjectListModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !m_more)
+        return;
+    QVector<SubjectListEntry> next;
+    QString error;
+    // A page that cannot be read ends the list where it stands rather than stopping the view.
+    if (!m_store.listPage(&m_listed.last(), PageSize, &next, &error) || next.isEmpty()) {
+        m_more = false;
+        return;
+    }
+    m_more = next.size() == PageSize;
+    const int first = int(m_listed.size());
+    beginInsertRows(QModelIndex(), first, first + int(next.size()) - 1);
+    m_listed += next;
+    endInsertRows();
+}
+
 const SubjectListEntry* SubjectListModel::entry(int row) const
 {
+    if (m_whole)
+        return row >= 0 && row < m_listed.size() ? &m_listed[row] : nullptr;
     if (row < 0 || row >= m_rowids.size())
         return nullptr;
     const int page = row / PageSize;

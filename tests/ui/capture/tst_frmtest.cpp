@@ -5,6 +5,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "platform/SystemServices.h"
+
 #include "ui/capture/CaptureTestSupport.h"
 #include "ui/main/Frm1.h"
 #include "ui/main/Shell.h"
@@ -85,7 +87,7 @@ void TestFrmTest::wholeTestThroughTheMenu()
         Click(t, "Command1");
         QCOMPARE(t->Text6->text(), QStringLiteral("1"));
         QCOMPARE(t->SkinLbl5->text(), QStringLiteral("سردرد"));
-        QCOMPARE(t->SkinLbl5->font().family(), QStringLiteral("B Mitra"));
+        QCOMPARE(t->SkinLbl5->font().families(), InstalledFamilies(QStringLiteral("B Mitra")));
         QCOMPARE(t->Text1->text(), kCode);
         QCOMPARE(t->findChild<QLabel*>("Label_Text3")->buddy(), t->Text3);
         const QStringList captions = { "هيچ", "كمي", "تا حدي", "زياد", "بهشدت" };

@@ -1,3 +1,5 @@
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -13,6 +15,7 @@
 #include "support/ui/UiTestSupport.h"
 #include "ui/common/PrintPreview.h"
 #include "ui/common/Controls.h"
+#include "platform/SystemServices.h"
 #include "ui/common/Notices.h"
 #include "services/ScoringRun.h"
 
@@ -27,6 +30,8 @@ class TestUiKit : public QObject {
     Q_OBJECT
 private slots:
     void factoriesName_data();
+    void namedFontsAreTheSubstitutedFaces_data();
+    void namedFontsAreTheSubstitutedFaces();
     void factoriesName();
     void ownTextsUseArabicYeh_data();
     void ownTextsUseArabicYeh();
@@ -49,6 +54,36 @@ void TestUiKit::factoriesName_data()
     QTest::newRow("buddy label") << "buddy";
 }
 
+void TestUiKit::namedFontsAreTheSubstitutedFaces_data()
+{
+    QTest::addColumn<QString>("named");
+    for (const char* named : { "B Nazanin", "B Mitra", "B Titr", "Arial", "MS Sans Serif" })
+        QTest::newRow(named) << QString::fromLatin1(named);
+}
+
+// The factories ask for installed families (found without a search for fallbacks),
+// and get the very faces the named families are substituted by.
+void TestUiKit::namedFontsAreTheSubstitutedFaces()
+{
+    QFETCH(QString, named);
+    TestFolder f; // the program's substitutions
+    const QFont made = named == u"B Nazanin" ? Fonts::nazanin(12)
+        : named == u"B Mitra"                ? Fonts::mitra(10)
+        : named == u"B Titr"                 ? Fonts::titr(14)
+        : named == u"Arial"                  ? Fonts::arial(12)
+                                             : Fonts::sansSerif(8);
+    QFont byName(named);
+    byName.setPointSizeF(made.pointSizeF());
+    byName.setBold(made.bold());
+    QCOMPARE(QFontInfo(made).family(), QFontInfo(byName).family());
+    QCOMPARE(QFontInfo(made).pixelSize(), QFontInfo(byName).pixelSize());
+    const QString text = u"آزمودني 12.5 ABC"_s;
+    QCOMPARE(QFontMetrics(made).horizontalAdvance(text), QFontMetrics(byName).horizontalAdvance(text));
+    QCOMPARE(QFontMetrics(made).height(), QFontMetrics(byName).height());
+    if (named != u"MS Sans Serif")
+        QVERIFY(QFontDatabase::families().contains(made.family()));
+}
+
 void TestUiKit::factoriesName()
 {
     QFETCH(QString, kind);
@@ -59,7 +94,7 @@ void TestUiKit::factoriesName()
     QWidget* made = nullptr;
     if (kind == "button") {
         made = Controls::button(&parent, u"Command8"_s, u"ذخيره"_s, Fonts::nazanin(11), r);
-        QCOMPARE(made->font().family(), u"B Nazanin"_s);
+        QCOMPARE(made->font().families(), InstalledFamilies(u"B Nazanin"_s));
         QVERIFY(made->font().bold());
         QCOMPARE(made->geometry(), r);
     } else if (kind == "label") {

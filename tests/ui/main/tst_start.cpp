@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "ui/main/Frm1.h"
@@ -42,9 +43,13 @@ void TestStart::readOnlyToldOnce()
             QSKIP("this system cannot make a file read-only");
     }
     Shell shell(OfflineSetup());
+    QSignalSpy checked(&shell, &Shell::writeChecked);
     QPointer<Frm1> w = shell.start();
     QVERIFY(w);
     QVERIFY(w->isVisible());
+    // The check runs once the window has painted.
+    QVERIFY(checked.wait(5000));
+    QCOMPARE(checked.size(), 1);
     if (named.isEmpty()) {
         QCOMPARE(dialogs.shown.size(), 0);
     } else {

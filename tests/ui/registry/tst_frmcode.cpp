@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,10 +27,13 @@ class TestFrmCode : public QObject {
     Q_OBJECT
 private slots:
     void opensWithEverySubjectInCodeOrder();
+    void aLongListIsReadAsItIsScrolledTo();
     void searches_data();
     void searches();
     void typingFirstLettersFindsNothing();
     void clickIntoEmptyNameBox();
+    void choosingFromTheDropDownSearches_data();
+    void choosingFromTheDropDownSearches();
     void deleteThroughTheWindow();
     void deleteRefused_data();
     void deleteRefused();
@@ -114,6 +119,48 @@ void TestFrmCode::opensWithEverySubjectInCodeOrder()
     QVERIFY(o.dialogs.shown.isEmpty());
 }
 
+// Many subjects: the grid and the name lists open with one page and read on as
+// they are scrolled to, in the same order as a whole read.
+void TestFrmCode::aLongListIsReadAsItIsScrolledTo()
+{
+    SubjectFile o;
+    const int extra = 3 * SubjectListModel::PageSize + 5;
+    o.f.exec(u"DBAshvel.mdb"_s,
+        u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO IDE (Code, FName, LName, \"Group\") SELECT (i * 37) % ?, 'f' || i, 'l' || i, 'C' FROM n"_s,
+        { extra, extra });
+    QVERIFY(o.open());
+    QVERIFY(QTest::qWaitForWindowExposed(&o.w));
+    QAbstractItemModel* grid = o.w.DataGrid1->model();
+    QCOMPARE(grid->rowCount(), SubjectListModel::PageSize);
+    QCOMPARE(o.w.DataCombo1->count(), SubjectListModel::PageSize);
+    for (int guard = 0; guard < 20 && grid->canFetchMore({}); ++guard) {
+        o.w.DataGrid1->scrollToBottom();
+        QApplication::processEvents();
+    }
+    QStringList codes = gridCodes(o.w);
+    QCOMPARE(codes.size(), extra + 4);
+    QStringList sorted = codes;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    QCOMPARE(codes, sorted);
+    QCOMPARE(codes.first(), u"0"_s);
+    // A search still finds every match at once, and the whole list comes back after a delete.
+    typeInto(o.w.Combo3, u"C"_s);
+    QCOMPARE(grid->rowCount(), extra);
+    typeText(o.w.Text5, u"0"_s);
+    o.w.Command2->click();
+    QCOMPARE(grid->rowCount(), SubjectListModel::PageSize);
+    QCOMPARE(grid->index(0, 0).data().toString(), u"1"_s);
+    // The name list reads on as its drop-down is scrolled.
+    o.w.DataCombo1->showPopup();
+    QTRY_VERIFY(o.w.DataCombo1->view()->isVisible());
+    o.w.DataCombo1->view()->scrollToBottom();
+    QTRY_VERIFY(o.w.DataCombo1->count() > SubjectListModel::PageSize);
+    o.w.DataCombo1->hidePopup();
+    QCOMPARE(o.w.DataCombo1->currentText(), QString());
+    QCOMPARE(o.w.Combo3->currentText(), u"C"_s);
+}
+
 void TestFrmCode::searches_data()
 {
     QTest::addColumn<QString>("box");
@@ -177,6 +224,71 @@ void TestFrmCode::clickIntoEmptyNameBox()
     QTest::mouseClick(o.w.DataCombo6->lineEdit(), Qt::LeftButton);
     QCOMPARE(o.w.Combo3->currentText(), QString());
     QVERIFY(gridCodes(o.w).isEmpty());
+}
+
+void TestFrmCode::choosingFromTheDropDownSearches_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<bool>("byKeys");
+    // The lists run in the grid's order: 1, 12'3, 2 4, 3.
+    QTest::newRow("surname by mouse") << u"DataCombo1"_s << 1 << u"O'Neil"_s << QStringList { u"12'3"_s } << false;
+    QTest::newRow("shared surname by mouse")
+        << u"DataCombo1"_s << 3 << u"احمدي"_s << QStringList { u"1"_s, u"3"_s } << false;
+    QTest::newRow("first name by mouse") << u"DataCombo6"_s << 2 << u"علي"_s << QStringList { u"2 4"_s } << false;
+    QTest::newRow("surname by keys") << u"DataCombo1"_s << 1 << u"O'Neil"_s << QStringList { u"12'3"_s } << true;
+    QTest::newRow("group by mouse") << u"Combo3"_s << 1 << u"B"_s << QStringList { u"1"_s, u"12'3"_s } << false;
+}
+
+// A name chosen from the box's own drop-down list searches it, as Enter does.
+void TestFrmCode::choosingFromTheDropDownSearches()
+{
+    QFETCH(QString, box);
+    QFETCH(int, entry);
+    QFETCH(QString, text);
+    QFETCH(QStringList, codes);
+    QFETCH(bool, byKeys);
+    SubjectFile o;
+    QVERIFY(o.open());
+    QVERIFY(QTest::qWaitForWindowExposed(&o.w));
+    auto* b = o.w.findChild<QComboBox*>(box);
+    QVERIFY(b);
+    // Another search first, so a search that does not run shows in the grid.
+    QComboBox* other = b == o.w.Combo3 ? o.w.DataCombo6 : o.w.Combo3;
+    typeInto(other, b == o.w.Combo3 ? u"علي"_s : u"A"_s);
+    QCOMPARE(gridCodes(o.w).size(), b == o.w.Combo3 ? 1 : 2);
+
+    // The list opened by its arrow and an entry chosen, as a person does it: the
+    // events reach the window as the system delivers them.
+    QStyleOptionComboBox option;
+    option.initFrom(b);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = b->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, b);
+    QVERIFY(!b->lineEdit()->geometry().contains(arrow.center()));
+    QTest::mouseClick(o.w.windowHandle(), Qt::LeftButton, {}, b->mapTo(&o.w, arrow.center()));
+    QAbstractItemView* list = b->view();
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    // A release this soon after the press that opened the list would be taken as part of that press.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    if (byKeys) {
+        for (int i = 0; i < entry; ++i)
+            QTest::keyClick(list->window()->windowHandle(), Qt::Key_Down);
+        QTest::keyClick(list->window()->windowHandle(), Qt::Key_Return);
+    } else {
+        const QRect cell = list->visualRect(list->model()->index(entry, b->modelColumn()));
+        QVERIFY(cell.isValid());
+        QTest::mouseClick(
+            list->window()->windowHandle(), Qt::LeftButton, {}, list->viewport()->mapTo(list->window(), cell.center()));
+    }
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(b->currentText(), text);
+    QCOMPARE(gridCodes(o.w), codes);
+    QCOMPARE(other->currentText(), QString());
+    QVERIFY(o.dialogs.shown.isEmpty());
 }
 
 void TestFrmCode::deleteThroughTheWindow()

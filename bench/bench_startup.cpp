@@ -1,0 +1,108 @@
+// Start-up to the first paint: the program (its own main, with a probe forced in
+// that prints the time of the first flushed paint and leaves) beside a minimal Qt
+// Widgets window built in the same build with the same probe. Each iteration is one
+// child process: time from its spawn to its first paint, its CPU time and its peak
+// memory (maxrss). The children run on the platform this benchmark runs on
+// (QT_QPA_PLATFORM, offscreen when unset); the program's folder is laid out by the
+// build beside its child, on the disk the build lives on.
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+long long nowNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+struct Run {
+    bool ok = false;
+    double toPaintS = 0, cpuS = 0, maxRssMiB = 0;
+};
+
+Run runChild(const char* path)
+{
+    Run r;
+    int out[2];
+    if (pipe(out) != 0)
+        return r;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char* argv[] = { const_cast<char*>(path), nullptr };
+    pid_t pid = 0;
+    const long long start = nowNs();
+    const int spawned = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return r;
+    }
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        text.append(buf, size_t(n));
+    }
+    close(out[0]);
+    int status = 0;
+    rusage usage {};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) { }
+    const long long painted = std::atoll(text.c_str());
+    r.ok = painted > start && WIFEXITED(status);
+    r.toPaintS = double(painted - start) / 1e9;
+    r.cpuS = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    r.maxRssMiB = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    return r;
+}
+
+void startChild(benchmark::State& state, const char* path)
+{
+    double cpu = 0, rss = 0;
+    for (auto _ : state) {
+        const Run r = runChild(path);
+        if (!r.ok) {
+            state.SkipWithError("the child did not paint");
+            return;
+        }
+        state.SetIterationTime(r.toPaintS);
+        cpu += r.cpuS;
+        rss = std::max(rss, r.maxRssMiB);
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MiB"] = rss;
+}
+}
+
+static void StartProgram(benchmark::State& state) { startChild(state, ASHVEL_START_PROGRAM); }
+BENCHMARK(StartProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+static void StartMinimalWindow(benchmark::State& state) { startChild(state, ASHVEL_START_MINIMAL); }
+BENCHMARK(StartMinimalWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -36,7 +36,10 @@ bool applySkin(QWidget* window, int number)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     window->setProperty("skinned", true);
-    window->setStyleSheet(QString::fromUtf8(f.read(1 << 20)));
+    // Skins laid out by earlier versions placed group titles "top right", which Qt mirrors
+    // to the left in a right-to-left window; the position is logical, so the start is left.
+    window->setStyleSheet(
+        QString::fromUtf8(f.read(1 << 20)) + QStringLiteral("\nQGroupBox::title { subcontrol-position: top left; }\n"));
     return true;
 }
 

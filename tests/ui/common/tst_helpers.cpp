@@ -305,7 +305,10 @@ void TestHelpers::savedSkinApplied()
     QCOMPARE(Skin::ApplySavedSkin(&w), QStringLiteral("12"));
     QFile skin(folder.file("skin/12.skn"));
     QVERIFY(skin.open(QIODevice::ReadOnly));
-    QCOMPARE(w.styleSheet(), QString::fromUtf8(skin.readAll()));
+    // The skin file whole, then only the group title's logical position.
+    const QString sheet = QString::fromUtf8(skin.readAll());
+    QVERIFY(w.styleSheet().startsWith(sheet));
+    QCOMPARE(w.styleSheet().mid(sheet.size()).trimmed(), QStringLiteral("QGroupBox::title { subcontrol-position: top left; }"));
     QVERIFY(!Skin::saveSkinNumber(49));
 
     // A missing skin file leaves the window as it was.
@@ -319,11 +322,14 @@ void TestHelpers::groupTitlesStandAtTheRight_data()
 {
     QTest::addColumn<int>("skin");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("earlierSkin");
     for (int skin : { 1, 12, 48 }) {
-        QTest::addRow("skin %d, Persian", skin) << skin << QString::fromUtf16(u"حذف کردن آزمودني");
-        QTest::addRow("skin %d, item number", skin) << skin << QStringLiteral("45");
-        QTest::addRow("skin %d, Latin", skin) << skin << QStringLiteral("SCL-90");
+        QTest::addRow("skin %d, Persian", skin) << skin << QString::fromUtf16(u"حذف کردن آزمودني") << false;
+        QTest::addRow("skin %d, item number", skin) << skin << QStringLiteral("45") << false;
+        QTest::addRow("skin %d, Latin", skin) << skin << QStringLiteral("SCL-90") << false;
     }
+    // A program folder laid out by an earlier version keeps its skin files.
+    QTest::addRow("earlier skin file, Persian") << 7 << QString::fromUtf16(u"حذف کردن آزمودني") << true;
 }
 
 // A right-to-left window starts its group titles at the right, whatever their script.
@@ -331,7 +337,14 @@ void TestHelpers::groupTitlesStandAtTheRight()
 {
     QFETCH(int, skin);
     QFETCH(QString, title);
+    QFETCH(bool, earlierSkin);
     TestFolder folder;
+    if (earlierSkin) {
+        QFile old(ProgramFolder::filePath(QStringLiteral("skin/%1.skn").arg(skin)));
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("QGroupBox { margin-top: 14px; }\n"
+                  "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top right; padding: 0 6px; }\n");
+    }
     QWidget w;
     w.setLayoutDirection(Qt::RightToLeft);
     QVERIFY(Skin::applySkin(&w, skin));

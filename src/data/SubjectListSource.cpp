@@ -11,16 +11,9 @@ bool SubjectListSource::open(const QString* group, QString* error)
     m_rowids.clear();
     namespace I = Tables::IDE;
     QString sql = QStringLiteral("SELECT rowid FROM %1").arg(Database::qualifiedTable(DbFile::Main, I::name));
-    // "+": the group's rows are found by reading the table once, then sorted.
-    if (group)
-        sql += QStringLiteral(" WHERE coalesce(%1, '') = ? ORDER BY +%2, rowid")
-                   .arg(Database::quoted(I::Group), Database::quoted(Tables::Code));
-    else
-        sql += QStringLiteral(" ORDER BY rowid");
+    sql += SubjectStore::listFilter(group);
     QSqlQuery* q = m_statements.get(sql, error);
-    // A null text would bind as NULL, which equals nothing; the empty text matches empty fields.
-    const QString exact = group && !group->isNull() ? *group : QStringLiteral("");
-    if (!m_statements.run(q, group ? QVariantList { exact } : QVariantList(), error))
+    if (!m_statements.run(q, SubjectStore::listFilterValues(group), error))
         return false;
     while (q->next())
         m_rowids.append(q->value(0).toLongLong());

@@ -143,6 +143,23 @@ bool SubjectStore::readEntries(const QVector<qint64>& rowids, QVector<SubjectLis
     return true;
 }
 
+QString SubjectStore::listFilter(const QString* group)
+{
+    // "+": the group's rows are found by reading the table once, then sorted.
+    if (group)
+        return QStringLiteral(" WHERE coalesce(%1, '') = ? ORDER BY +%2, rowid")
+            .arg(Database::quoted(Tables::IDE::Group), Database::quoted(Tables::Code));
+    return QStringLiteral(" ORDER BY rowid");
+}
+
+QVariantList SubjectStore::listFilterValues(const QString* group)
+{
+    // A null text would bind as NULL, which equals nothing; the empty text matches empty fields.
+    if (!group)
+        return {};
+    return { group->isNull() ? QStringLiteral("") : *group };
+}
+
 bool SubjectStore::listResults(const QString* group, QVector<SubjectRecord>* out, QString* error)
 {
     out->clear();
@@ -152,14 +169,9 @@ bool SubjectStore::listResults(const QString* group, QVector<SubjectRecord>* out
         fields << Database::quoted(f);
     QString sql
         = QStringLiteral("SELECT %1 FROM %2").arg(fields.join(u','), Database::qualifiedTable(DbFile::Main, I::name));
-    if (group)
-        sql += QStringLiteral(" WHERE coalesce(%1, '') = ? ORDER BY +%2, rowid")
-                   .arg(Database::quoted(I::Group), Database::quoted(Tables::Code));
-    else
-        sql += QStringLiteral(" ORDER BY rowid");
+    sql += listFilter(group);
     QSqlQuery* q = m_statements.get(sql, error);
-    const QString exact = group && !group->isNull() ? *group : QStringLiteral("");
-    if (!m_statements.run(q, group ? QVariantList { exact } : QVariantList(), error))
+    if (!m_statements.run(q, listFilterValues(group), error))
         return false;
     while (q->next()) {
         SubjectRecord r;

@@ -44,6 +44,10 @@ public:
     // The rows with their results, as the subject list prints them: one group in
     // Code order, or (group null) every subject in stored order.
     bool listResults(const QString* group, QVector<SubjectRecord>* out, QString* error);
+    // What the subject list appends to its SELECT from IDE, and the values it binds:
+    // one group in Code order, or (group null) every subject in stored order.
+    static QString listFilter(const QString* group);
+    static QVariantList listFilterValues(const QString* group);
 
     // Deletes the subject's first row in each of IDE and Answer (DBAshvel.mdb) and
     // TIDE, RIDE and SUMIDE (ThemeB.skn) in one transaction across the two files:

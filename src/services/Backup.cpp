@@ -420,7 +420,8 @@ bool copySchema(sqlite3* source, DbFile of, const QString& temp, const QString& 
         return false;
     sqlite3* dest = nullptr;
     if (sqlite3_open_v2(native(temp).constData(), &dest, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        *error = because(u"کپي %1 به عنوان بانک اطلاعاتي باز نشد."_s.arg(copy), QString::fromUtf8(sqlite3_errmsg(dest)));
+        *error
+            = because(u"کپي %1 به عنوان بانک اطلاعاتي باز نشد."_s.arg(copy), QString::fromUtf8(sqlite3_errmsg(dest)));
         sqlite3_close(dest);
         return false;
     }

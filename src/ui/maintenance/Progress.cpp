@@ -185,8 +185,8 @@ void Progress::clickUpdate()
     const QString address = Text->text();
     const QString name = GetFileName(address);
     if (name.isEmpty()) {
-        Dialogs::message(
-            this, u"نام فايل نصب از نشاني «%1» به دست نيامد."_s.arg(BidiText::ltr(address)), u"Error"_s, QMessageBox::Critical);
+        Dialogs::message(this, u"نام فايل نصب از نشاني «%1» به دست نيامد."_s.arg(BidiText::ltr(address)), u"Error"_s,
+            QMessageBox::Critical);
         return;
     }
     QString error;

@@ -53,9 +53,10 @@ bool useRollbackJournal(QSqlDatabase& db, const QString& schema, const QString& 
         return true;
     if (error) {
         const QString detail = mode.isEmpty() ? q.lastError().text() : QStringLiteral("journal_mode=") + mode;
-        *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB به حالت ثبت عادي برنگشت (%2)؛ اگر برنامه ديگري آن را باز "
+        *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB به حالت ثبت عادي برنگشت؛ اگر برنامه ديگري آن را باز "
                     u"کرده است، آن را ببنديد و برنامه را دوباره باز کنيد.")
-                     .arg(fileName, BidiText::ltr(detail));
+                     .arg(BidiText::ltr(fileName))
+            + u'\n' + BidiText::isolate(detail);
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "services/Backup.h"
 
+#include "core/BidiText.h"
 #include "core/ProgramFolder.h"
 #include "data/Database.h"
 #include "data/ProgramFolderSetup.h"
@@ -28,6 +29,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 Backup::StepHook g_stepHook = nullptr;
 
@@ -38,6 +41,14 @@ void done(const char* step)
 }
 
 QString sysError(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+// The program's own reason; what the system said follows on a line of its own, set apart.
+QString because(const QString& reason, const QString& detail)
+{
+    return detail.isEmpty() ? reason : reason + u'\n' + BidiText::isolate(detail);
+}
+
+QString named(const QString& path) { return u"«"_s + BidiText::ltr(QDir::toNativeSeparators(path)) + u"»"_s; }
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
@@ -67,16 +78,17 @@ void syncFolder(const QString& folder)
 // descriptor of a file drops every POSIX lock the process holds on it.
 bool syncPath(const QString& path, bool folder, QString* error)
 {
+    const QString reason = (folder ? u"پوشه %1 روي ديسک ثبت نشد."_s : u"فايل %1 روي ديسک ثبت نشد."_s).arg(named(path));
     const int fd = ::open(native(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) {
-        *error = sysError(errno);
+        *error = because(reason, sysError(errno));
         return false;
     }
     const int rc = ::fsync(fd);
     const int e = errno;
     ::close(fd);
     if (rc != 0) {
-        *error = sysError(e);
+        *error = because(reason, sysError(e));
         return false;
     }
     done(folder ? "sync folder" : "sync file");
@@ -86,7 +98,7 @@ bool syncPath(const QString& path, bool folder, QString* error)
 bool renamePath(const QString& from, const QString& to, QString* error)
 {
     if (std::rename(native(from).constData(), native(to).constData()) != 0) {
-        *error = sysError(errno);
+        *error = because(u"نام فايل %1 به %2 تغيير نکرد."_s.arg(named(from), named(to)), sysError(errno));
         return false;
     }
     done("rename");
@@ -225,7 +237,7 @@ bool copyBytes(int in, int out, qint64 length, QString* error, const Backup::Yie
                 return false;
             }
             if (n == 0) {
-                *error = QStringLiteral("The file became shorter while it was copied.");
+                *error = u"فايل در ميان کپي کوتاه تر شد."_s;
                 return false;
             }
             got += n;
@@ -243,25 +255,28 @@ public:
     {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            *error = in.errorString();
+            *error = because(u"فايل %1 باز نشد."_s.arg(named(source)), in.errorString());
             return false;
         }
         const qint64 length = in.size();
         const QFileInfo dest(destination);
         if (dest.isDir()) {
-            *error = sysError(EISDIR);
+            *error = u"%1 پوشه است، نه فايل."_s.arg(named(destination));
             return false;
         }
         m_temp = std::make_unique<QTemporaryFile>(
             dest.absolutePath() + QStringLiteral("/.") + dest.fileName() + QStringLiteral(".XXXXXX"));
         if (!m_temp->open()) {
-            *error = m_temp->errorString();
+            *error = because(u"فايل موقت کنار %1 ساخته نشد."_s.arg(named(destination)), m_temp->errorString());
             return false;
         }
-        if (!copyBytes(in.handle(), m_temp->handle(), length, error, yield))
+        QString why;
+        if (!copyBytes(in.handle(), m_temp->handle(), length, &why, yield)) {
+            *error = because(u"کپي فايل %1 در %2 انجام نشد."_s.arg(named(source), named(destination)), why);
             return false;
+        }
         if (::fsync(m_temp->handle()) != 0) {
-            *error = sysError(errno);
+            *error = because(u"فايل موقت کنار %1 روي ديسک ثبت نشد."_s.arg(named(destination)), sysError(errno));
             return false;
         }
         // A replaced file keeps who may read it; a new one is readable as cp would make it.
@@ -281,7 +296,7 @@ public:
         m_temp->close();
         if (std::rename(QFile::encodeName(m_temp->fileName()).constData(), QFile::encodeName(m_destination).constData())
             != 0) {
-            *error = sysError(errno);
+            *error = because(u"فايل %1 جايگزين نشد."_s.arg(named(m_destination)), sysError(errno));
             return false;
         }
         m_temp->setAutoRemove(false);
@@ -352,25 +367,28 @@ bool writeAll(int fd, const char* data, qint64 length, qint64 at, QString* error
 // holds exactly the last commit, and no writer can change it. Then the backup id goes
 // into the copy. The copy counts only once synced and renamed, so SQLite need not
 // sync it itself.
-bool copySchema(sqlite3* source, const QString& schema, const QString& temp, const QString& id, QString* error,
-    const Backup::Yield& yield)
+bool copySchema(sqlite3* source, DbFile of, const QString& temp, const QString& destination, const QString& id,
+    QString* error, const Backup::Yield& yield)
 {
+    const QString schema = DbSchemaName(of);
+    const QString fileName = named(DbFileName(of));
+    const QString copy = named(destination);
     const QByteArray name = schema.toUtf8();
     sqlite3_file* file = nullptr;
     if (firstText(source, "PRAGMA " + name + ".journal_mode").toLower() != QLatin1String("delete")
         || sqlite3_file_control(source, name.constData(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
         || !file->pMethods) {
-        *error = QStringLiteral("The file of %1 cannot be read in the rollback journal mode.").arg(schema);
+        *error = u"فايل %1 در حالت ثبت عادي خوانده نمي شود."_s.arg(fileName);
         return false;
     }
     sqlite3_int64 size = 0;
     if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
-        *error = QStringLiteral("The size of the file of %1 cannot be read.").arg(schema);
+        *error = u"اندازه فايل %1 خوانده نشد."_s.arg(fileName);
         return false;
     }
     const int out = ::open(native(temp).constData(), O_WRONLY | O_CLOEXEC);
     if (out < 0) {
-        *error = sysError(errno);
+        *error = because(u"فايل موقت کنار %1 براي نوشتن باز نشد."_s.arg(copy), sysError(errno));
         return false;
     }
     std::unique_ptr<char[]> buffer(new char[Backup::ChunkSize]);
@@ -379,16 +397,20 @@ bool copySchema(sqlite3* source, const QString& schema, const QString& temp, con
         if (yield)
             yield();
         if (!onlyReading(source, schema)) {
-            *error = QStringLiteral("The program's own connection wrote while the copy was made.");
+            *error = u"خود برنامه در ميان تهيه نسخه پشتيبان در بانک اطلاعاتي نوشت."_s;
             ok = false;
             break;
         }
         const int n = int(qMin<qint64>(Backup::ChunkSize, size - at));
         if (file->pMethods->xRead(file, buffer.get(), n, at) != SQLITE_OK) {
-            *error = QStringLiteral("The file of %1 could not be read.").arg(schema);
+            *error = u"فايل %1 خوانده نشد."_s.arg(fileName);
             ok = false;
         }
-        ok = ok && writeAll(out, buffer.get(), n, at, error);
+        QString why;
+        if (ok && !writeAll(out, buffer.get(), n, at, &why)) {
+            *error = because(u"نوشتن در فايل موقت کنار %1 انجام نشد."_s.arg(copy), why);
+            ok = false;
+        }
         // Writing back starts now, so the sync at the end has little left to wait for.
         if (ok)
             ::sync_file_range(out, at, n, SYNC_FILE_RANGE_WRITE);
@@ -398,23 +420,29 @@ bool copySchema(sqlite3* source, const QString& schema, const QString& temp, con
         return false;
     sqlite3* dest = nullptr;
     if (sqlite3_open_v2(native(temp).constData(), &dest, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(dest));
+        *error
+            = because(u"کپي %1 به عنوان بانک اطلاعاتي باز نشد."_s.arg(copy), QString::fromUtf8(sqlite3_errmsg(dest)));
         sqlite3_close(dest);
         return false;
     }
     if (firstText(dest, "PRAGMA journal_mode = DELETE").toLower() != QLatin1String("delete")) {
-        *error = QStringLiteral("The copy would not take the rollback journal.");
+        *error = u"کپي %1 به حالت ثبت عادي نرفت."_s.arg(copy);
         ok = false;
     }
     const QByteArray table = Database::quoted(Tables::BackupId::name).toUtf8();
     const QByteArray column = Database::quoted(Tables::BackupId::Id).toUtf8();
-    ok = ok && execOn(dest, "PRAGMA synchronous = OFF", error)
-        && execOn(dest,
-            "BEGIN; CREATE TABLE IF NOT EXISTS " + table + " (" + column + " TEXT); DELETE FROM " + table
-                + "; INSERT INTO " + table + " (" + column + ") VALUES ('" + id.toLatin1() + "'); COMMIT",
-            error);
+    QString why;
+    if (ok
+        && !(execOn(dest, "PRAGMA synchronous = OFF", &why)
+            && execOn(dest,
+                "BEGIN; CREATE TABLE IF NOT EXISTS " + table + " (" + column + " TEXT); DELETE FROM " + table
+                    + "; INSERT INTO " + table + " (" + column + ") VALUES ('" + id.toLatin1() + "'); COMMIT",
+                &why))) {
+        *error = because(u"شناسه نسخه پشتيبان در کپي %1 نوشته نشد."_s.arg(copy), why);
+        ok = false;
+    }
     if (sqlite3_close(dest) != SQLITE_OK && ok) {
-        *error = QStringLiteral("The copy could not be closed.");
+        *error = u"کپي %1 بسته نشد."_s.arg(copy);
         ok = false;
     }
     return ok;
@@ -428,14 +456,15 @@ public:
         : m_db(db)
     {
         QSqlQuery q(m_db);
+        const QString reason = u"بانک اطلاعاتي برنامه براي تهيه نسخه پشتيبان خوانده نشد."_s;
         m_open = q.exec(QStringLiteral("BEGIN"));
         if (!m_open) {
-            m_error = q.lastError().text();
+            m_error = because(reason, q.lastError().text());
             return;
         }
         for (const DbFileFacts& f : DbFiles()) {
             if (!q.exec(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(f.schema)) || !q.next()) {
-                m_error = q.lastError().text();
+                m_error = because(reason, q.lastError().text());
                 m_ok = false;
                 return;
             }
@@ -484,9 +513,10 @@ bool writePending(const QString& folder, const QByteArray& state, const QList<Re
     for (const Rename& r : renames)
         text += native(r.temp) + '\t' + native(r.destination) + '\n';
     const QString path = pendingPath(folder), temp = path + QStringLiteral(".new");
+    const QString reason = u"يادداشت نسخه پشتيبان %1 در پوشه برنامه نوشته نشد."_s.arg(named(temp));
     const int fd = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        *error = sysError(errno);
+        *error = because(reason, sysError(errno));
         return false;
     }
     qsizetype written = 0;
@@ -502,7 +532,7 @@ bool writePending(const QString& folder, const QByteArray& state, const QList<Re
     const int e = errno;
     ::close(fd);
     if (!ok) {
-        *error = sysError(e);
+        *error = because(reason, sysError(e));
         ::unlink(native(temp).constData());
         return false;
     }
@@ -531,7 +561,7 @@ bool readPending(const QString& folder, QByteArray* state, QList<Rename>* rename
 bool removePending(const QString& folder, QString* error)
 {
     if (::unlink(native(pendingPath(folder)).constData()) != 0) {
-        *error = sysError(errno);
+        *error = because(u"يادداشت نسخه پشتيبان %1 پاک نشد."_s.arg(named(pendingPath(folder))), sysError(errno));
         return false;
     }
     // Not synced: a note that comes back after a power cut names temporary files
@@ -548,7 +578,7 @@ bool removeJournalsOf(const QString& path, QString* error)
         if (::unlink(p.constData()) == 0)
             done("remove");
         else if (errno != ENOENT) {
-            *error = sysError(errno);
+            *error = because(u"فايل %1 پاک نشد."_s.arg(named(QFile::decodeName(p))), sysError(errno));
             return false;
         }
     }
@@ -576,7 +606,7 @@ bool makeTemp(const QString& temp, const QString& destination, QString* error)
     const mode_t mode = ::stat(native(destination).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     const int fd = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-        *error = sysError(errno);
+        *error = because(u"فايل موقت کنار %1 ساخته نشد."_s.arg(named(destination)), sysError(errno));
         return false;
     }
     ::fchmod(fd, mode);
@@ -588,21 +618,21 @@ bool backupPair(const QString& folder, const QString& destination, QString* erro
 {
     const QString companion = Backup::companionPath(destination);
     if (isProgramFile(folder, destination) || isProgramFile(folder, companion)) {
-        *error = QStringLiteral("The backup would replace a database file of the program.");
+        *error = u"نسخه پشتيبان نمي تواند جاي فايل هاي بانک اطلاعاتي برنامه نوشته شود."_s;
         return false;
     }
     for (const QString& path : { destination, companion }) {
         if (QFileInfo(path).isDir()) {
-            *error = sysError(EISDIR);
+            *error = u"%1 پوشه است، نه فايل."_s.arg(named(path));
             return false;
         }
         if (path.contains(u'\n') || path.contains(u'\t')) {
-            *error = QStringLiteral("A file name with a line break or a tab cannot be used.");
+            *error = u"نام فايلي که در آن سطر تازه يا تب باشد به کار نمي رود."_s;
             return false;
         }
     }
     if (!samePath(folder, ProgramFolder::path())) {
-        *error = QStringLiteral("The folder is not the one the program has open.");
+        *error = u"پوشه %1 پوشه اي نيست که برنامه باز کرده است."_s.arg(named(folder));
         return false;
     }
     QSqlDatabase db = Database::connection(error);
@@ -610,7 +640,7 @@ bool backupPair(const QString& folder, const QString& destination, QString* erro
         return false;
     sqlite3* source = handleOf(db);
     if (!source) {
-        *error = QStringLiteral("The connection is not an SQLite connection.");
+        *error = u"اتصال برنامه به بانک اطلاعاتي از نوع %1 نيست."_s.arg(BidiText::ltr(u"SQLite"_s));
         return false;
     }
     const QList<Rename> renames { { tempBeside(destination), destination }, { tempBeside(companion), companion } };
@@ -627,12 +657,12 @@ bool backupPair(const QString& folder, const QString& destination, QString* erro
         ok = snapshot.ok();
         if (!ok)
             *error = snapshot.error();
-        ok = ok && copySchema(source, DbSchemaName(DbFile::Main), renames[0].temp, id, error, yield)
-            && copySchema(source, DbSchemaName(DbFile::ThemeB), renames[1].temp, id, error, yield);
+        ok = ok && copySchema(source, DbFile::Main, renames[0].temp, destination, id, error, yield)
+            && copySchema(source, DbFile::ThemeB, renames[1].temp, companion, id, error, yield);
         if (ok
             && !(
                 onlyReading(source, DbSchemaName(DbFile::Main)) && onlyReading(source, DbSchemaName(DbFile::ThemeB)))) {
-            *error = QStringLiteral("The program's own connection wrote while the copy was made.");
+            *error = u"خود برنامه در ميان تهيه نسخه پشتيبان در بانک اطلاعاتي نوشت."_s;
             ok = false;
         }
     }
@@ -730,7 +760,7 @@ public:
         q.addBindValue(path);
         m_attached = q.exec();
         if (!m_attached)
-            *error = q.lastError().text();
+            *error = because(u"فايل %1 به بانک اطلاعاتي برنامه وصل نشد."_s.arg(named(path)), q.lastError().text());
     }
     ~Attached()
     {
@@ -751,7 +781,8 @@ bool execAll(QSqlQuery& q, const QString& sql, QString* error)
 {
     if (q.exec(sql))
         return true;
-    *error = q.lastError().text() + QStringLiteral(" (") + sql.left(200) + u')';
+    *error = because(u"جايگزيني اطلاعات برنامه با اطلاعات نسخه پشتيبان انجام نشد."_s,
+        q.lastError().text() + QStringLiteral(" (") + sql.left(200) + u')');
     return false;
 }
 
@@ -793,7 +824,7 @@ bool replaceRows(const QString& source, bool withCompanion, QString* error)
             ids << ((ok && q.next()) ? q.value(0).toString() : QString());
         }
         if (ok && (ids[0].isEmpty() || ids[0] != ids[1])) {
-            *error = QStringLiteral("The results file is not of this backup.");
+            *error = u"فايل نتايج %1 از همين نسخه پشتيبان نيست."_s.arg(named(Backup::companionPath(source)));
             ok = false;
         }
     }
@@ -823,7 +854,7 @@ bool replaceRows(const QString& source, bool withCompanion, QString* error)
         }
     }
     if (ok && !q.exec(QStringLiteral("COMMIT"))) {
-        *error = q.lastError().text();
+        *error = because(u"جايگزيني اطلاعات برنامه با اطلاعات نسخه پشتيبان ثبت نشد."_s, q.lastError().text());
         ok = false;
     }
     if (!ok)
@@ -855,7 +886,7 @@ bool ensureBackFolder(const QString& programFolder, QString* error)
         return true;
     if (::mkdir(native(back).constData(), 0777) != 0 && !QFileInfo(back).isDir()) {
         if (error)
-            *error = sysError(errno);
+            *error = because(u"پوشه %1 ساخته نشد."_s.arg(named(back)), sysError(errno));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "services/InstallerCheck.h"
 
+#include "core/BidiText.h"
 #include "core/Settings.h"
 
 #include <QFile>
@@ -8,6 +9,8 @@
 
 #include <cstring>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // The points of small order on the curve, by their y coordinate (the top bit, the
@@ -59,25 +62,26 @@ Verdict verify(
             *detail = s;
     };
     if (publicKey.size() != 32) {
-        say(QStringLiteral("The public key is not 32 bytes."));
+        say(u"کليد عمومي سازنده 32 بايت نيست."_s);
         return Verdict::BadKey;
     }
     if (!usablePublicKey(publicKey)) {
-        say(QStringLiteral("The public key is a point of small order (a placeholder): no signature can be checked."));
+        say(u"کليد عمومي سازنده جاي خالي کليد است و هيچ امضايي با آن بررسي نمي شود."_s);
         return Verdict::BadKey;
     }
     QFile f(file);
+    const QString unreadable = u"فايل «%1» خوانده نشد."_s.arg(BidiText::ltr(file));
     if (!f.open(QIODevice::ReadOnly)) {
-        say(f.errorString());
+        say(unreadable + u'\n' + BidiText::isolate(f.errorString()));
         return Verdict::Unreadable;
     }
     const qint64 size = f.size();
     if (expectedSize >= 0 && size != expectedSize) {
-        say(QStringLiteral("%1 bytes instead of %2.").arg(size).arg(expectedSize));
+        say(u"اندازه فايل %1 بايت است، نه %2 بايت."_s.arg(size).arg(expectedSize));
         return Verdict::WrongSize;
     }
     if (signature.size() != 64) {
-        say(QStringLiteral("The signature is not 64 bytes."));
+        say(u"امضاي فايل 64 بايت نيست."_s);
         return Verdict::BadSignature;
     }
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
@@ -85,14 +89,14 @@ Verdict verify(
             reinterpret_cast<const unsigned char*>(publicKey.constData()), size_t(publicKey.size())),
         &EVP_PKEY_free);
     if (!key) {
-        say(QStringLiteral("The public key is not an Ed25519 key."));
+        say(u"کليد عمومي سازنده کليد %1 نيست."_s.arg(BidiText::ltr(u"Ed25519"_s)));
         return Verdict::BadKey;
     }
     // Ed25519 signs the message whole: the file is mapped, not read into memory.
     const uchar* bytes = size > 0 ? f.map(0, size) : nullptr;
     static const uchar empty = 0;
     if (size > 0 && !bytes) {
-        say(f.errorString());
+        say(unreadable + u'\n' + BidiText::isolate(f.errorString()));
         return Verdict::Unreadable;
     }
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -103,7 +107,7 @@ Verdict verify(
     if (bytes)
         f.unmap(const_cast<uchar*>(bytes));
     if (!good) {
-        say(QStringLiteral("The signature does not match the file."));
+        say(u"امضا با اين فايل نمي خواند."_s);
         return Verdict::BadSignature;
     }
     return Verdict::Good;

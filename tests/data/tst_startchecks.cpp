@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "data/Database.h"
+#include "support/BidiCheck.h"
 #include "support/TestSupport.h"
 
 // What the start finds in the program folder: crash leftovers and files that
@@ -154,6 +155,9 @@ void TestStartChecks::walAtOpen()
         if (heldOpen) {
             QVERIFY(!ok);
             QVERIFY2(error.contains(file), qPrintable(error));
+            // The file name set apart; SQLite's words only on their own line.
+            QVERIFY2(HoldsIsolatedPath(error, file), qPrintable(error));
+            QCOMPARE(LatinOutsideIsolates(error), QString());
             q.exec("ROLLBACK");
             other.close();
         } else {

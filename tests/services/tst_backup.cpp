@@ -6,14 +6,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include "data/Database.h"
 #include "services/Backup.h"
+#include "support/BidiCheck.h"
 #include "support/TestSupport.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 QByteArray Bytes(qint64 size, int seed = 1)
@@ -171,6 +176,8 @@ private slots:
     void copyYieldsOncePerChunk();
     void copyFailuresLeaveDestination_data();
     void copyFailuresLeaveDestination();
+    void backupFailureSaysWhyInPersian_data();
+    void backupFailureSaysWhyInPersian();
     void backupWithCompanion();
     void backupSkipsAnOpenWriteTransaction();
     void backupFailsInsideTheProgramsOwnWrite();
@@ -235,20 +242,26 @@ void TestBackup::copyFailuresLeaveDestination_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("named"); // the path the reason names
     QTest::newRow("missing source") << "nothing-here"
-                                    << "dst";
+                                    << "dst"
+                                    << "nothing-here";
     QTest::newRow("destination folder missing") << "src"
+                                                << "no/such/dst"
                                                 << "no/such/dst";
     QTest::newRow("destination is a folder") << "src"
+                                             << "folder"
                                              << "folder";
     QTest::newRow("source is a folder") << "folder"
-                                        << "dst";
+                                        << "dst"
+                                        << "folder";
 }
 
 void TestBackup::copyFailuresLeaveDestination()
 {
     QFETCH(QString, source);
     QFETCH(QString, destination);
+    QFETCH(QString, named);
     QTemporaryDir dir;
     WriteFile(dir.filePath("src"), Bytes(10000));
     WriteFile(dir.filePath("dst"), "kept");
@@ -256,8 +269,39 @@ void TestBackup::copyFailuresLeaveDestination()
     QString error;
     QVERIFY(!Backup::CopyFileInChunks(dir.filePath(source), dir.filePath(destination), &error));
     QVERIFY(!error.isEmpty());
+    // A Persian reason naming the file; the system's words only set apart.
+    QCOMPARE(LatinOutsideIsolates(error), QString());
+    QVERIFY2(HoldsIsolatedPath(error, dir.filePath(named)), qPrintable(error));
     QCOMPARE(ReadAll(dir.filePath("dst")), QByteArray("kept"));
     QCOMPARE(Leftovers(dir.path()), QStringList());
+}
+
+void TestBackup::backupFailureSaysWhyInPersian_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("named"); // the reason names the destination
+    QTest::addColumn<int>("systemError"); // 0: the program's own reason alone
+    QTest::newRow("folder missing") << u"no such folder/x.mdbB"_s << true << ENOENT;
+    QTest::newRow("a folder") << u"Back"_s << true << 0;
+    QTest::newRow("a program file") << u"ThemeB.skn"_s << false << 0;
+}
+
+void TestBackup::backupFailureSaysWhyInPersian()
+{
+    QFETCH(QString, destination);
+    QFETCH(bool, named);
+    QFETCH(int, systemError);
+    TestFolder f;
+    AddSubject(f, "101");
+    const QString path = f.file(destination);
+    QString error;
+    QVERIFY(!Backup::backup(f.path(), path, &error));
+    QCOMPARE(LatinOutsideIsolates(error), QString());
+    QCOMPARE(HoldsIsolatedPath(error, path), named);
+    if (systemError)
+        QVERIFY2(HoldsDetailLine(error, QString::fromLocal8Bit(std::strerror(systemError))), qPrintable(error));
+    else
+        QVERIFY(!error.contains(u'\n'));
 }
 
 void TestBackup::backupWithCompanion()
@@ -318,6 +362,7 @@ void TestBackup::backupFailsInsideTheProgramsOwnWrite()
     QString error;
     QVERIFY(!Backup::backup(f.path(), dst, &error));
     QVERIFY(!error.isEmpty());
+    QCOMPARE(LatinOutsideIsolates(error), QString());
     QVERIFY(!QFile::exists(dst));
     QVERIFY(!QFile::exists(Backup::companionPath(dst)));
     QCOMPARE(Leftovers(f.file("Back")), QStringList());
@@ -660,6 +705,7 @@ void TestBackup::restoreRefusedWhileAnotherConnectionReads()
         QVERIFY(!r.ok);
         QCOMPARE(int(r.refusal), int(Backup::Refusal::None));
         QVERIFY(!r.error.isEmpty());
+        QCOMPARE(LatinOutsideIsolates(r.error), QString()); // SQLite's words set apart
         QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), before);
         QSqlQuery(other).exec("ROLLBACK");
         other.close();

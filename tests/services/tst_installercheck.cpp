@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "services/InstallerCheck.h"
+#include "support/BidiCheck.h"
 #include "support/TestSigning.h"
 
 using InstallerCheck::Verdict;
@@ -71,6 +72,9 @@ void TestInstallerCheck::verdicts()
     QString detail;
     QCOMPARE(int(InstallerCheck::verify(path, expected, sig, key, &detail)), verdict);
     QCOMPARE(detail.isEmpty(), verdict == int(Verdict::Good));
+    // The reason is the program's own, in Persian; a file it could not read is named apart.
+    QCOMPARE(LatinOutsideIsolates(detail), QString());
+    QCOMPARE(HoldsIsolatedPath(detail, path), verdict == int(Verdict::Unreadable));
 }
 
 void TestInstallerCheck::smallOrderKeysAreRefused_data()
@@ -111,6 +115,7 @@ void TestInstallerCheck::smallOrderKeysAreRefused()
     QString detail;
     QCOMPARE(int(InstallerCheck::verify(path, content.size(), ForgedSignature(), key, &detail)), int(Verdict::BadKey));
     QVERIFY(!detail.isEmpty());
+    QCOMPARE(LatinOutsideIsolates(detail), QString());
     // A key of the maker's kind is usable, and close neighbours of the bad ones are too.
     TestSigner maker;
     QVERIFY(InstallerCheck::usablePublicKey(maker.publicKey()));

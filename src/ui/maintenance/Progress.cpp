@@ -151,7 +151,8 @@ bool Progress::makePrivateFolder(QString* error) const
 {
     const QByteArray path = QFile::encodeName(m_setup.folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = u"پوشه «%1» براي نگهداري فايل نصب ساخته نشد."_s.arg(BidiText::ltr(m_setup.folder)) + u'\n'
+            + BidiText::isolate(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     // Closed to everyone else when it is ours; a link or another's folder is refused.
@@ -184,8 +185,8 @@ void Progress::clickUpdate()
     const QString address = Text->text();
     const QString name = GetFileName(address);
     if (name.isEmpty()) {
-        Dialogs::message(
-            this, u"نام فايل نصب از نشاني «%1» به دست نيامد."_s.arg(address), u"Error"_s, QMessageBox::Critical);
+        Dialogs::message(this, u"نام فايل نصب از نشاني «%1» به دست نيامد."_s.arg(BidiText::ltr(address)), u"Error"_s,
+            QMessageBox::Critical);
         return;
     }
     QString error;
@@ -269,7 +270,7 @@ void Progress::checkAndStart(bool fetched, const QByteArray& signature)
     }
     QFile::setPermissions(m_installer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!QProcess::startDetached(m_installer, {}, m_setup.folder)) {
-        Notices::failure(this, u"فايل نصب روي اين سيستم اجرا نشد."_s, m_installer);
+        Notices::failure(this, u"فايل نصب روي اين سيستم اجرا نشد."_s, BidiText::ltr(m_installer));
         return;
     }
     emit endProgram();

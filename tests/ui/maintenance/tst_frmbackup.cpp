@@ -9,9 +9,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/ShamsiDate.h"
 #include "core/Twips.h"
 #include "services/Backup.h"
+#include "support/BidiCheck.h"
 #include "support/ui/UiTestSupport.h"
 #include "ui/maintenance/Frmbackup.h"
 
@@ -169,11 +173,16 @@ void TestFrmbackup::existingBackup()
 void TestFrmbackup::failedBackupSaysSoAndStays()
 {
     Open o;
-    o.box("Text1")->setText(o.folder.file("no such folder/x.mdbB"));
+    const QString path = o.folder.file("no such folder/x.mdbB");
+    o.box("Text1")->setText(path);
     o.click("VisualButtonEx2");
     QCOMPARE(o.dialogs.shown.size(), 1);
-    QVERIFY(o.dialogs.shown[0].text.startsWith(u"اشکال در ايجاد نسخه پشتيباني\r\n"_s));
-    QVERIFY(o.dialogs.shown[0].text.size() > 30); // with the reason
+    const QString text = o.dialogs.shown[0].text;
+    QVERIFY(text.startsWith(u"اشکال در ايجاد نسخه پشتيباني\r\n"_s));
+    // The reason in Persian naming the chosen file, set apart; the system's words after it.
+    QCOMPARE(LatinOutsideIsolates(text), QString());
+    QVERIFY2(HoldsIsolatedPath(text, path), qPrintable(text));
+    QVERIFY2(HoldsDetailLine(text, QString::fromLocal8Bit(std::strerror(ENOENT))), qPrintable(text));
     QCOMPARE(o.ended->count(), 0);
     QVERIFY(o.w->isVisible());
 }
@@ -251,6 +260,8 @@ void TestFrmbackup::restoreRefusesAForeignFile()
     o.click("VisualButtonEx3");
     QCOMPARE(o.dialogs.shown.size(), 2);
     QVERIFY(o.dialogs.shown[1].text.contains(u"نسخه پشتيبان اين برنامه نيست"_s));
+    QVERIFY(HoldsIsolatedPath(o.dialogs.shown[1].text, foreign));
+    QCOMPARE(LatinOutsideIsolates(o.dialogs.shown[1].text), QString());
     QVERIFY(!o.dialogs.texts().contains(u"بازيابي اطلاعات انجام شد"_s));
     QCOMPARE(o.ended->count(), 0);
     QCOMPARE(ReadAll(o.folder.file("DBAshvel.mdb")), before);
@@ -285,6 +296,7 @@ void TestFrmbackup::failedRestoreIsOneBox()
     const QStringList texts = o.dialogs.texts();
     QCOMPARE(texts.size(), 2);
     QVERIFY(texts[1].startsWith(u"اشکال در ايجاد نسخه پشتيباني\r\n"_s));
+    QCOMPARE(LatinOutsideIsolates(texts[1]), QString()); // SQLite's words set apart
     QCOMPARE(o.ended->count(), 0);
     QVERIFY(o.w->isVisible());
     QCOMPARE(ReadAll(o.folder.file("DBAshvel.mdb")), mainBefore);

@@ -7,9 +7,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "core/Twips.h"
+#include "support/BidiCheck.h"
 #include "support/LoopbackHttp.h"
 #include "support/TestSigning.h"
 #include "support/ui/UiTestSupport.h"
@@ -51,6 +54,7 @@ struct Window {
     QPointer<Progress> w;
     std::unique_ptr<QSignalSpy> ended;
     QByteArray key; // empty: the maker's
+    QString folderName = u"Update"_s;
 
     Window()
         : server([this](const HttpRequest& r) {
@@ -71,7 +75,7 @@ struct Window {
     {
         DownloadSetup s;
         s.address = server.url(QString::fromLatin1(kPath));
-        s.folder = folder.file("Update");
+        s.folder = folder.file(folderName);
         s.publicKey = key.isEmpty() ? maker.publicKey() : key;
         s.timeoutMs = 3000;
         w = new Progress(s);
@@ -101,6 +105,8 @@ private slots:
     void folderChangedBeforeTheStartStartsNothing_data();
     void folderChangedBeforeTheStartStartsNothing();
     void failedDownloadSaysSo();
+    void refusalNamesItsPathApart_data();
+    void refusalNamesItsPathApart();
     void cancelLeavesNothing();
     void closingWhileDownloadingCancels();
 };
@@ -316,6 +322,41 @@ void TestProgress::failedDownloadSaysSo()
     t.served.status = 200;
     QTest::mouseClick(t.button(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(t.ended->count(), 1, 10000);
+}
+
+void TestProgress::refusalNamesItsPathApart_data()
+{
+    QTest::addColumn<QString>("address"); // "": the installer's
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("no file name in the address") << u"http://update.example.org/Soft/setup"_s << u"Update"_s;
+    QTest::newRow("folder cannot be made") << QString() << u"no such folder/Update"_s;
+}
+
+// Nothing is fetched; the box says why in Persian with the address or folder set
+// apart, the system's words on a line of their own.
+void TestProgress::refusalNamesItsPathApart()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, folder);
+    Window t;
+    t.folderName = folder;
+    t.open();
+    if (!address.isEmpty())
+        Child<QLineEdit>(t.w, "Text")->setText(address);
+    QTest::mouseClick(t.button(), Qt::LeftButton);
+    QCOMPARE(t.dialogs.shown.size(), 1);
+    const QString text = t.dialogs.shown[0].text;
+    QCOMPARE(t.dialogs.shown[0].title, u"Error"_s);
+    QCOMPARE(LatinOutsideIsolates(text), QString());
+    if (!address.isEmpty()) {
+        QVERIFY2(HoldsIsolatedPath(text, address), qPrintable(text));
+    } else {
+        QVERIFY2(HoldsIsolatedPath(text, t.folder.file(folder)), qPrintable(text));
+        QVERIFY2(HoldsDetailLine(text, QString::fromLocal8Bit(std::strerror(ENOENT))), qPrintable(text));
+    }
+    QVERIFY(t.idle());
+    QVERIFY(!QFile::exists(t.folder.file(folder + u"/setup-Ashvel-3.exe"_s)));
+    QCOMPARE(t.ended->count(), 0);
 }
 
 void TestProgress::cancelLeavesNothing()

@@ -37,9 +37,10 @@ bool applySkin(QWidget* window, int number)
         return false;
     window->setProperty("skinned", true);
     // Skins laid out by earlier versions placed group titles "top right", which Qt mirrors
-    // to the left in a right-to-left window; the position is logical, so the start is left.
-    window->setStyleSheet(
-        QString::fromUtf8(f.read(1 << 20)) + QStringLiteral("\nQGroupBox::title { subcontrol-position: top left; }\n"));
+    // to the left of a right-to-left window; the position is logical, its start is "left".
+    QString sheet = QString::fromUtf8(f.read(1 << 20));
+    sheet.replace(QStringLiteral("subcontrol-position: top right"), QStringLiteral("subcontrol-position: top left"));
+    window->setStyleSheet(sheet);
     return true;
 }
 

@@ -305,10 +305,7 @@ void TestHelpers::savedSkinApplied()
     QCOMPARE(Skin::ApplySavedSkin(&w), QStringLiteral("12"));
     QFile skin(folder.file("skin/12.skn"));
     QVERIFY(skin.open(QIODevice::ReadOnly));
-    // The skin file whole, then only the group title's logical position.
-    const QString sheet = QString::fromUtf8(skin.readAll());
-    QVERIFY(w.styleSheet().startsWith(sheet));
-    QCOMPARE(w.styleSheet().mid(sheet.size()).trimmed(), QStringLiteral("QGroupBox::title { subcontrol-position: top left; }"));
+    QCOMPARE(w.styleSheet(), QString::fromUtf8(skin.readAll()));
     QVERIFY(!Skin::saveSkinNumber(49));
 
     // A missing skin file leaves the window as it was.

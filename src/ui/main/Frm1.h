@@ -66,6 +66,9 @@ private:
     void buildNotice();
     void buildLinks();
     void buildPanels();
+    RegistrationPanel* registrationPanel();
+    ThemePanel* themePanel();
+    QuestionEditor* questionEditor();
     void openRegistration();
     void openSettings();
     void openTheme();
@@ -118,7 +121,7 @@ private:
     QPushButton* Cmandkanal = nullptr;
     QLabel* Picture1 = nullptr;
 
-    // Panels, shown one at a time.
+    // Panels, shown one at a time; Frame10, Frame6 and Frame1 exist once first opened.
     RegistrationPanel* Frame10 = nullptr;
     SettingsPanel* Frame8 = nullptr;
     ThemePanel* Frame6 = nullptr;

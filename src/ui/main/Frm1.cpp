@@ -199,33 +199,49 @@ void Frm1::buildNotice()
 
 void Frm1::buildPanels()
 {
-    // Registration, the theme and the item editor are built when first opened: the
-    // main window's first paint does not wait for panels it does not show.
+    // Only the settings panel is built here: registration, clinic, theme and the item
+    // editor are built when first opened, so the first paint does not wait for them.
     Frame8 = new SettingsPanel(Adodc1, Adodc41, this);
-    Frame9 = new ClinicPanel(Adodc1, this);
     connect(Frame8, &SettingsPanel::themeRequested, this, &Frm1::openTheme);
     connect(Frame8, &SettingsPanel::clinicRequested, this, &Frm1::openClinic);
     connect(Frame8, &SettingsPanel::editorRequested, this, &Frm1::openEditor);
     connect(Frame8, &SettingsPanel::logoRequested, this, &Frm1::chooseLogo);
     connect(Frame8, &SettingsPanel::closeRequested, this, &Frm1::HidePanels);
-    // The heading always shows the clinic name as it stands in the box.
-    connect(Frame9, &ClinicPanel::clinicNameChanged, SkinLabel1, &QLabel::setText);
-    connect(Frame9, &ClinicPanel::saved, this, &Frm1::BuildContactLines);
+    // Until the clinic panel is built, the heading follows the stored clinic name.
+    auto showClinicName = [this] {
+        if (!Frame9)
+            SkinLabel1->setText(Adodc1->value(Tables::Theme::Name));
+    };
+    connect(Adodc1, &RecordView::currentChanged, this, showClinicName);
+    connect(Adodc1, &RecordView::valueChanged, this, showClinicName);
 
     Txtmosh = new QPlainTextEdit(this);
     Txtmosh->setObjectName(QStringLiteral("Txtmosh"));
     Txtmosh->hide();
 }
 
-// Each late panel is built apart and then put in the window: built inside the skinned
-// window, its boxes would not take the panel's bold font. It goes where it stood when
-// all were built together, so the stacking among panels, menu and notice is unchanged.
+// A late panel is built apart and then put in the window (built inside the skinned
+// window, its boxes would not take the panel's bold font), and stacked where it stood
+// when all were built together: among panels, menu and notice nothing moves.
+void Frm1::placeLatePanel(QWidget* panel)
+{
+    panel->setParent(this);
+    const QWidget* order[] = { Frame10, Frame8, Frame6, Frame9, Frame1, Txtmosh };
+    bool after = false;
+    for (const QWidget* w : order) {
+        if (after && w) {
+            panel->stackUnder(const_cast<QWidget*>(w));
+            return;
+        }
+        after = after || w == panel;
+    }
+}
+
 RegistrationPanel* Frm1::registrationPanel()
 {
     if (!Frame10) {
         Frame10 = new RegistrationPanel(Adodc2, Adodc3, Adodc5, nullptr);
-        Frame10->setParent(this);
-        Frame10->stackUnder(Frame8);
+        placeLatePanel(Frame10);
         connect(Frame10, &RegistrationPanel::finished, this, &Frm1::HidePanels);
         Frame10->bind();
     }
@@ -236,19 +252,30 @@ ThemePanel* Frm1::themePanel()
 {
     if (!Frame6) {
         Frame6 = new ThemePanel(nullptr);
-        Frame6->setParent(this);
-        Frame6->stackUnder(Frame9);
+        placeLatePanel(Frame6);
         connect(Frame6, &ThemePanel::skinNumberChanged, this, [this](const QString& n) { SkinNumber = n; });
     }
     return Frame6;
+}
+
+ClinicPanel* Frm1::clinicPanel()
+{
+    if (!Frame9) {
+        Frame9 = new ClinicPanel(Adodc1, nullptr);
+        placeLatePanel(Frame9);
+        // The heading always shows the clinic name as it stands in the box.
+        connect(Frame9, &ClinicPanel::clinicNameChanged, SkinLabel1, &QLabel::setText);
+        connect(Frame9, &ClinicPanel::saved, this, &Frm1::BuildContactLines);
+        Frame9->bind();
+    }
+    return Frame9;
 }
 
 QuestionEditor* Frm1::questionEditor()
 {
     if (!Frame1) {
         Frame1 = new QuestionEditor(Adodc6, nullptr);
-        Frame1->setParent(this);
-        Frame1->stackUnder(Txtmosh);
+        placeLatePanel(Frame1);
         Frame1->bind();
         Frame1->setGeometry(TwRect(1080, 720, 7155, 3180));
     }
@@ -279,7 +306,7 @@ void Frm1::openClinic()
 {
     HidePanels();
     Frame8->hide();
-    Frame9->open();
+    clinicPanel()->open();
 }
 
 void Frm1::openEditor()
@@ -316,7 +343,6 @@ bool Frm1::load()
             return false;
         }
     }
-    Frame9->bind();
     Frame8->bind();
 
     Timer3->start();

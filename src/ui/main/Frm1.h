@@ -68,6 +68,8 @@ private:
     void buildPanels();
     RegistrationPanel* registrationPanel();
     ThemePanel* themePanel();
+    ClinicPanel* clinicPanel();
+    void placeLatePanel(QWidget* panel);
     QuestionEditor* questionEditor();
     void openRegistration();
     void openSettings();
@@ -121,7 +123,7 @@ private:
     QPushButton* Cmandkanal = nullptr;
     QLabel* Picture1 = nullptr;
 
-    // Panels, shown one at a time; Frame10, Frame6 and Frame1 exist once first opened.
+    // Panels, shown one at a time; all but Frame8 exist once first opened.
     RegistrationPanel* Frame10 = nullptr;
     SettingsPanel* Frame8 = nullptr;
     ThemePanel* Frame6 = nullptr;

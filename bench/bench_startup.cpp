@@ -4,7 +4,14 @@
 // child process: time from its spawn to its first paint, its CPU time and its peak
 // memory (maxrss). The children run on the platform this benchmark runs on
 // (QT_QPA_PLATFORM, offscreen when unset); the program's folder is laid out by the
-// build beside its child, on the disk the build lives on.
+// build beside its child, on the disk the build lives on. Under Xvfb set
+// QT_QPA_PLATFORM=xcb as well (xvfb-run alone leaves the children offscreen).
+//
+// What bounds the program's figure beyond the minimal window: the font engines of the
+// five bold sizes and the Latin face the main window shows (each a fontconfig match),
+// shaping and drawing its Persian texts, the linking of the libraries the program is
+// built on (Qt Network, Sql, PrintSupport, SQLite, libzip, OpenSSL, Kerberos) and
+// opening and checking the database files before the window is shown.
 #include <benchmark/benchmark.h>
 
 #include <cerrno>

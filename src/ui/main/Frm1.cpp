@@ -199,31 +199,93 @@ void Frm1::buildNotice()
 
 void Frm1::buildPanels()
 {
-    Frame10 = new RegistrationPanel(Adodc2, Adodc3, Adodc5, this);
+    // Only the settings panel is built here: registration, clinic, theme and the item
+    // editor are built when first opened, so the first paint does not wait for them.
     Frame8 = new SettingsPanel(Adodc1, Adodc41, this);
-    Frame6 = new ThemePanel(this);
-    Frame9 = new ClinicPanel(Adodc1, this);
-    Frame1 = new QuestionEditor(Adodc6, this);
-    connect(Frame10, &RegistrationPanel::finished, this, &Frm1::HidePanels);
     connect(Frame8, &SettingsPanel::themeRequested, this, &Frm1::openTheme);
     connect(Frame8, &SettingsPanel::clinicRequested, this, &Frm1::openClinic);
     connect(Frame8, &SettingsPanel::editorRequested, this, &Frm1::openEditor);
     connect(Frame8, &SettingsPanel::logoRequested, this, &Frm1::chooseLogo);
     connect(Frame8, &SettingsPanel::closeRequested, this, &Frm1::HidePanels);
-    connect(Frame6, &ThemePanel::skinNumberChanged, this, [this](const QString& n) { SkinNumber = n; });
-    // The heading always shows the clinic name as it stands in the box.
-    connect(Frame9, &ClinicPanel::clinicNameChanged, SkinLabel1, &QLabel::setText);
-    connect(Frame9, &ClinicPanel::saved, this, &Frm1::BuildContactLines);
+    // Until the clinic panel is built, the heading follows the stored clinic name.
+    auto showClinicName = [this] {
+        if (!Frame9)
+            SkinLabel1->setText(Adodc1->value(Tables::Theme::Name));
+    };
+    connect(Adodc1, &RecordView::currentChanged, this, showClinicName);
+    connect(Adodc1, &RecordView::valueChanged, this, showClinicName);
 
     Txtmosh = new QPlainTextEdit(this);
     Txtmosh->setObjectName(QStringLiteral("Txtmosh"));
     Txtmosh->hide();
 }
 
+// A late panel is built apart and then put in the window (built inside the skinned
+// window, its boxes would not take the panel's bold font), and stacked where it stood
+// when all were built together: among panels, menu and notice nothing moves.
+void Frm1::placeLatePanel(QWidget* panel)
+{
+    panel->setParent(this);
+    const QWidget* order[] = { Frame10, Frame8, Frame6, Frame9, Frame1, Txtmosh };
+    bool after = false;
+    for (const QWidget* w : order) {
+        if (after && w) {
+            panel->stackUnder(const_cast<QWidget*>(w));
+            return;
+        }
+        after = after || w == panel;
+    }
+}
+
+RegistrationPanel* Frm1::registrationPanel()
+{
+    if (!Frame10) {
+        Frame10 = new RegistrationPanel(Adodc2, Adodc3, Adodc5, nullptr);
+        placeLatePanel(Frame10);
+        connect(Frame10, &RegistrationPanel::finished, this, &Frm1::HidePanels);
+        Frame10->bind();
+    }
+    return Frame10;
+}
+
+ThemePanel* Frm1::themePanel()
+{
+    if (!Frame6) {
+        Frame6 = new ThemePanel(nullptr);
+        placeLatePanel(Frame6);
+        connect(Frame6, &ThemePanel::skinNumberChanged, this, [this](const QString& n) { SkinNumber = n; });
+    }
+    return Frame6;
+}
+
+ClinicPanel* Frm1::clinicPanel()
+{
+    if (!Frame9) {
+        Frame9 = new ClinicPanel(Adodc1, nullptr);
+        placeLatePanel(Frame9);
+        // The heading always shows the clinic name as it stands in the box.
+        connect(Frame9, &ClinicPanel::clinicNameChanged, SkinLabel1, &QLabel::setText);
+        connect(Frame9, &ClinicPanel::saved, this, &Frm1::BuildContactLines);
+        Frame9->bind();
+    }
+    return Frame9;
+}
+
+QuestionEditor* Frm1::questionEditor()
+{
+    if (!Frame1) {
+        Frame1 = new QuestionEditor(Adodc6, nullptr);
+        placeLatePanel(Frame1);
+        Frame1->bind();
+        Frame1->setGeometry(TwRect(1080, 720, 7155, 3180));
+    }
+    return Frame1;
+}
+
 void Frm1::openRegistration()
 {
     HidePanels();
-    Frame10->open();
+    registrationPanel()->open();
     Command1->setEnabled(false);
 }
 
@@ -237,22 +299,23 @@ void Frm1::openTheme()
 {
     HidePanels();
     Frame8->showOnTop();
-    Frame6->open(SkinNumber);
+    themePanel()->open(SkinNumber);
 }
 
 void Frm1::openClinic()
 {
     HidePanels();
     Frame8->hide();
-    Frame9->open();
+    clinicPanel()->open();
 }
 
 void Frm1::openEditor()
 {
     HidePanels();
-    Frame1->show();
+    QuestionEditor* editor = questionEditor();
+    editor->show();
     Frame8->showOnTop();
-    Frame1->open();
+    editor->open();
 }
 
 void Frm1::chooseLogo()
@@ -280,14 +343,10 @@ bool Frm1::load()
             return false;
         }
     }
-    Frame9->bind();
     Frame8->bind();
-    Frame10->bind();
-    Frame1->bind();
 
     Timer3->start();
     Text3->setText(QStringLiteral("2"));
-    Frame1->setGeometry(TwRect(1080, 720, 7155, 3180));
     Frame3->setGeometry(TwRect(2520, 780, 5340, 3795));
     LoadSavedLogo();
     BuildContactLines();
@@ -308,10 +367,12 @@ void Frm1::BuildContactLines()
 
 void Frm1::HidePanels()
 {
-    Frame1->settleUnsavedText();
+    if (Frame1)
+        Frame1->settleUnsavedText();
     for (QWidget* f : { static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame6), static_cast<QWidget*>(Frame10),
              static_cast<QWidget*>(Frame8), static_cast<QWidget*>(Frame9) })
-        f->hide();
+        if (f)
+            f->hide();
     Command1->setEnabled(true);
     // Clinic details typed and not saved are dropped, so a later click of the
     // logo flag cannot store them unasked.
@@ -372,7 +433,8 @@ void Frm1::closeForOtherWindow()
 void Frm1::closeEvent(QCloseEvent* event)
 {
     // The unload: never cancelled, but an unsaved item text is asked about first.
-    Frame1->settleUnsavedText();
+    if (Frame1)
+        Frame1->settleUnsavedText();
     event->accept();
     Timer3->stop();
     Adodc2->Refresh();

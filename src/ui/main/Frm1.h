@@ -66,6 +66,11 @@ private:
     void buildNotice();
     void buildLinks();
     void buildPanels();
+    RegistrationPanel* registrationPanel();
+    ThemePanel* themePanel();
+    ClinicPanel* clinicPanel();
+    void placeLatePanel(QWidget* panel);
+    QuestionEditor* questionEditor();
     void openRegistration();
     void openSettings();
     void openTheme();
@@ -118,7 +123,7 @@ private:
     QPushButton* Cmandkanal = nullptr;
     QLabel* Picture1 = nullptr;
 
-    // Panels, shown one at a time.
+    // Panels, shown one at a time; all but Frame8 exist once first opened.
     RegistrationPanel* Frame10 = nullptr;
     SettingsPanel* Frame8 = nullptr;
     ThemePanel* Frame6 = nullptr;

@@ -166,7 +166,9 @@ void TestExitpro::cancelBringsFreshMain()
     QVERIFY(fresh->isVisible());
     // Loaded anew: panels closed, flag "2", the update check running again.
     QCOMPARE(child<QLineEdit>(fresh, "Text3")->text(), QStringLiteral("2"));
-    QVERIFY(!child<QGroupBox>(fresh, "Frame10")->isVisible());
+    // The registration panel is built when first opened: a fresh window has none shown.
+    const QGroupBox* registration = fresh->findChild<QGroupBox*>(QStringLiteral("Frame10"));
+    QVERIFY(!registration || !registration->isVisible());
     QVERIFY(child<QPushButton>(fresh, "Command1")->isEnabled());
     QVERIFY(child<QTimer>(fresh, "Timer3")->isActive());
     QCOMPARE(m_ended, 0);

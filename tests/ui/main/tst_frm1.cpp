@@ -226,6 +226,10 @@ void TestFrm1::contactBlockAndLogo()
     Frm1 w({ QUrl(), [] { return false; } });
     QVERIFY(w.load());
     QCOMPARE(child<QPlainTextEdit>(&w, "Txtmosh")->toPlainText(), QStringLiteral("a@b\n \n021\n"));
+    QCOMPARE(child<QLabel>(&w, "SkinLabel1")->text(), QStringLiteral("N"));
+    // The clinic panel is built when opened, as the user opens it.
+    QTest::mouseClick(child<QPushButton>(&w, "Command9"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Command67"), Qt::LeftButton);
     QCOMPARE(child<QLineEdit>(&w, "Text31")->text(), QStringLiteral("N"));
     QVERIFY(!w.logo().isNull());
     QCOMPARE(w.logo().size(), QSize(40, 20));

@@ -97,6 +97,10 @@ void TestSettingsPanels::clinicDetailsSurviveRestart()
     QCOMPARE(folder.query("Theme.skn", "SELECT Name, Adress, T1, T6 FROM Theme"),
         QStringList { fa(u"کلينيک آرامش") + "|" + fa(u"تهران، خيابان اول") + "|info@clinic.test|021-555" });
     Main again;
+    QCOMPARE(again.get<QLabel>("SkinLabel1")->text(), fa(u"کلينيک آرامش"));
+    // The clinic panel is built when opened, as the user opens it.
+    again.click("Command9");
+    again.click("Command67");
     QCOMPARE(child<QLineEdit>(&again.w, "Text31")->text(), fa(u"کلينيک آرامش"));
     QCOMPARE(child<QLineEdit>(&again.w, "Text30")->text(), fa(u"تهران، خيابان اول"));
     QCOMPARE(again.get<QLabel>("SkinLabel1")->text(), fa(u"کلينيک آرامش"));

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
@@ -870,6 +871,64 @@ void sweep(const QString& folder, const QRegularExpression& names)
         if (names.match(name).hasMatch())
             ::unlink(native(dir.filePath(name)).constData());
 }
+
+// The program's temporary names: beside the live files, and in Back/.
+const QRegularExpression& programTemps()
+{
+    static const QRegularExpression names(
+        QStringLiteral("^\\.((DBAshvel\\.mdb|Theme\\.skn|ThemeB\\.skn|Logo\\.skn)\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?"
+                       "|write-check-[A-Za-z0-9]{6})$"));
+    return names;
+}
+
+const QRegularExpression& backTemps()
+{
+    static const QRegularExpression names(
+        QStringLiteral("^\\..+\\.mdbB(\\.skn)?\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?$"));
+    return names;
+}
+
+// What SQLite leaves beside one of the four files: a journal, a
+// log and its index, a super-journal.
+bool isJournalName(const QByteArray& name)
+{
+    for (const DbFileFacts& f : DbFiles()) {
+        const QByteArray base = native(f.name) + '-';
+        if (!name.startsWith(base))
+            continue;
+        const QByteArray tail = name.mid(base.size());
+        if (tail == "journal" || tail == "wal" || tail == "shm" || tail.startsWith("mj"))
+            return true;
+    }
+    return false;
+}
+
+// Whether the folder holds a name the start could act on: one listing, no file opened.
+// A folder that cannot be listed holds nothing to act on; the full work then finds
+// nothing either.
+bool holdsLeftovers(const QString& folder, bool programFolder)
+{
+    DIR* dir = ::opendir(native(folder).constData());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (programFolder
+            && (name == kPendingName || name == QByteArray(kPendingName) + ".new" || isJournalName(name))) {
+            found = true;
+            break;
+        }
+        // Every temporary name starts with a dot.
+        if (name.startsWith('.') && name != "." && name != ".."
+            && (programFolder ? programTemps() : backTemps()).match(QFile::decodeName(name)).hasMatch()) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
 }
 
 namespace Backup {
@@ -978,6 +1037,9 @@ RestoreResult restore(const QString& programFolder, const QString& source, const
 
 void finishInterruptedWork(const QString& programFolder)
 {
+    // The usual start: nothing was left, and no database is opened for it.
+    if (!holdsLeftovers(programFolder, true) && !holdsLeftovers(backFolder(programFolder), false))
+        return;
     QByteArray state;
     QList<Rename> renames;
     QString ignored;
@@ -999,11 +1061,7 @@ void finishInterruptedWork(const QString& programFolder)
     // super-journals no transaction needs go.
     if (samePath(programFolder, ProgramFolder::path()))
         Database::removeStaleJournals();
-    sweep(programFolder,
-        QRegularExpression(QStringLiteral(
-            "^\\.((DBAshvel\\.mdb|Theme\\.skn|ThemeB\\.skn|Logo\\.skn)\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?"
-            "|write-check-[A-Za-z0-9]{6})$")));
-    sweep(backFolder(programFolder),
-        QRegularExpression(QStringLiteral("^\\..+\\.mdbB(\\.skn)?\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?$")));
+    sweep(programFolder, programTemps());
+    sweep(backFolder(programFolder), backTemps());
 }
 }

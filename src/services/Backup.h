@@ -78,7 +78,8 @@ RestoreResult restore(const QString& programFolder, const QString& source, const
 
 // Run at start before any window: finishes (or undoes) the renames of a backup
 // that was stopped half-way, lets SQLite roll back any interrupted transaction of
-// the live files, and removes the temporary copies of the program's own naming.
+// the live files, and removes the temporary copies of the program's own naming. When
+// the two folders hold none of the names it acts on, it only lists them.
 void finishInterruptedWork(const QString& programFolder);
 
 // Tests stop the program at every step that makes a change durable (a sync, a

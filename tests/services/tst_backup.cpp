@@ -1,5 +1,6 @@
 #include <QGuiApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -198,6 +199,8 @@ private slots:
     void killedAtEveryStep_data();
     void killedAtEveryStep();
     void startRemovesLeftovers();
+    void startFindsEachLeftover_data();
+    void startFindsEachLeftover();
     void killedMidway_data();
     void killedMidway();
 };
@@ -876,6 +879,63 @@ void TestBackup::startRemovesLeftovers()
         QVERIFY2(!QFile::exists(f.file(name)), qPrintable(name));
     for (const QString& name : kept)
         QVERIFY2(QFile::exists(f.file(name)), qPrintable(name));
+    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
+}
+
+void TestBackup::startFindsEachLeftover_data()
+{
+    QTest::addColumn<QString>("leftover"); // "" for a folder as a clean exit leaves it
+    QTest::addColumn<QByteArray>("bytes"); // "%1" stands for the folder
+    QTest::addColumn<QString>("temp"); // a copy the note names, to be put in place at destination
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("nothing left") << "" << QByteArray() << ""
+                                  << "";
+    QTest::newRow("a pending note") << ".backup-pending"
+                                    << QByteArray("ashvel backup 1\ncommit\n%1/elsewhere/.pair.mdbB.Ab12Cd\t"
+                                                  "%1/elsewhere/pair.mdbB\n")
+                                    << "elsewhere/.pair.mdbB.Ab12Cd"
+                                    << "elsewhere/pair.mdbB";
+    // Its header never reached the disk: no transaction needs it.
+    QTest::newRow("a stale journal beside DBAshvel.mdb") << "DBAshvel.mdb-journal" << QByteArray(512, '\0') << ""
+                                                         << "";
+    QTest::newRow("a super-journal") << "DBAshvel.mdb-mj0A1B2C3D" << QByteArray("%1/DBAshvel.mdb-journal") << ""
+                                     << "";
+    QTest::newRow("a temp copy in Back/") << "Back/.Ashvel.mdbB.a1b2c3" << QByteArray("x") << ""
+                                          << "";
+    QTest::newRow("a temp beside the live files") << ".ThemeB.skn.x9Y8z7" << QByteArray("x") << ""
+                                                  << "";
+}
+
+// The start looks at the two folders' names first; each kind of leftover still sends
+// it to the full work, and a clean folder opens no database.
+void TestBackup::startFindsEachLeftover()
+{
+    QFETCH(QString, leftover);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, temp);
+    QFETCH(QString, destination);
+    TestFolder f;
+    AddSubject(f, "101");
+    WriteFile(f.file("Back/notes.txt"), "kept");
+    if (!temp.isEmpty()) {
+        QVERIFY(QDir(f.path()).mkpath(QFileInfo(f.file(temp)).path()));
+        WriteFile(f.file(temp), "the new backup");
+    }
+    if (!leftover.isEmpty())
+        WriteFile(f.file(leftover), bytes.replace("%1", QFile::encodeName(f.path())));
+    QVERIFY(QSqlDatabase::connectionNames().isEmpty());
+
+    Backup::finishInterruptedWork(f.path());
+    if (leftover.isEmpty())
+        QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+    else
+        QVERIFY2(!QFile::exists(f.file(leftover)), qPrintable(leftover));
+    if (!temp.isEmpty()) {
+        QVERIFY(!QFile::exists(f.file(temp)));
+        QCOMPARE(ReadAll(f.file(destination)), QByteArray("the new backup"));
+    }
+    Database::close();
+    QCOMPARE(ReadAll(f.file("Back/notes.txt")), QByteArray("kept"));
     QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
 }
 

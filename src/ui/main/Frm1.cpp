@@ -199,14 +199,7 @@ void Frm1::buildNotice()
 
 void Frm1::buildPanels()
 {
-    // Only the settings panel is built here: registration, clinic, theme and the item
-    // editor are built when first opened, so the first paint does not wait for them.
-    Frame8 = new SettingsPanel(Adodc1, Adodc41, this);
-    connect(Frame8, &SettingsPanel::themeRequested, this, &Frm1::openTheme);
-    connect(Frame8, &SettingsPanel::clinicRequested, this, &Frm1::openClinic);
-    connect(Frame8, &SettingsPanel::editorRequested, this, &Frm1::openEditor);
-    connect(Frame8, &SettingsPanel::logoRequested, this, &Frm1::chooseLogo);
-    connect(Frame8, &SettingsPanel::closeRequested, this, &Frm1::HidePanels);
+    // The panels are built when first opened, so the first paint does not wait for them.
     // Until the clinic panel is built, the heading follows the stored clinic name.
     auto showClinicName = [this] {
         if (!Frame9)
@@ -246,6 +239,22 @@ RegistrationPanel* Frm1::registrationPanel()
         Frame10->bind();
     }
     return Frame10;
+}
+
+SettingsPanel* Frm1::settingsPanel()
+{
+    if (!Frame8) {
+        Frame8 = new SettingsPanel(Adodc1, Adodc41, nullptr);
+        placeLatePanel(Frame8);
+        connect(Frame8, &SettingsPanel::themeRequested, this, &Frm1::openTheme);
+        connect(Frame8, &SettingsPanel::clinicRequested, this, &Frm1::openClinic);
+        connect(Frame8, &SettingsPanel::editorRequested, this, &Frm1::openEditor);
+        connect(Frame8, &SettingsPanel::logoRequested, this, &Frm1::chooseLogo);
+        connect(Frame8, &SettingsPanel::closeRequested, this, &Frm1::HidePanels);
+        Frame8->bind();
+        Frame8->showSavedLogo(m_savedLogo);
+    }
+    return Frame8;
 }
 
 ThemePanel* Frm1::themePanel()
@@ -292,20 +301,21 @@ void Frm1::openRegistration()
 void Frm1::openSettings()
 {
     HidePanels();
-    Frame8->open();
+    settingsPanel()->open();
 }
 
 void Frm1::openTheme()
 {
     HidePanels();
-    Frame8->showOnTop();
+    settingsPanel()->showOnTop();
     themePanel()->open(SkinNumber);
 }
 
 void Frm1::openClinic()
 {
     HidePanels();
-    Frame8->hide();
+    if (Frame8)
+        Frame8->hide();
     clinicPanel()->open();
 }
 
@@ -314,18 +324,18 @@ void Frm1::openEditor()
     HidePanels();
     QuestionEditor* editor = questionEditor();
     editor->show();
-    Frame8->showOnTop();
+    settingsPanel()->showOnTop();
     editor->open();
 }
 
 void Frm1::chooseLogo()
 {
     HidePanels();
-    Frame8->showOnTop();
+    settingsPanel()->showOnTop();
     Frame8->chooseLogo();
 }
 
-QPixmap Frm1::logo() const { return Frame8->logo(); }
+QPixmap Frm1::logo() const { return Frame8 ? Frame8->logo() : SettingsPanel::pictureOf(m_savedLogo); }
 
 bool Frm1::load()
 {
@@ -343,18 +353,30 @@ bool Frm1::load()
             return false;
         }
     }
-    Frame8->bind();
 
     Timer3->start();
     Text3->setText(QStringLiteral("2"));
     Frame3->setGeometry(TwRect(2520, 780, 5340, 3795));
-    LoadSavedLogo();
-    BuildContactLines();
+    // One read of the stored clinic: the contact lines, and the logo the settings
+    // panel decodes once it is opened.
+    ClinicDetails clinic;
+    QString error;
+    ClinicStore::read(&clinic, &error);
+    m_savedLogo = clinic.logo;
+    Txtmosh->setPlainText(clinic.contactBlock());
     m_loaded = true;
     return true;
 }
 
-void Frm1::LoadSavedLogo() { Frame8->LoadSavedLogo(); }
+void Frm1::LoadSavedLogo()
+{
+    ClinicDetails clinic;
+    QString error;
+    ClinicStore::read(&clinic, &error);
+    m_savedLogo = clinic.logo;
+    if (Frame8)
+        Frame8->showSavedLogo(m_savedLogo);
+}
 
 void Frm1::BuildContactLines()
 {

@@ -69,6 +69,7 @@ private:
     RegistrationPanel* registrationPanel();
     ThemePanel* themePanel();
     ClinicPanel* clinicPanel();
+    SettingsPanel* settingsPanel();
     void placeLatePanel(QWidget* panel);
     QuestionEditor* questionEditor();
     void openRegistration();
@@ -123,7 +124,7 @@ private:
     QPushButton* Cmandkanal = nullptr;
     QLabel* Picture1 = nullptr;
 
-    // Panels, shown one at a time; all but Frame8 exist once first opened.
+    // Panels, shown one at a time; each exists once first opened.
     RegistrationPanel* Frame10 = nullptr;
     SettingsPanel* Frame8 = nullptr;
     ThemePanel* Frame6 = nullptr;
@@ -132,6 +133,7 @@ private:
 
     QPlainTextEdit* Txtmosh = nullptr; // contact block
 
+    QByteArray m_savedLogo; // Ashvel.jpg as read at load, for the settings panel once built
     UpdateSource m_update;
     QHash<QObject*, QString> m_hints;
     bool m_loaded = false;

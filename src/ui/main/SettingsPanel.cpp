@@ -9,6 +9,7 @@
 #include "ui/common/Notices.h"
 #include "ui/main/PanelKit.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QImageReader>
 #include <QImageWriter>
@@ -87,14 +88,21 @@ void SettingsPanel::showOnTop()
     raise();
 }
 
-void SettingsPanel::LoadSavedLogo()
+QPixmap SettingsPanel::pictureOf(const QByteArray& stored)
 {
-    m_logo = QPixmap();
-    QImageReader reader(ProgramFolder::filePath(QStringLiteral("Ashvel.jpg")));
+    if (stored.isEmpty())
+        return QPixmap();
+    QBuffer buffer;
+    buffer.setData(stored);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     const QImage img = reader.read();
-    if (!img.isNull())
-        m_logo = QPixmap::fromImage(img);
+    return img.isNull() ? QPixmap() : QPixmap::fromImage(img);
+}
+
+void SettingsPanel::showSavedLogo(const QByteArray& stored)
+{
+    m_logo = pictureOf(stored);
     Image1->setPixmap(m_logo);
     // Drawn stretched over the box's whole inside.
     Picture2->setPixmap(m_logo.isNull() ? QPixmap() : m_logo.scaled(Picture2->contentsRect().size()));

@@ -19,8 +19,11 @@ public:
     void bind();
     void open(); // placed, shown over the links and the banner it covers
     void showOnTop();
-    // The logo as read from Ashvel.jpg, shown stretched over the picture box.
-    void LoadSavedLogo();
+    // The logo from the bytes of Ashvel.jpg (as the main window read them), shown
+    // stretched over the picture box.
+    void showSavedLogo(const QByteArray& stored);
+    // A stored logo decoded by its content; null when it is no picture.
+    static QPixmap pictureOf(const QByteArray& stored);
     // Asks for a picture, shows it and writes it to Ashvel.jpg.
     void chooseLogo();
     QPixmap logo() const { return m_logo; }

@@ -100,7 +100,9 @@ void TestFrm1::entriesNeedRows()
     QVERIFY(w.load());
     w.show();
     // With no subject the three entries do nothing at all: no prompt, no notice, panels as they were.
-    child<QGroupBox>(&w, "Frame8")->show();
+    // The settings panel is built when opened, as the user opens it.
+    QTest::mouseClick(w.findChild<QPushButton*>("Command9"), Qt::LeftButton);
+    QVERIFY(child<QGroupBox>(&w, "Frame8")->isVisible());
     for (const char* name : { "Command2", "Command3", "Command4" }) {
         QTest::mouseClick(w.findChild<QPushButton*>(name), Qt::LeftButton);
         QVERIFY(dialogs.shown.isEmpty());
@@ -227,12 +229,17 @@ void TestFrm1::contactBlockAndLogo()
     QVERIFY(w.load());
     QCOMPARE(child<QPlainTextEdit>(&w, "Txtmosh")->toPlainText(), QStringLiteral("a@b\n \n021\n"));
     QCOMPARE(child<QLabel>(&w, "SkinLabel1")->text(), QStringLiteral("N"));
+    // The logo as stored, before the settings panel that shows it is built.
+    QVERIFY(!w.findChild<QGroupBox*>("Frame8"));
+    QCOMPARE(w.logo().size(), QSize(40, 20));
+    QCOMPARE(w.logo().toImage().pixelColor(3, 3), QColor(Qt::red));
     // The clinic panel is built when opened, as the user opens it.
     QTest::mouseClick(child<QPushButton>(&w, "Command9"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(&w, "Command67"), Qt::LeftButton);
     QCOMPARE(child<QLineEdit>(&w, "Text31")->text(), QStringLiteral("N"));
     QVERIFY(!w.logo().isNull());
     QCOMPARE(w.logo().size(), QSize(40, 20));
+    QCOMPARE(child<QLabel>(&w, "Picture2")->pixmap().toImage().pixelColor(3, 3), QColor(Qt::red));
 
     QFile::remove(folder.file("Ashvel.jpg"));
     Frm1 again({ QUrl(), [] { return false; } });

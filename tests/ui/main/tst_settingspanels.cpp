@@ -237,6 +237,8 @@ void TestSettingsPanels::logoCancelledFirstWritesNothing()
     ScriptedDialogs dialogs;
     QFile::remove(folder.file("Ashvel.jpg"));
     Main m;
+    // The settings panel is built when opened, as the user opens it.
+    m.click("Command9");
     m.click("Command65");
     QCOMPARE(dialogs.texts("open").size(), 1);
     QVERIFY(dialogs.texts("message").isEmpty());
@@ -257,9 +259,10 @@ void TestSettingsPanels::logoFlag()
         QCOMPARE(folder.query("Theme.skn", "SELECT Check1 FROM Theme"), QStringList { "1" });
     }
     Main again;
+    // The settings panel is built when opened, as the user opens it.
+    again.click("Command9");
     QVERIFY(child<QCheckBox>(&again.w, "Check1")->isChecked());
     QCOMPARE(child<QCheckBox>(&again.w, "Check1")->text(), fa(u"آرم را نمايش دهد"));
-    again.click("Command9");
     QTest::mouseClick(child<QCheckBox>(&again.w, "Check1"), Qt::LeftButton);
     QCOMPARE(child<QCheckBox>(&again.w, "Check1")->text(), fa(u"آرم را نمايش ندهد"));
     QCOMPARE(folder.query("Theme.skn", "SELECT Check1 FROM Theme"), QStringList { "0" });
@@ -579,6 +582,7 @@ void TestSettingsPanels::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(&m.w));
     m.click("Command9");
     saveScreenshot(&m.w, "Frm1-settings");
+    saveScreenshot(child<QGroupBox>(&m.w, "Frame8"), "Frame8-settings");
     m.click("Command68");
     saveScreenshot(&m.w, "Frm1-theme");
     m.click("Cmndedit");

@@ -139,12 +139,14 @@ bool render(const Report& report, QPagedPaintDevice* device, QString* error, Pag
     return true;
 }
 
-bool printToPdf(const Report& report, const QString& fileName, QString* error)
+bool printToPdf(const Report& report, const QString& fileName, QString* error, const QPageLayout* layout)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
     setUpPrinter(printer, report);
+    if (layout)
+        printer.setPageLayout(*layout);
     if (!render(report, &printer, error))
         return false;
     if (!QFileInfo(fileName).isFile() || QFileInfo(fileName).size() == 0) {

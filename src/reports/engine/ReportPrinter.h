@@ -3,6 +3,7 @@
 
 #include "reports/engine/ReportPages.h"
 
+class QPageLayout;
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
@@ -41,6 +42,8 @@ bool render(const Report& report, QPagedPaintDevice* device, QString* error = nu
 // One page painted with twips as the painter's units (previews of a single page).
 void paintPage(QPainter& painter, const Page& page);
 
-bool printToPdf(const Report& report, const QString& fileName, QString* error = nullptr);
+// A PDF file of the report; on the page layout given (a preview's, as its user set it), else A4.
+bool printToPdf(
+    const Report& report, const QString& fileName, QString* error = nullptr, const QPageLayout* layout = nullptr);
 
 }

@@ -54,9 +54,8 @@ QString DialogSeam::inputText(QWidget* owner, const QString& prompt, const QStri
 }
 
 namespace {
-// The file dialog: the desktop's own where Qt has one, else Qt's, right to left as the
-// program is, with a size column wide enough for its text (elided, "80.00 KiB" read
-// "KiB...80").
+// Qt's file dialog, right to left as the program is, with a size column wide enough for
+// its text (elided, "80.00 KiB" read "KiB...80").
 QString RunFileDialog(QWidget* owner, const QString& title, const QString& path, const QString& filter, bool save)
 {
     QFileDialog dialog(owner, title, path, filter);

@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -22,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Desktop.h"
 #include "reports/engine/ReportPages.h"
 #include "reports/engine/ReportPrinter.h"
 #include "ui/common/Dialogs.h"
@@ -505,27 +505,15 @@ void PrintPreview::print()
 
 void PrintPreview::saveAsPdf()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
     const QString name = (m_report->title().isEmpty() ? u"Ashvel"_s : m_report->title()) + u".pdf"_s;
-    QString path = Dialogs::saveFileIn(this, u"ذخيره PDF"_s, folder, name, u"PDF (*.pdf)"_s);
+    QString path = Dialogs::saveFileIn(this, u"ذخيره PDF"_s, Desktop::documentsFolder(), name, u"PDF (*.pdf)"_s);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += u".pdf"_s;
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(path);
-    pdf.setResolution(m_printer.resolution());
-    pdf.setPageLayout(m_printer.pageLayout());
-    pdf.setDocName(m_printer.docName());
     QString error;
-    bool written = Reports::render(*m_report, &pdf, &error);
-    if (written && (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)) {
-        written = false;
-        error = u"the file was not written"_s;
-    }
+    const QPageLayout layout = m_printer.pageLayout();
+    const bool written = Reports::printToPdf(*m_report, path, &error, &layout);
     if (!written)
         Notices::failure(this, Notices::pdfNotSaved(path), error);
 }

@@ -2,6 +2,7 @@
 
 #include "core/Twips.h"
 #include "core/Version.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Notices.h"
@@ -46,7 +47,7 @@ FrmUpdate::FrmUpdate(const UpdateSource& source, int timeoutMs, QWidget* parent)
     // The load.
     setWindowTitle(Program::VersionText());
     Label1->setText(Program::VersionText());
-    move(Tw(4085), Tw(2745));
+    WindowPlacement::place(this, QPoint(Tw(4085), Tw(2745)));
     Skin::ApplySavedSkin(this);
 }
 

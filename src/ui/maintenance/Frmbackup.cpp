@@ -6,6 +6,7 @@
 #include "core/Twips.h"
 #include "core/Version.h"
 #include "services/Backup.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Notices.h"
@@ -171,7 +172,7 @@ Frmbackup::Frmbackup(const QString& programFolder, QWidget* parent)
     connect(Command2, &QPushButton::clicked, Frame1, &QWidget::hide);
 
     // The load.
-    move(Tw(2340), Tw(765));
+    WindowPlacement::place(this, QPoint(Tw(2340), Tw(765)));
     Skin::ApplySavedSkin(this);
     Label2->setText(timeNow());
     Label1->setText(ShamsiDate(QDate::currentDate(), 4));

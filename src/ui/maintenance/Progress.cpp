@@ -7,6 +7,7 @@
 #include "platform/net/Downloader.h"
 #include "platform/net/HttpText.h"
 #include "services/InstallerCheck.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Notices.h"
@@ -129,7 +130,7 @@ Progress::Progress(const DownloadSetup& setup, QWidget* parent)
     Skin::ApplySavedSkin(this);
     I1->resize(0, I1->height());
     setFixedSize(Tw(8100), Tw(3090));
-    move(Tw(2500), Tw(3220));
+    WindowPlacement::place(this, QPoint(Tw(2500), Tw(3220)));
     Label1->hide();
     Text->hide();
     Timer1->start();

@@ -14,6 +14,7 @@
 
 #include "core/Twips.h"
 #include "core/Version.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Notices.h"
@@ -157,7 +158,7 @@ FrmCode::FrmCode(QWidget* parent)
 
 bool FrmCode::load()
 {
-    move(Tw(2340), Tw(765));
+    WindowPlacement::place(this, QPoint(Tw(2340), Tw(765)));
     SkinNumber = Skin::ApplySavedSkin(this);
     QString error;
     if (!readAll(&error)) {

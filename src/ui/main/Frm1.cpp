@@ -337,6 +337,15 @@ void Frm1::chooseLogo()
 
 QPixmap Frm1::logo() const { return Frame8 ? Frame8->logo() : SettingsPanel::pictureOf(m_savedLogo); }
 
+// The stored clinic row, as every print reads it (an unreadable row reads empty).
+static ClinicDetails StoredClinic()
+{
+    ClinicDetails clinic;
+    QString error;
+    ClinicStore::read(&clinic, &error);
+    return clinic;
+}
+
 bool Frm1::load()
 {
     if (SingleInstance::anotherIsRunning()) {
@@ -359,9 +368,7 @@ bool Frm1::load()
     Frame3->setGeometry(TwRect(2520, 780, 5340, 3795));
     // One read of the stored clinic: the contact lines, and the logo the settings
     // panel decodes once it is opened.
-    ClinicDetails clinic;
-    QString error;
-    ClinicStore::read(&clinic, &error);
+    const ClinicDetails clinic = StoredClinic();
     m_savedLogo = clinic.logo;
     Txtmosh->setPlainText(clinic.contactBlock());
     m_loaded = true;
@@ -370,22 +377,12 @@ bool Frm1::load()
 
 void Frm1::LoadSavedLogo()
 {
-    ClinicDetails clinic;
-    QString error;
-    ClinicStore::read(&clinic, &error);
-    m_savedLogo = clinic.logo;
+    m_savedLogo = StoredClinic().logo;
     if (Frame8)
         Frame8->showSavedLogo(m_savedLogo);
 }
 
-void Frm1::BuildContactLines()
-{
-    // From the stored row, as every print reads it.
-    ClinicDetails clinic;
-    QString error;
-    ClinicStore::read(&clinic, &error);
-    Txtmosh->setPlainText(clinic.contactBlock());
-}
+void Frm1::BuildContactLines() { Txtmosh->setPlainText(StoredClinic().contactBlock()); }
 
 void Frm1::HidePanels()
 {

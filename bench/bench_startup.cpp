@@ -20,6 +20,8 @@
 #include <ctime>
 #include <spawn.h>
 #include <string>
+#include <vector>
+#include <algorithm>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,29 +83,57 @@ Run runChild(const char* path)
     return r;
 }
 
-void startChild(benchmark::State& state, const char* path)
+double median(std::vector<double> v)
 {
-    double cpu = 0, rss = 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The program and the minimal window taken turn about (which goes first alternates),
+// so a slow spell of the machine falls on both; each figure is the median of its runs
+// and each ratio the median of the per-pair ratios.
+void startBoth(benchmark::State& state)
+{
+    std::vector<double> wall[2], cpu[2], rss[2], wallRatio, cpuRatio, rssRatio;
+    const char* paths[2] = { ASHVEL_START_PROGRAM, ASHVEL_START_MINIMAL };
+    bool programFirst = true;
     for (auto _ : state) {
-        const Run r = runChild(path);
-        if (!r.ok) {
-            state.SkipWithError("the child did not paint");
-            return;
+        Run runs[2];
+        for (int k = 0; k < 2; ++k) {
+            const int which = programFirst ? k : 1 - k;
+            runs[which] = runChild(paths[which]);
+            if (!runs[which].ok) {
+                state.SkipWithError(which == 0 ? "the program did not paint" : "the minimal window did not paint");
+                return;
+            }
         }
-        state.SetIterationTime(r.toPaintS);
-        cpu += r.cpuS;
-        rss = std::max(rss, r.maxRssMiB);
+        programFirst = !programFirst;
+        state.SetIterationTime(runs[0].toPaintS);
+        for (int i = 0; i < 2; ++i) {
+            wall[i].push_back(runs[i].toPaintS * 1000);
+            cpu[i].push_back(runs[i].cpuS * 1000);
+            rss[i].push_back(runs[i].maxRssMiB);
+        }
+        wallRatio.push_back(runs[0].toPaintS / runs[1].toPaintS);
+        cpuRatio.push_back(runs[0].cpuS / runs[1].cpuS);
+        rssRatio.push_back(runs[0].maxRssMiB / runs[1].maxRssMiB);
     }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["peak_MiB"] = rss;
+    state.counters["program_ms"] = median(wall[0]);
+    state.counters["minimal_ms"] = median(wall[1]);
+    state.counters["wall_x"] = median(wallRatio);
+    state.counters["program_cpu_ms"] = median(cpu[0]);
+    state.counters["minimal_cpu_ms"] = median(cpu[1]);
+    state.counters["cpu_x"] = median(cpuRatio);
+    state.counters["program_MiB"] = median(rss[0]);
+    state.counters["minimal_MiB"] = median(rss[1]);
+    state.counters["rss_x"] = median(rssRatio);
 }
 }
 
-static void StartProgram(benchmark::State& state) { startChild(state, ASHVEL_START_PROGRAM); }
-BENCHMARK(StartProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-
-static void StartMinimalWindow(benchmark::State& state) { startChild(state, ASHVEL_START_MINIMAL); }
-BENCHMARK(StartMinimalWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+// Wall time to the first flushed paint, CPU time and peak memory of the program
+// beside the minimal window, in pairs.
+BENCHMARK(startBoth)->Name("StartProgramBesideMinimal")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char** argv)
 {

@@ -174,8 +174,11 @@ int removeStaleSuperJournals(const QString& folder)
     const QDir dir(folder);
     const QString prefix = DbFileName(DbFile::Main) + QStringLiteral("-mj");
     int removed = 0;
-    const QStringList names = dir.entryList({ prefix + u'*' }, QDir::Files | QDir::Hidden | QDir::System);
+    // Listed unfiltered: a name filter would compile a pattern on every start.
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
+        if (!name.startsWith(prefix))
+            continue;
         // Eight hex digits, or nine as SQLite names them now ("%06X9%02X").
         const QString hex = name.mid(prefix.size());
         bool isHex = hex.size() == 8 || hex.size() == 9;

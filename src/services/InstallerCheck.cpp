@@ -1,6 +1,7 @@
 #include "services/InstallerCheck.h"
 
 #include "core/BidiText.h"
+#include "core/LateLibrary.h"
 #include "core/Settings.h"
 
 #include <QFile>
@@ -11,6 +12,22 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+namespace crypto {
+// Opened by the first signature checked.
+LateLibrary library(ASHVEL_LIBCRYPTO_SONAME);
+#define ASHVEL_LATE(name) const LateCall<decltype(&::name)> name(library, #name);
+ASHVEL_LATE(EVP_PKEY_new_raw_public_key)
+ASHVEL_LATE(EVP_PKEY_free)
+ASHVEL_LATE(EVP_MD_CTX_new)
+ASHVEL_LATE(EVP_MD_CTX_free)
+ASHVEL_LATE(EVP_DigestVerifyInit)
+ASHVEL_LATE(EVP_DigestVerify)
+#undef ASHVEL_LATE
+}
+}
+
 
 namespace {
 // The points of small order on the curve, by their y coordinate (the top bit, the
@@ -84,10 +101,16 @@ Verdict verify(
         say(u"امضاي فايل 64 بايت نيست."_s);
         return Verdict::BadSignature;
     }
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+    QString why;
+    if (!crypto::library.load(&why)) {
+        say(u"کتابخانه بررسي امضا (%1) باز نشد؛ فايل پذيرفته نمي شود."_s.arg(BidiText::ltr(QString::fromLatin1(crypto::library.soname())))
+            + u'\n' + BidiText::isolate(why));
+        return Verdict::BadSignature;
+    }
+    std::unique_ptr<EVP_PKEY, decltype(&::EVP_PKEY_free)> key(
+        crypto::EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
             reinterpret_cast<const unsigned char*>(publicKey.constData()), size_t(publicKey.size())),
-        &EVP_PKEY_free);
+        crypto::EVP_PKEY_free.get());
     if (!key) {
         say(u"کليد عمومي سازنده کليد %1 نيست."_s.arg(BidiText::ltr(u"Ed25519"_s)));
         return Verdict::BadKey;
@@ -99,9 +122,9 @@ Verdict verify(
         say(unreadable + u'\n' + BidiText::isolate(f.errorString()));
         return Verdict::Unreadable;
     }
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    const bool good = ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1
-        && EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+    std::unique_ptr<EVP_MD_CTX, decltype(&::EVP_MD_CTX_free)> ctx(crypto::EVP_MD_CTX_new(), crypto::EVP_MD_CTX_free.get());
+    const bool good = ctx && crypto::EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1
+        && crypto::EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
                size_t(signature.size()), bytes ? bytes : &empty, size_t(size))
             == 1;
     if (bytes)

@@ -11,7 +11,7 @@ preset=dev
 [ "$mode" = test ] && preset=ci
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-          libgl-dev libzip-dev libssl-dev libsqlite3-dev libbenchmark-dev fonts-farsiweb fonts-noto-core
+          libgl-dev libfontconfig-dev libzip-dev libssl-dev libsqlite3-dev libbenchmark-dev fonts-farsiweb fonts-noto-core
           qt6-translations-l10n locales)
 # The tests read printed PDFs back, open exported documents in a real word processor and
 # unpack archives made by a real zip tool; the benchmarks compare downloads with curl

@@ -133,7 +133,7 @@ void startBoth(benchmark::State& state)
 
 // Wall time to the first flushed paint, CPU time and peak memory of the program
 // beside the minimal window, in pairs.
-BENCHMARK(startBoth)->Name("StartProgramBesideMinimal")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(startBoth)->Name("StartProgramBesideMinimal")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(80);
 
 int main(int argc, char** argv)
 {

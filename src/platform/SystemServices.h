@@ -16,9 +16,11 @@ bool anotherIsRunning();
 // The families the windows ask for ("B Nazanin", "B Mitra", "B Titr", Arial),
 // mapped once to free fonts that are installed.
 void InstallFontSubstitutions();
-// The installed families that stand for a named one, in its substitutes' order (the
-// name itself first when it is installed), decided once by InstallFontSubstitutions;
-// the name alone before that or when none is installed. A font asked for by these
-// is found at once; one asked for by a family that is not installed makes the font
-// system sort every font for fallbacks first, family by family.
+// The families a window's font names for a named one, decided once by
+// InstallFontSubstitutions: the first installed of its substitutes (the name itself
+// first when it is installed), whose alternates fontconfig has been told, so a glyph
+// it lacks comes from them in their order; the installed substitutes in order when
+// that could not be told; the name alone before that or when none is installed.
+// A font asked for by these is found at once, and sorts no fallbacks until a glyph
+// calls for one.
 QStringList InstalledFamilies(const QString& named);

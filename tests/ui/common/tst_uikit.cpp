@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 #include <QPainter>
 
 #include "data/RecordView.h"
@@ -33,6 +36,8 @@ private slots:
     void namedFontsAreTheSubstitutedFaces_data();
     void namedFontsAreTheSubstitutedFaces();
     void factoriesName();
+    void aGlyphTheFaceLacksComesFromItsAlternates_data();
+    void aGlyphTheFaceLacksComesFromItsAlternates();
     void ownTextsUseArabicYeh_data();
     void ownTextsUseArabicYeh();
     void normNoticeNamesTheTable();
@@ -82,6 +87,46 @@ void TestUiKit::namedFontsAreTheSubstitutedFaces()
     QCOMPARE(QFontMetrics(made).height(), QFontMetrics(byName).height());
     if (named != u"MS Sans Serif")
         QVERIFY(QFontDatabase::families().contains(made.family()));
+}
+
+void TestUiKit::aGlyphTheFaceLacksComesFromItsAlternates_data()
+{
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("alternate");
+    // A letter Nazli lacks and Noto Naskh Arabic has (fontconfig alone would take DejaVu Sans).
+    QTest::newRow("B Nazanin, Arabic ae") << u"B Nazanin"_s << u"\u06D5"_s << u"Nazli"_s << u"Noto Naskh Arabic"_s;
+    // Noto Naskh Arabic has no Latin letters: they come from Nazli, the second of its chain.
+    QTest::newRow("B Mitra, Latin") << u"B Mitra"_s << u"A"_s << u"Noto Naskh Arabic"_s << u"Nazli"_s;
+    // Noto Sans has no Arabic: it comes from DejaVu Sans.
+    QTest::newRow("Arial, Arabic") << u"Arial"_s << u"\u0628"_s << u"Noto Sans"_s << u"DejaVu Sans"_s;
+}
+
+// The window fonts name one installed face, so nothing sorts fallbacks before a glyph
+// needs one; a glyph the face lacks still comes from the next installed face of its
+// chain, as when the fonts listed them all.
+void TestUiKit::aGlyphTheFaceLacksComesFromItsAlternates()
+{
+    QFETCH(QString, named);
+    QFETCH(QString, text);
+    QFETCH(QString, face);
+    QFETCH(QString, alternate);
+    TestFolder f; // the program's substitutions
+    const QStringList installed = QFontDatabase::families();
+    if (!installed.contains(face) || !installed.contains(alternate))
+        QSKIP("the faces of this row are not installed");
+    const QFont made = named == u"B Nazanin" ? Fonts::nazanin(12)
+        : named == u"B Mitra"                ? Fonts::mitra(12)
+                                             : Fonts::arial(12);
+    QCOMPARE(made.families(), QStringList { face });
+    QTextLayout layout(text, made);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.first().rawFont().familyName(), alternate);
 }
 
 void TestUiKit::factoriesName()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <mutex>
@@ -12,6 +13,12 @@ class LateLibrary {
 public:
     explicit LateLibrary(const char* soname)
         : m_soname(soname)
+    {
+    }
+    // A library of the program's own, tried at each of these paths in turn.
+    LateLibrary(const char* name, QStringList (*locations)())
+        : m_soname(name)
+        , m_locations(locations)
     {
     }
     LateLibrary(const LateLibrary&) = delete;
@@ -33,6 +40,7 @@ private:
     void add(Entry* entry) { entry->next = m_entries, m_entries = entry; }
 
     const char* m_soname;
+    QStringList (*m_locations)() = nullptr;
     Entry* m_entries = nullptr;
     std::once_flag m_once;
     bool m_loaded = false;

@@ -1,5 +1,6 @@
 #include "platform/SystemServices.h"
 #include "core/ProgramFolder.h"
+#include "platform/net/HttpGet.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QLockFile>
-#include <QNetworkInterface>
 #include <QSet>
 #include <algorithm>
 #include <fontconfig/fontconfig.h>
@@ -21,20 +21,7 @@
 #include <unistd.h>
 #endif
 
-bool IsInternetConnected()
-{
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& i : interfaces) {
-        const auto f = i.flags();
-        if (!(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning)
-            || (f & QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry& e : i.addressEntries())
-            if (!e.ip().isLoopback() && !e.ip().isLinkLocal() && !e.ip().isNull())
-                return true;
-    }
-    return false;
-}
+bool IsInternetConnected() { return Net::online(); }
 
 namespace SingleInstance {
 bool anotherIsRunning()

@@ -4,8 +4,7 @@
 #include <QString>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+#include "platform/net/HttpGet.h"
 
 // Downloads one file over HTTP into a path and tells what happens through its
 // events, whose texts are fixed (the download window shows them as they come).
@@ -13,7 +12,7 @@ class QNetworkReply;
 // The body goes to "<destination>.part", which replaces the destination only when
 // every announced byte has arrived, so a failure or a cancel never destroys a file
 // that was there before. DownloadFile returns at once; finished() ends every call.
-class Downloader : public QObject {
+class Downloader : public QObject, private HttpGet::Listener {
     Q_OBJECT
 public:
     // timeoutMs: how long the server may stay silent, before or during the body.
@@ -26,7 +25,7 @@ public:
     // The running download stops without a message; its partial file is removed.
     void Cancel();
 
-    bool isRunning() const { return m_reply != nullptr; }
+    bool isRunning() const { return m_get != nullptr; }
     qint64 expectedLength() const { return m_expected; }
     qint64 receivedCount() const { return m_received; }
     // "<destination>.part"
@@ -41,6 +40,9 @@ signals:
     void finished(bool complete);
 
 private:
+    void headersChanged() override { onHeaders(); }
+    void bodyAvailable() override { onReadyRead(); }
+    void ended() override { onFinished(); }
     void onHeaders();
     void onReadyRead();
     void onFinished();
@@ -53,8 +55,9 @@ private:
     void end();
 
     int m_timeoutMs;
-    QNetworkAccessManager* m_nam = nullptr;
-    QNetworkReply* m_reply = nullptr;
+    std::unique_ptr<HttpSession> m_session;
+    HttpGetPtr m_get;
+    quint64 m_transfers = 0; // which transfer a queued abort was meant for
     QUrl m_url;
     QString m_destination;
     QString m_user;

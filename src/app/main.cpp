@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    StartFontSystem();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ashvel"));
     Desktop::installQtTranslations();

@@ -11,6 +11,7 @@
 #include <QLockFile>
 #include <QSet>
 #include <algorithm>
+#include <future>
 #include <fontconfig/fontconfig.h>
 #include <memory>
 
@@ -100,8 +101,24 @@ bool teachAlternates(const QList<QStringList>& chains)
 }
 }
 
+namespace {
+std::future<void>& fontSystemStarted()
+{
+    static std::future<void> started;
+    return started;
+}
+}
+
+void StartFontSystem()
+{
+    if (!fontSystemStarted().valid())
+        fontSystemStarted() = std::async(std::launch::async, [] { FcInit(); });
+}
+
 void InstallFontSubstitutions()
 {
+    if (fontSystemStarted().valid())
+        fontSystemStarted().wait();
     const QStringList persian
         = { QStringLiteral("Nazli"), QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Sans Arabic") };
     const QStringList latin

@@ -13,6 +13,11 @@ namespace SingleInstance {
 bool anotherIsRunning();
 }
 
+// Has fontconfig read its configuration and font caches on a thread of its own,
+// before the application exists: the longest part of reading the fonts then runs
+// while the application connects to the display. InstallFontSubstitutions waits for it.
+void StartFontSystem();
+
 // The families the windows ask for ("B Nazanin", "B Mitra", "B Titr", Arial),
 // mapped once to free fonts that are installed.
 void InstallFontSubstitutions();

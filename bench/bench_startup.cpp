@@ -1,17 +1,17 @@
 // Start-up to the first paint: the program (its own main, with a probe forced in
 // that prints the time of the first flushed paint and leaves) beside a minimal Qt
 // Widgets window built in the same build with the same probe. Each iteration is one
-// child process: time from its spawn to its first paint, its CPU time and its peak
-// memory (maxrss). The children run on the platform this benchmark runs on
+// child process of each, taken turn about: time from its spawn to its first paint,
+// its CPU time and its peak memory (maxrss). The children run on the platform this benchmark runs on
 // (QT_QPA_PLATFORM, offscreen when unset); the program's folder is laid out by the
 // build beside its child, on the disk the build lives on. Under Xvfb set
 // QT_QPA_PLATFORM=xcb as well (xvfb-run alone leaves the children offscreen).
 //
 // What bounds the program's figure beyond the minimal window: the font engines of the
-// five bold sizes and the Latin face the main window shows (each a fontconfig match),
-// shaping and drawing its Persian texts, the linking of the libraries the program is
-// built on (Qt Network, Sql, PrintSupport, SQLite, libzip, OpenSSL, Kerberos) and
-// opening and checking the database files before the window is shown.
+// sizes the main window shows (two for each bold Nazli size, one per script, as the
+// face claims no Latin; each a fontconfig match over every installed font), shaping
+// and drawing its Persian texts, linking Qt Sql, PrintSupport and SQLite, and opening
+// and checking the database files before the window is shown.
 #include <benchmark/benchmark.h>
 
 #include <cerrno>

@@ -72,3 +72,7 @@ private:
     std::atomic<void*> m_address { nullptr };
     LateLibrary::Entry m_entry;
 };
+
+// Declares `name` in the current namespace as the late-bound `::name` of `library`,
+// typed by the function's own declaration.
+#define ASHVEL_LATE_CALL(library, name) const LateCall<decltype(&::name)> name(library, #name);

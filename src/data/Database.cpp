@@ -1,8 +1,6 @@
 #include "data/Database.h"
 #include "core/BidiText.h"
 
-#include "core/BidiText.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

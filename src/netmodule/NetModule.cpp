@@ -8,6 +8,8 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include <type_traits>
+
 namespace {
 // The transfer a reply belongs to, for the session's answer to a challenge.
 constexpr const char* kTransfer = "ashvelTransfer";
@@ -141,3 +143,7 @@ Q_DECL_EXPORT bool ashvelNetOnline()
     return false;
 }
 }
+
+// The program looks these up by name: their types must be the ones it calls them by.
+static_assert(std::is_same_v<decltype(&ashvelNetSession), AshvelNetSessionFn>);
+static_assert(std::is_same_v<decltype(&ashvelNetOnline), AshvelNetOnlineFn>);

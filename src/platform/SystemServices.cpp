@@ -77,10 +77,10 @@ QHash<QString, Decided>& decidedFamilies()
 }
 
 // Tells fontconfig that each first family, when a font asks for it first, is followed
-// by its alternates, in order, before every other font. A font of one family then finds a glyph it lacks in the
-// same faces, in the same order, as one that lists the alternates itself; but only
-// when such a glyph is met, where a font listing them has fontconfig sort every
-// installed font for fallbacks as soon as it is first drawn.
+// by its alternates, in order, before every other font. A font of one family then
+// finds a glyph it lacks in the same faces, in the same order, as one that lists the
+// alternates itself; but only when such a glyph is met, where a font listing them has
+// fontconfig sort every installed font for fallbacks as soon as it is first drawn.
 bool teachAlternates(const QList<QStringList>& chains)
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
@@ -99,9 +99,7 @@ bool teachAlternates(const QList<QStringList>& chains)
                FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(utf8.constData()), FcFalse)
         == FcTrue;
 }
-}
 
-namespace {
 std::future<void>& fontSystemStarted()
 {
     static std::future<void> started;

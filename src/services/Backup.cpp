@@ -295,8 +295,7 @@ public:
     bool commit(QString* error)
     {
         m_temp->close();
-        if (std::rename(QFile::encodeName(m_temp->fileName()).constData(), QFile::encodeName(m_destination).constData())
-            != 0) {
+        if (std::rename(native(m_temp->fileName()).constData(), native(m_destination).constData()) != 0) {
             *error = because(u"فايل %1 جايگزين نشد."_s.arg(named(m_destination)), sysError(errno));
             return false;
         }

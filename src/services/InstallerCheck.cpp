@@ -17,17 +17,14 @@ namespace {
 namespace crypto {
 // Opened by the first signature checked.
 LateLibrary library(ASHVEL_LIBCRYPTO_SONAME);
-#define ASHVEL_LATE(name) const LateCall<decltype(&::name)> name(library, #name);
-ASHVEL_LATE(EVP_PKEY_new_raw_public_key)
-ASHVEL_LATE(EVP_PKEY_free)
-ASHVEL_LATE(EVP_MD_CTX_new)
-ASHVEL_LATE(EVP_MD_CTX_free)
-ASHVEL_LATE(EVP_DigestVerifyInit)
-ASHVEL_LATE(EVP_DigestVerify)
-#undef ASHVEL_LATE
+ASHVEL_LATE_CALL(library, EVP_PKEY_new_raw_public_key)
+ASHVEL_LATE_CALL(library, EVP_PKEY_free)
+ASHVEL_LATE_CALL(library, EVP_MD_CTX_new)
+ASHVEL_LATE_CALL(library, EVP_MD_CTX_free)
+ASHVEL_LATE_CALL(library, EVP_DigestVerifyInit)
+ASHVEL_LATE_CALL(library, EVP_DigestVerify)
 }
 }
-
 
 namespace {
 // The points of small order on the curve, by their y coordinate (the top bit, the

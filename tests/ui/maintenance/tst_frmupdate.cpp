@@ -22,6 +22,16 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// The download window, once it is on screen.
+Progress* ShownProgress()
+{
+    Progress* p = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* q = qobject_cast<Progress*>(t); q && q->isVisible())
+            p = q;
+    return p;
+}
+
 const QString kUpToDate = u"شما آخرين ورژن نرم افزار را داريد  "_s;
 
 template <typename T> T* Child(QWidget* w, const char* name)
@@ -172,12 +182,7 @@ void TestFrmUpdate::menuEntryLeadsToTheDownloadWindow()
     QTest::mouseClick(Child<QPushButton>(main, "Command17"), Qt::LeftButton);
     QVERIFY(asked);
     Progress* p = nullptr;
-    QTRY_VERIFY([&] {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* q = qobject_cast<Progress*>(t); q && q->isVisible())
-                p = q;
-        return p != nullptr;
-    }());
+    QTRY_VERIFY((p = ShownProgress()) != nullptr);
     QCOMPARE(Child<QLineEdit>(p, "Text")->text(), server.url(QString::fromLatin1(Settings::InstallerPath)).toString());
     QVERIFY(!main->isEnabled()); // disabled while the download window is open
     QPointer<Progress> guard(p);
@@ -216,12 +221,7 @@ void TestFrmUpdate::forgedSignatureStartsNothing()
     });
     QTest::mouseClick(Child<QPushButton>(main, "Command17"), Qt::LeftButton);
     Progress* p = nullptr;
-    QTRY_VERIFY([&] {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* q = qobject_cast<Progress*>(t); q && q->isVisible())
-                p = q;
-        return p != nullptr;
-    }());
+    QTRY_VERIFY((p = ShownProgress()) != nullptr);
     QTest::mouseClick(Child<QPushButton>(p, "cmdUpdate"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs.shown.isEmpty(), 10000);
     QTest::qWait(300);

@@ -280,10 +280,10 @@ static bool begin(const QString& sql, QString* error)
     return false;
 }
 
-Transaction::Transaction() { m_active = begin(QStringLiteral("BEGIN IMMEDIATE"), &m_error); }
-
-// A deferred transaction starts a write only on the files written.
-Transaction::Transaction(DbFile) { m_active = begin(QStringLiteral("BEGIN"), &m_error); }
+Transaction::Transaction(Locks locks)
+{
+    m_active = begin(locks == Locks::AllFilesNow ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), &m_error);
+}
 
 Transaction::~Transaction()
 {

@@ -52,11 +52,15 @@ QString qualifiedTable(DbFile file, const QString& table);
 // unless committed. Views written inside must be re-read after a rollback.
 class Transaction {
 public:
-    // Every attached file takes part: the write locks are taken up front.
-    Transaction();
-    // Writes to the one file only: it alone takes part, so its commit needs no
-    // super-journal (a file and three syncs fewer); its lock comes with the first write.
-    explicit Transaction(DbFile only);
+    enum class Locks {
+        // Every attached file takes part: the write locks are taken up front
+        // (BEGIN IMMEDIATE).
+        AllFilesNow,
+        // Only the files written take part, each locked by its first write (BEGIN):
+        // writes to one file need no super-journal (a file and three syncs fewer).
+        FilesWritten,
+    };
+    explicit Transaction(Locks locks = Locks::AllFilesNow);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -155,7 +155,7 @@ bool Commit(RecordView* ide, RecordView* answer, const QString& code, QString* e
     QString why;
     bool ok = false;
     {
-        Transaction t(DbFile::Main); // IDE and Answer
+        Transaction t(Transaction::Locks::FilesWritten); // IDE and Answer, both in DBAshvel.mdb
         if (!t.isActive()) {
             why = t.error();
         } else {

@@ -21,7 +21,7 @@
 #include "core/ProgramFolder.h"
 #include "ui/common/Skin.h"
 #include "ui/common/WindowPlacement.h"
-#include "platform/SystemServices.h"
+#include "platform/SingleInstance.h"
 #include "support/ui/UiTestSupport.h"
 
 class TestHelpers : public QObject {

@@ -18,7 +18,7 @@
 #include "support/ui/UiTestSupport.h"
 #include "ui/common/PrintPreview.h"
 #include "ui/common/Controls.h"
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 #include "ui/common/Notices.h"
 #include "services/ScoringRun.h"
 

@@ -14,10 +14,12 @@
 //   a rule that follows that family by its alternates, so a glyph it lacks still comes
 //   from them in order. This saves about 45 ms of CPU at start.
 // - The font system's thread: fontconfig reads its configuration and caches while the
-//   application connects to the display. StartFontSystem() is called before the
-//   application exists; InstallFontSubstitutions() waits for it before the first font.
+//   application connects to the display, about 2 ms of a 35 ms start to the first
+//   paint (bench_startup under Xvfb, with and without it in one run). Its contract:
+//   StartFontSystem() is called before the application exists, and
+//   InstallFontSubstitutions() waits for it before the first font is made.
 
-// Starts reading the font configuration on a thread of its own.
+// Starts reading the font configuration on a thread of its own; once.
 void StartFontSystem();
 
 // The families the windows ask for ("B Nazanin", "B Mitra", "B Titr", Arial),

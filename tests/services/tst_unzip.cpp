@@ -13,6 +13,7 @@
 #include "formats/zip/Zip.h"
 #include "services/Unzip.h"
 #include "support/TestSupport.h"
+#include "support/UndecodableEntry.h"
 
 namespace {
 void WriteFile(const QString& path, const QByteArray& bytes, const QDateTime& time = {})
@@ -166,6 +167,7 @@ private slots:
     void refusesEntriesLeavingTheFolder_data();
     void refusesEntriesLeavingTheFolder();
     void doesNotFollowALinkOnTheWay();
+    void undecodableEntryIsRefusedUnasked();
     void archivesThatCannotBeRead_data();
     void archivesThatCannotBeRead();
     void numericOptionsBeyond16Bits();
@@ -403,6 +405,29 @@ void TestUnzip::refusesEntriesLeavingTheFolder()
     QVERIFY(!QFileInfo::exists(landed) && !QFileInfo(landed).isSymLink());
     QCOMPARE(Files(dir.filePath("out")), QStringList { "good.txt" });
     QVERIFY(u.GetLastMessage().contains("refusing"));
+}
+
+// An entry encrypted by a method that cannot be decoded is refused without asking for
+// a password that could not open it; the others are extracted.
+void TestUnzip::undecodableEntryIsRefusedUnasked()
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("locked.zip");
+    WriteFile(archive,
+        WithUndecodableEntry(Crafted({ { "good.txt", "fine", 0 }, { "locked.txt", "secret", 0 } }), "locked.txt"));
+    int asked = 0;
+    CGUnzipFiles u;
+    u.prompts.password = [&] {
+        ++asked;
+        return QStringLiteral("secret");
+    };
+    QCOMPARE(u.Unzip(archive, dir.filePath("out")), UnzipCode::Error);
+    QCOMPARE(asked, 0);
+    QCOMPARE(Files(dir.filePath("out")), QStringList { "good.txt" });
+    QVERIFY(u.GetLastMessage().contains("locked.txt is encrypted by a method that cannot be decoded"));
+    u.TestZip = true;
+    QCOMPARE(u.Unzip(archive, dir.filePath("tested")), UnzipCode::Error);
+    QCOMPARE(asked, 0);
 }
 
 void TestUnzip::doesNotFollowALinkOnTheWay()

@@ -26,8 +26,13 @@ QString MessageFor(WorkbookError error, const QString& path, const QString& shee
     case WorkbookError::NotWorkbook:
         return QStringLiteral("فايل %1 فايل اکسل با قالب xlsx نيست.").arg(Shown(path));
     case WorkbookError::TooLarge:
-        return QStringLiteral("فايل %1 قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک قالب پرشده "
-                              "است.")
+        return QStringLiteral(
+            "فايل %1 قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک قالب پرشده "
+            "است.")
+            .arg(Shown(path));
+    case WorkbookError::UndecodableEncryption:
+        return QStringLiteral("فايل %1 با روش ناشناخته‌اي رمزگذاري شده است و خوانده "
+                              "نمي‌شود.")
             .arg(Shown(path));
     case WorkbookError::SheetMissing:
         return QStringLiteral("برگه «%1» در فايل %2 پيدا نشد.").arg(BidiText::isolate(sheetName), Shown(path));
@@ -75,6 +80,8 @@ private:
         case ZipError::NotZip: // an .xls, a CSV or a picture renamed to .xlsx
         case ZipError::NoEntry:
             return WorkbookError::NotWorkbook;
+        case ZipError::UndecodableEncryption:
+            return WorkbookError::UndecodableEncryption;
         case ZipError::Corrupt:
             break;
         }

@@ -170,8 +170,10 @@ ZipEntry ZipReader::entry(qint64 index) const
         e.size = st.size;
     if (st.valid & ZIP_STAT_COMP_SIZE)
         e.compressedSize = st.comp_size;
-    if (st.valid & ZIP_STAT_ENCRYPTION_METHOD)
+    if (st.valid & ZIP_STAT_ENCRYPTION_METHOD) {
         e.encrypted = st.encryption_method != ZIP_EM_NONE;
+        e.decodable = !e.encrypted || zip_encryption_method_supported(st.encryption_method, 0);
+    }
     if (st.valid & ZIP_STAT_MTIME)
         e.modified = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
     e.isDirectory = e.name.endsWith(u'/');
@@ -240,6 +242,10 @@ ZipError ZipReader::readInPieces(qint64 index, const std::function<bool(const ch
         void operator()(zip_file_t* f) const { zip_fclose(f); }
     };
     const bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    // Refused before libzip opens it: no password decodes it, and libzip's own refusal
+    // of a password for it leaks what it set up for the entry.
+    if (encrypted && !zip_encryption_method_supported(st.encryption_method, 0))
+        return ZipError::UndecodableEncryption;
     std::unique_ptr<zip_file_t, FileCloser> f(password.isNull()
             ? zip_fopen_index(m_zip->zip, zip_uint64_t(index), 0)
             : zip_fopen_index_encrypted(m_zip->zip, zip_uint64_t(index), 0, password.constData()));

@@ -7,6 +7,7 @@
 #include "services/ScoringRun.h"
 #include "services/TemplateImport.h"
 #include "support/HandMadeWorkbook.h"
+#include "support/UndecodableEntry.h"
 #include "support/ui/UiTestSupport.h"
 #include "ui/common/Notices.h"
 
@@ -30,6 +31,11 @@ QString Written(const QString& path, const QByteArray& bytes)
 QString HandMadeWorkbook(const QString& path, const QByteArray& sheetData)
 {
     return HandMade::WriteZip(path, HandMade::WorkbookEntries(sheetData)) ? path : QString();
+}
+QString Undecodable(const QString& path, const QString& from, const QByteArray& entry)
+{
+    QFile f(from);
+    return f.open(QIODevice::ReadOnly) ? Written(path, WithUndecodableEntry(f.readAll(), entry)) : QString();
 }
 }
 
@@ -78,6 +84,8 @@ void TestNotices::ownTextsUseArabicYeh_data()
     QTest::newRow("workbook not a zip") << ImportMessage(Written(dir.filePath("answers.xlsx"), "1,2,3\n"));
     QTest::newRow("workbook too large") << ImportMessage(
         HandMadeWorkbook(dir.filePath("huge.xlsx"), HandMade::MarkerRow() + manyRows));
+    QTest::newRow("workbook encrypted") << ImportMessage(
+        Undecodable(dir.filePath("locked.xlsx"), Fixture("filled-numbers.xlsx"), "xl/workbook.xml"));
     QTest::newRow("workbook without the sheet") << ImportMessage(Fixture("no-sheet.xlsx"));
     QTest::newRow("import, marker an error value") << ImportMessage(
         HandMadeWorkbook(dir.filePath("marker.xlsx"), "<row r=\"3\"><c r=\"Z3\" t=\"e\"><v>#N/A</v></c></row>"));

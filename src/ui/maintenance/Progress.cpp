@@ -153,8 +153,9 @@ bool Progress::makePrivateFolder(QString* error) const
     const QByteArray path = QFile::encodeName(m_setup.folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         const int e = errno;
-        *error = Reason::withDetail(
-            u"پوشه %1 براي نگهداري فايل نصب ساخته نشد."_s.arg(Reason::quotedPath(m_setup.folder)), Reason::systemWords(e));
+        *error
+            = Reason::withDetail(u"پوشه %1 براي نگهداري فايل نصب ساخته نشد."_s.arg(Reason::quotedPath(m_setup.folder)),
+                Reason::systemWords(e));
         return false;
     }
     // Closed to everyone else when it is ours; a link or another's folder is refused.

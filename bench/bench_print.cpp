@@ -26,7 +26,7 @@
 #include "core/IdentityLine.h"
 #include "core/ProgramFolder.h"
 #include "data/ProgramFolderSetup.h"
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 #include "reports/ProfileChart.h"
 #include "reports/ProfileSheet.h"
 #include "reports/SubjectListReport.h"

@@ -10,8 +10,9 @@
 // What bounds the program's figure beyond the minimal window: the font engines of the
 // sizes the main window shows (two for each bold Nazli size, one per script, as the
 // face claims no Latin; each a fontconfig match over every installed font), shaping
-// and drawing its Persian texts, linking Qt Sql, PrintSupport and SQLite, and opening
-// and checking the database files before the window is shown.
+// and drawing its Persian texts, linking Qt Sql, PrintSupport, Network, SQLite, libzip
+// and libcrypto (the last three, with the libraries under them, about 3 MiB of peak
+// memory), and opening and checking the database files before the window is shown.
 #include <benchmark/benchmark.h>
 
 #include <cerrno>

@@ -15,7 +15,7 @@
 #include <QTableView>
 
 #include "data/Database.h"
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 #include "reports/SubjectListReport.h"
 #include "reports/engine/ReportPrinter.h"
 #include "ui/registry/FrmCode.h"

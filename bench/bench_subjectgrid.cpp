@@ -27,7 +27,7 @@
 #include "data/Database.h"
 #include "data/RecordView.h"
 #include "data/Tables.h"
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 #include "services/Registration.h"
 #include "ui/registry/FrmCode.h"
 

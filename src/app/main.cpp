@@ -4,7 +4,7 @@
 
 #include "ui/main/Shell.h"
 #include "platform/Desktop.h"
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 
 int main(int argc, char** argv)
 {

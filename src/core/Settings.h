@@ -13,12 +13,12 @@ inline constexpr const char* ChannelHandle = "@example_channel";
 inline constexpr const char* TemplateSheetName = "Ashvel";
 inline constexpr const char* TemplateSite = "www.example.org";
 inline constexpr const char* TemplateAddress = "https://www.example.org/Soft/Ashvel/3/Ashvel-Excel.zip";
-// Seconds the one-shot update check waits for the version file.
+// Milliseconds the one-shot update check waits for the version file.
 inline constexpr int UpdateTimeoutMs = 5000;
 // The installer of a newer version, on the update host; its file name is the
 // address's last part. Its detached signature is the same address with ".sig".
 inline constexpr const char* InstallerPath = "/Soft/Ashvel/3/setup-Ashvel-3.exe";
-// Seconds of silence after which a download gives up.
+// Milliseconds of silence after which a download gives up.
 inline constexpr int DownloadTimeoutMs = 30000;
 // The contact lines of the download window.
 inline constexpr const char* MakerSite = "www.example.org";

@@ -160,32 +160,6 @@ QVariantList SubjectStore::listFilterValues(const QString* group)
     return { group->isNull() ? QStringLiteral("") : *group };
 }
 
-bool SubjectStore::listResults(const QString* group, QVector<SubjectRecord>* out, QString* error)
-{
-    out->clear();
-    namespace I = Tables::IDE;
-    QStringList fields = { QStringLiteral("rowid"), Database::quoted(Tables::Code), Database::quoted(I::Group) };
-    for (QLatin1String f : I::Results)
-        fields << Database::quoted(f);
-    QString sql
-        = QStringLiteral("SELECT %1 FROM %2").arg(fields.join(u','), Database::qualifiedTable(DbFile::Main, I::name));
-    sql += listFilter(group);
-    QSqlQuery* q = m_statements.get(sql, error);
-    if (!m_statements.run(q, listFilterValues(group), error))
-        return false;
-    while (q->next()) {
-        SubjectRecord r;
-        r.rowid = q->value(0).toLongLong();
-        r.identity.code = q->value(1).toString();
-        r.group = q->value(2).toString();
-        for (int i = 0; i < 13; ++i)
-            r.results[size_t(i)] = q->value(3 + i).toString();
-        out->append(r);
-    }
-    q->finish();
-    return true;
-}
-
 bool SubjectStore::remove(const QString& code, bool* found, QString* error)
 {
     *found = false;

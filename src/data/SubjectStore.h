@@ -41,9 +41,6 @@ public:
     bool listPage(const SubjectListEntry* after, int limit, QVector<SubjectListEntry>* out, QString* error);
     // Code, names and group of the rows, in the order given; a row that is gone reads "".
     bool readEntries(const QVector<qint64>& rowids, QVector<SubjectListEntry>* out, QString* error);
-    // The rows with their results, as the subject list prints them: one group in
-    // Code order, or (group null) every subject in stored order.
-    bool listResults(const QString* group, QVector<SubjectRecord>* out, QString* error);
     // What the subject list appends to its SELECT from IDE, and the values it binds:
     // one group in Code order, or (group null) every subject in stored order.
     static QString listFilter(const QString* group);

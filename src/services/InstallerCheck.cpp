@@ -1,7 +1,7 @@
 #include "services/InstallerCheck.h"
 
 #include "core/BidiText.h"
-#include "core/LateLibrary.h"
+#include "core/Reason.h"
 #include "core/Settings.h"
 
 #include <QFile>
@@ -12,19 +12,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-namespace crypto {
-// Opened by the first signature checked.
-LateLibrary library(ASHVEL_LIBCRYPTO_SONAME);
-ASHVEL_LATE_CALL(library, EVP_PKEY_new_raw_public_key)
-ASHVEL_LATE_CALL(library, EVP_PKEY_free)
-ASHVEL_LATE_CALL(library, EVP_MD_CTX_new)
-ASHVEL_LATE_CALL(library, EVP_MD_CTX_free)
-ASHVEL_LATE_CALL(library, EVP_DigestVerifyInit)
-ASHVEL_LATE_CALL(library, EVP_DigestVerify)
-}
-}
 
 namespace {
 // The points of small order on the curve, by their y coordinate (the top bit, the
@@ -84,9 +71,9 @@ Verdict verify(
         return Verdict::BadKey;
     }
     QFile f(file);
-    const QString unreadable = u"فايل «%1» خوانده نشد."_s.arg(BidiText::ltr(file));
+    const QString unreadable = u"فايل %1 خوانده نشد."_s.arg(Reason::quotedPath(file));
     if (!f.open(QIODevice::ReadOnly)) {
-        say(unreadable + u'\n' + BidiText::isolate(f.errorString()));
+        say(Reason::withDetail(unreadable, f.errorString()));
         return Verdict::Unreadable;
     }
     const qint64 size = f.size();
@@ -98,16 +85,10 @@ Verdict verify(
         say(u"امضاي فايل 64 بايت نيست."_s);
         return Verdict::BadSignature;
     }
-    QString why;
-    if (!crypto::library.load(&why)) {
-        say(u"کتابخانه بررسي امضا (%1) باز نشد؛ فايل پذيرفته نمي شود."_s.arg(BidiText::ltr(QString::fromLatin1(crypto::library.soname())))
-            + u'\n' + BidiText::isolate(why));
-        return Verdict::BadSignature;
-    }
-    std::unique_ptr<EVP_PKEY, decltype(&::EVP_PKEY_free)> key(
-        crypto::EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
             reinterpret_cast<const unsigned char*>(publicKey.constData()), size_t(publicKey.size())),
-        crypto::EVP_PKEY_free.get());
+        &EVP_PKEY_free);
     if (!key) {
         say(u"کليد عمومي سازنده کليد %1 نيست."_s.arg(BidiText::ltr(u"Ed25519"_s)));
         return Verdict::BadKey;
@@ -116,12 +97,12 @@ Verdict verify(
     const uchar* bytes = size > 0 ? f.map(0, size) : nullptr;
     static const uchar empty = 0;
     if (size > 0 && !bytes) {
-        say(unreadable + u'\n' + BidiText::isolate(f.errorString()));
+        say(Reason::withDetail(unreadable, f.errorString()));
         return Verdict::Unreadable;
     }
-    std::unique_ptr<EVP_MD_CTX, decltype(&::EVP_MD_CTX_free)> ctx(crypto::EVP_MD_CTX_new(), crypto::EVP_MD_CTX_free.get());
-    const bool good = ctx && crypto::EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1
-        && crypto::EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    const bool good = ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1
+        && EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
                size_t(signature.size()), bytes ? bytes : &empty, size_t(size))
             == 1;
     if (bytes)

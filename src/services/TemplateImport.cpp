@@ -14,13 +14,13 @@ TemplateAnswers TemplateAnswersFromSheet(const WorkbookSheet& sheet)
     const QString markerCell = QLatin1String(MarkerCell);
     if (sheet.isError(markerCell)) {
         out.error = WorkbookError::ErrorCell;
-        out.message = QStringLiteral("خانه %1 به جای نشانه قالب، مقدار خطا (%2) دارد.")
+        out.message = QStringLiteral("خانه %1 به جاي نشانه قالب، مقدار خطا (%2) دارد.")
                           .arg(markerCell, BidiText::ltr(sheet.cell(markerCell)));
         return out;
     }
     if (sheet.cell(markerCell) != QLatin1String(Marker)) {
         out.error = WorkbookError::MarkerMissing;
-        out.message = QStringLiteral("این فایل قالب پاسخنامه نیست: نشانه «%1» در خانه %2 پیدا نشد.")
+        out.message = QStringLiteral("اين فايل قالب پاسخنامه نيست: نشانه «%1» در خانه %2 پيدا نشد.")
                           .arg(BidiText::ltr(QLatin1String(Marker)), markerCell);
         return out;
     }
@@ -31,7 +31,7 @@ TemplateAnswers TemplateAnswersFromSheet(const WorkbookSheet& sheet)
         if (sheet.isError(row, AnswerColumn)) {
             out.error = WorkbookError::ErrorCell;
             out.badItems = { item };
-            out.message = QStringLiteral("پاسخ سوال %1 (خانه C%2) مقدار خطا (%3) دارد. هیچ پاسخی وارد نشد.")
+            out.message = QStringLiteral("پاسخ سوال %1 (خانه C%2) مقدار خطا (%3) دارد. هيچ پاسخي وارد نشد.")
                               .arg(item)
                               .arg(row)
                               .arg(BidiText::ltr(sheet.cell(row, AnswerColumn)));
@@ -47,8 +47,8 @@ TemplateAnswers TemplateAnswersFromSheet(const WorkbookSheet& sheet)
         for (int item : std::as_const(out.badItems))
             numbers.append(QString::number(item));
         out.error = WorkbookError::BadAnswers;
-        out.message = QStringLiteral("پاسخ این سوال‌ها پذیرفته نیست: %1\n"
-                                     "هر پاسخ باید خالی یا یکی از عددهای 0 تا 4 باشد. هیچ پاسخی وارد نشد.")
+        out.message = QStringLiteral("پاسخ اين سوال‌ها پذيرفته نيست: %1\n"
+                                     "هر پاسخ بايد خالي يا يکي از عددهاي 0 تا 4 باشد. هيچ پاسخي وارد نشد.")
                           .arg(numbers.join(QStringLiteral("، ")));
         return out;
     }

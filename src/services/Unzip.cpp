@@ -193,6 +193,12 @@ private:
             }
             return;
         }
+        if (!e.decodable) {
+            // No password would open it: refused before one is asked for.
+            say(Err, QStringLiteral("error:  %1 is encrypted by a method that cannot be decoded").arg(e.name));
+            worse(UnzipCode::Error);
+            return;
+        }
         const QString target = m_root + u'/' + name;
         if (writing && !mayWrite(e, target))
             return;

@@ -2,6 +2,7 @@
 
 #include "data/SubjectListSource.h"
 #include "data/SubjectStore.h"
+#include "support/SubjectResults.h"
 #include "support/TestSupport.h"
 
 using namespace Qt::StringLiterals;
@@ -74,7 +75,7 @@ void TestSubjectListSource::sameRowsAsTheWholeList()
     Fill(f);
     QVector<SubjectRecord> whole;
     QString error;
-    QVERIFY2(SubjectStore().listResults(all ? nullptr : &group, &whole, &error), qPrintable(error));
+    QVERIFY2(ListSubjectResults(all ? nullptr : &group, &whole, &error), qPrintable(error));
     SubjectListSource source;
     QVERIFY2(source.open(all ? nullptr : &group, &error), qPrintable(error));
     QCOMPARE(source.count(), whole.size());

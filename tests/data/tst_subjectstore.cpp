@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/SubjectStore.h"
+#include "support/SubjectResults.h"
 #include "support/TestSupport.h"
 
 using namespace Qt::StringLiterals;
@@ -172,16 +173,15 @@ void TestSubjectStore::resultsForThePrint()
     addIde(f, u"9"_s, {}, {}, u"A"_s, u"1.5"_s);
     addIde(f, u"5"_s, {}, {}, u"B"_s, u"0.25"_s);
     addIde(f, u"7"_s, {}, {}, u"A"_s);
-    SubjectStore store;
     QVector<SubjectRecord> rows;
     QString error;
     const QString a = u"A"_s;
-    QVERIFY(store.listResults(&a, &rows, &error));
+    QVERIFY(ListSubjectResults(&a, &rows, &error));
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].identity.code, u"7"_s);
     QCOMPARE(rows[1].identity.code, u"9"_s);
     QCOMPARE(rows[1].results[0], u"1.5"_s);
-    QVERIFY(store.listResults(nullptr, &rows, &error));
+    QVERIFY(ListSubjectResults(nullptr, &rows, &error));
     QStringList all;
     for (const SubjectRecord& r : rows)
         all << r.identity.code;

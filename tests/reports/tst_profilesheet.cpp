@@ -1,6 +1,6 @@
 #include "reports/ProfileSheet.h"
 
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 #include "reports/engine/ReportPages.h"
 #include "reports/engine/ReportPrinter.h"
 #include "support/PdfText.h"

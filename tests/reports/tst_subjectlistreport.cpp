@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 #include "reports/SubjectListReport.h"
 #include "reports/engine/ReportPages.h"
 #include "reports/engine/ReportPrinter.h"

@@ -1,6 +1,6 @@
 #include "reports/WordExport.h"
 
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 #include "reports/ProfileChart.h"
 #include "support/DocxText.h"
 #include "support/PdfText.h"

@@ -17,7 +17,18 @@ QByteArray WithSign(const QByteArray& key, bool sign)
     k[31] = char(sign ? (k[31] | 0x80) : (k[31] & 0x7f));
     return k;
 }
+
+// What a row changes of a well signed installer, its signature or the key.
+struct Tamper {
+    qsizetype changedByte = -1; // this byte of the file changed
+    bool otherSigner = false; // signed with another key
+    qsizetype signatureBytes = -1; // the signature cut to this length
+    qint64 announcedExtra = 0; // the size asked for beyond the file's
+    bool fileWritten = true;
+    bool shortKey = false; // the key is not 32 bytes
+};
 }
+Q_DECLARE_METATYPE(Tamper)
 
 class TestInstallerCheck : public QObject {
     Q_OBJECT
@@ -32,43 +43,41 @@ private slots:
 void TestInstallerCheck::verdicts_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("tamper"); // what goes wrong
+    QTest::addColumn<Tamper>("tamper"); // what goes wrong
     QTest::addColumn<int>("verdict");
     const QByteArray exe = QByteArray("MZ") + QByteArray(70000, 'x');
-    QTest::newRow("signed") << exe << "" << int(Verdict::Good);
-    QTest::newRow("signed empty file") << QByteArray() << "" << int(Verdict::Good);
-    QTest::newRow("one byte changed") << exe << "byte" << int(Verdict::BadSignature);
-    QTest::newRow("other signer") << exe << "signer" << int(Verdict::BadSignature);
-    QTest::newRow("no signature") << exe << "nosig" << int(Verdict::BadSignature);
-    QTest::newRow("short signature") << exe << "shortsig" << int(Verdict::BadSignature);
-    QTest::newRow("shorter than announced") << exe << "size" << int(Verdict::WrongSize);
-    QTest::newRow("no file") << exe << "nofile" << int(Verdict::Unreadable);
-    QTest::newRow("no key") << exe << "nokey" << int(Verdict::BadKey);
+    QTest::newRow("signed") << exe << Tamper {} << int(Verdict::Good);
+    QTest::newRow("signed empty file") << QByteArray() << Tamper {} << int(Verdict::Good);
+    QTest::newRow("one byte changed") << exe << Tamper { .changedByte = 1000 } << int(Verdict::BadSignature);
+    QTest::newRow("other signer") << exe << Tamper { .otherSigner = true } << int(Verdict::BadSignature);
+    QTest::newRow("no signature") << exe << Tamper { .signatureBytes = 0 } << int(Verdict::BadSignature);
+    QTest::newRow("short signature") << exe << Tamper { .signatureBytes = 63 } << int(Verdict::BadSignature);
+    QTest::newRow("shorter than announced") << exe << Tamper { .announcedExtra = 1 } << int(Verdict::WrongSize);
+    QTest::newRow("no file") << exe << Tamper { .fileWritten = false } << int(Verdict::Unreadable);
+    QTest::newRow("no key") << exe << Tamper { .shortKey = true } << int(Verdict::BadKey);
 }
 
 void TestInstallerCheck::verdicts()
 {
     QFETCH(QByteArray, content);
-    QFETCH(QString, tamper);
+    QFETCH(Tamper, tamper);
     QFETCH(int, verdict);
     TestSigner maker, other;
-    QByteArray sig = (tamper == "signer" ? other : maker).sign(content);
+    QByteArray sig = (tamper.otherSigner ? other : maker).sign(content);
     QByteArray onDisk = content;
-    if (tamper == "byte")
-        onDisk[1000] = 'y';
-    if (tamper == "nosig")
-        sig.clear();
-    if (tamper == "shortsig")
-        sig.chop(1);
+    if (tamper.changedByte >= 0)
+        onDisk[tamper.changedByte] = 'y';
+    if (tamper.signatureBytes >= 0)
+        sig.truncate(tamper.signatureBytes);
     QTemporaryDir dir;
     const QString path = dir.filePath("setup-Ashvel-3.exe");
-    if (tamper != "nofile") {
+    if (tamper.fileWritten) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(onDisk);
     }
-    const qint64 expected = tamper == "size" ? content.size() + 1 : content.size();
-    const QByteArray key = tamper == "nokey" ? QByteArray(31, 1) : maker.publicKey();
+    const qint64 expected = content.size() + tamper.announcedExtra;
+    const QByteArray key = tamper.shortKey ? QByteArray(31, 1) : maker.publicKey();
     QString detail;
     QCOMPARE(int(InstallerCheck::verify(path, expected, sig, key, &detail)), verdict);
     QCOMPARE(detail.isEmpty(), verdict == int(Verdict::Good));

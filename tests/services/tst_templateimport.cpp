@@ -95,32 +95,32 @@ void TstTemplateImport::failures_data()
     csv.close();
 
     QTest::newRow("missing") << Path(QStringLiteral("nothing.xlsx")) << WorkbookError::FileUnreadable
-                             << QStringLiteral(u"فایل «\u2066nothing.xlsx\u2069» پیدا نشد یا خواندنی نیست.");
+                             << QStringLiteral(u"فايل «\u2066nothing.xlsx\u2069» پيدا نشد يا خواندني نيست.");
     QTest::newRow("folder")
         << m_dir.path() << WorkbookError::FileUnreadable
-        << QStringLiteral(u"فایل «\u2066%1\u2069» پیدا نشد یا خواندنی نیست.").arg(QFileInfo(m_dir.path()).fileName());
+        << QStringLiteral(u"فايل «\u2066%1\u2069» پيدا نشد يا خواندني نيست.").arg(QFileInfo(m_dir.path()).fileName());
     QTest::newRow("truncated")
         << Path(QStringLiteral("cut.xlsx")) << WorkbookError::Corrupt
         << QStringLiteral(
-               u"فایل «\u2066cut.xlsx\u2069» ناقص یا خراب است و خوانده نمی‌شود.");
+               u"فايل «\u2066cut.xlsx\u2069» ناقص يا خراب است و خوانده نمي‌شود.");
     QTest::newRow("damaged data")
         << Path(QStringLiteral("damaged.xlsx")) << WorkbookError::Corrupt
         << QStringLiteral(
-               u"فایل «\u2066damaged.xlsx\u2069» ناقص یا خراب است و خوانده نمی‌شود.");
+               u"فايل «\u2066damaged.xlsx\u2069» ناقص يا خراب است و خوانده نمي‌شود.");
     QTest::newRow("zip, not a workbook") << Path(QStringLiteral("plain.xlsx")) << WorkbookError::NotWorkbook
                                          << QStringLiteral(
-                                                u"فایل «\u2066plain.xlsx\u2069» فایل اکسل با قالب xlsx نیست.");
+                                                u"فايل «\u2066plain.xlsx\u2069» فايل اکسل با قالب xlsx نيست.");
     QTest::newRow("text named xlsx") << Path(QStringLiteral("answers.xlsx")) << WorkbookError::NotWorkbook
-                                     << QStringLiteral(u"فایل «\u2066answers.xlsx\u2069» فایل اکسل با قالب xlsx نیست.");
+                                     << QStringLiteral(u"فايل «\u2066answers.xlsx\u2069» فايل اکسل با قالب xlsx نيست.");
     QTest::newRow("no answer sheet") << Fixture("no-sheet.xlsx") << WorkbookError::SheetMissing
                                      << QStringLiteral(
-                                            u"برگه «\u2068Ashvel\u2069» در فایل «\u2066no-sheet.xlsx\u2069» پیدا نشد.");
+                                            u"برگه «\u2068Ashvel\u2069» در فايل «\u2066no-sheet.xlsx\u2069» پيدا نشد.");
     QTest::newRow("marker a row too low")
         << Fixture("no-marker.xlsx") << WorkbookError::MarkerMissing
-        << QStringLiteral(u"این فایل قالب پاسخنامه نیست: نشانه «\u2066Ashvel\u2069» در خانه Z3 پیدا نشد.");
+        << QStringLiteral(u"اين فايل قالب پاسخنامه نيست: نشانه «\u2066Ashvel\u2069» در خانه Z3 پيدا نشد.");
     QTest::newRow("error value in C50")
         << Fixture("error-cell.xlsx") << WorkbookError::ErrorCell
-        << QStringLiteral(u"پاسخ سوال 49 (خانه C50) مقدار خطا (\u2066#DIV/0!\u2069) دارد. هیچ پاسخی وارد نشد.");
+        << QStringLiteral(u"پاسخ سوال 49 (خانه C50) مقدار خطا (\u2066#DIV/0!\u2069) دارد. هيچ پاسخي وارد نشد.");
     QByteArray manyRows;
     for (int r = 10; r < 10 + 10000; ++r)
         manyRows += "<row r=\"" + QByteArray::number(r) + "\"/>";
@@ -131,8 +131,8 @@ void TstTemplateImport::failures_data()
                           "است.");
     QTest::newRow("refused answers")
         << Fixture("bad-values.xlsx") << WorkbookError::BadAnswers
-        << QStringLiteral("پاسخ این سوال‌ها پذیرفته نیست: 5، 17، 33، 60، 88\n"
-                          "هر پاسخ باید خالی یا یکی از عددهای 0 تا 4 باشد. هیچ پاسخی وارد نشد.");
+        << QStringLiteral("پاسخ اين سوال‌ها پذيرفته نيست: 5، 17، 33، 60، 88\n"
+                          "هر پاسخ بايد خالي يا يکي از عددهاي 0 تا 4 باشد. هيچ پاسخي وارد نشد.");
 }
 
 void TstTemplateImport::failures()

@@ -13,6 +13,7 @@
 #include "formats/zip/Zip.h"
 #include "services/Unzip.h"
 #include "support/TestSupport.h"
+#include "support/UndecodableEntry.h"
 
 namespace {
 void WriteFile(const QString& path, const QByteArray& bytes, const QDateTime& time = {})
@@ -123,6 +124,16 @@ QStringList Files(const QString& root)
     return out;
 }
 
+// The options a row sets, and the time of an a.txt already in the folder (none when invalid).
+struct Options {
+    bool honorDirectories = true;
+    bool spaceToUnderScore = false;
+    bool convertCrToCrLf = false;
+    bool extractNewer = false;
+    bool extractOnlyNewer = false;
+    QDateTime existingA = QDateTime();
+};
+
 struct Sample {
     QTemporaryDir dir;
     QString archive;
@@ -137,6 +148,8 @@ struct Sample {
     QString out(const QString& name = {}) const { return dir.filePath("out/" + name); }
 };
 }
+
+Q_DECLARE_METATYPE(Options)
 
 class TestUnzip : public QObject {
     Q_OBJECT
@@ -154,6 +167,7 @@ private slots:
     void refusesEntriesLeavingTheFolder_data();
     void refusesEntriesLeavingTheFolder();
     void doesNotFollowALinkOnTheWay();
+    void undecodableEntryIsRefusedUnasked();
     void archivesThatCannotBeRead_data();
     void archivesThatCannotBeRead();
     void numericOptionsBeyond16Bits();
@@ -216,38 +230,41 @@ void TestUnzip::listsInColumns()
 
 void TestUnzip::options_data()
 {
-    QTest::addColumn<QString>("option");
+    QTest::addColumn<Options>("options");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QByteArray>("aText"); // a.txt afterwards
-    QTest::newRow("no folders") << "nodirs" << QStringList { "a.txt", "b.bin", "with space.txt" }
-                                << QByteArray("alpha\nbeta\n");
+    const QDateTime older(QDate(2020, 1, 1), QTime(0, 0)), newer(QDate(2025, 1, 1), QTime(0, 0));
+    QTest::newRow("no folders") << Options { .honorDirectories = false }
+                                << QStringList { "a.txt", "b.bin", "with space.txt" } << QByteArray("alpha\nbeta\n");
     QTest::newRow("spaces to underscores")
-        << "underscore" << QStringList { "a.txt", "sub/b.bin", "with_space.txt" } << QByteArray("alpha\nbeta\n");
-    QTest::newRow("CR LF") << "crlf" << QStringList { "a.txt", "sub/b.bin", "with space.txt" }
-                           << QByteArray("alpha\r\nbeta\r\n");
-    QTest::newRow("only existing, newer") << "freshen" << QStringList { "a.txt" } << QByteArray("alpha\nbeta\n");
-    QTest::newRow("newer and new") << "update" << QStringList { "a.txt", "sub/b.bin", "with space.txt" }
+        << Options { .spaceToUnderScore = true } << QStringList { "a.txt", "sub/b.bin", "with_space.txt" }
+        << QByteArray("alpha\nbeta\n");
+    QTest::newRow("CR LF") << Options { .convertCrToCrLf = true }
+                           << QStringList { "a.txt", "sub/b.bin", "with space.txt" } << QByteArray("alpha\r\nbeta\r\n");
+    QTest::newRow("only existing, newer") << Options { .extractNewer = true, .existingA = older }
+                                          << QStringList { "a.txt" } << QByteArray("alpha\nbeta\n");
+    QTest::newRow("newer and new") << Options { .extractOnlyNewer = true, .existingA = older }
+                                   << QStringList { "a.txt", "sub/b.bin", "with space.txt" }
                                    << QByteArray("alpha\nbeta\n");
     QTest::newRow("update keeps a newer file")
-        << "update-newer" << QStringList { "a.txt", "sub/b.bin", "with space.txt" } << QByteArray("mine");
+        << Options { .extractOnlyNewer = true, .existingA = newer }
+        << QStringList { "a.txt", "sub/b.bin", "with space.txt" } << QByteArray("mine");
 }
 
 void TestUnzip::options()
 {
-    QFETCH(QString, option);
+    QFETCH(Options, options);
     QFETCH(QStringList, files);
     QFETCH(QByteArray, aText);
     Sample s;
     CGUnzipFiles u;
-    u.HonorDirectories = option != "nodirs";
-    u.SpaceToUnderScore = option == "underscore";
-    u.ConvertCRtoCRLF = option == "crlf";
-    u.ExtractNewer = option == "freshen";
-    u.ExtractOnlyNewer = option.startsWith("update");
-    if (option == "freshen" || option.startsWith("update"))
-        WriteFile(s.out("a.txt"), "mine",
-            option == "update-newer" ? QDateTime(QDate(2025, 1, 1), QTime(0, 0))
-                                     : QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    u.HonorDirectories = options.honorDirectories;
+    u.SpaceToUnderScore = options.spaceToUnderScore;
+    u.ConvertCRtoCRLF = options.convertCrToCrLf;
+    u.ExtractNewer = options.extractNewer;
+    u.ExtractOnlyNewer = options.extractOnlyNewer;
+    if (options.existingA.isValid())
+        WriteFile(s.out("a.txt"), "mine", options.existingA);
     QCOMPARE(u.Unzip(s.archive, s.out()), UnzipCode::Ok);
     QCOMPARE(Files(s.out()), files);
     QCOMPARE(ReadAll(s.out("a.txt")), aText);
@@ -390,6 +407,29 @@ void TestUnzip::refusesEntriesLeavingTheFolder()
     QVERIFY(u.GetLastMessage().contains("refusing"));
 }
 
+// An entry encrypted by a method that cannot be decoded is refused without asking for
+// a password that could not open it; the others are extracted.
+void TestUnzip::undecodableEntryIsRefusedUnasked()
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("locked.zip");
+    WriteFile(archive,
+        WithUndecodableEntry(Crafted({ { "good.txt", "fine", 0 }, { "locked.txt", "secret", 0 } }), "locked.txt"));
+    int asked = 0;
+    CGUnzipFiles u;
+    u.prompts.password = [&] {
+        ++asked;
+        return QStringLiteral("secret");
+    };
+    QCOMPARE(u.Unzip(archive, dir.filePath("out")), UnzipCode::Error);
+    QCOMPARE(asked, 0);
+    QCOMPARE(Files(dir.filePath("out")), QStringList { "good.txt" });
+    QVERIFY(u.GetLastMessage().contains("locked.txt is encrypted by a method that cannot be decoded"));
+    u.TestZip = true;
+    QCOMPARE(u.Unzip(archive, dir.filePath("tested")), UnzipCode::Error);
+    QCOMPARE(asked, 0);
+}
+
 void TestUnzip::doesNotFollowALinkOnTheWay()
 {
     QTemporaryDir dir;
@@ -408,22 +448,24 @@ void TestUnzip::doesNotFollowALinkOnTheWay()
 
 void TestUnzip::archivesThatCannotBeRead_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name"); // "": none given
+    QTest::addColumn<QByteArray>("contents"); // null: no such file
     QTest::addColumn<int>("code");
-    QTest::newRow("missing") << "missing" << UnzipCode::NoZip;
-    QTest::newRow("not a zip") << "text" << UnzipCode::NoZip;
-    QTest::newRow("no name") << "empty" << UnzipCode::Param;
+    QTest::newRow("missing") << "none.zip" << QByteArray() << UnzipCode::NoZip;
+    QTest::newRow("not a zip") << "text.zip" << QByteArray("hello") << UnzipCode::NoZip;
+    QTest::newRow("no name") << "" << QByteArray() << UnzipCode::Param;
 }
 
 void TestUnzip::archivesThatCannotBeRead()
 {
-    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
     QFETCH(int, code);
     QTemporaryDir dir;
-    WriteFile(dir.filePath("text.zip"), "hello");
+    if (!contents.isNull())
+        WriteFile(dir.filePath(name), contents);
     CGUnzipFiles u;
-    const QString name = kind == "missing" ? dir.filePath("none.zip") : kind == "text" ? dir.filePath("text.zip") : "";
-    QCOMPARE(u.Unzip(name, dir.filePath("out")), code);
+    QCOMPARE(u.Unzip(name.isEmpty() ? QString() : dir.filePath(name), dir.filePath("out")), code);
     QVERIFY(!u.GetLastMessage().isEmpty());
     QVERIFY(!QFileInfo::exists(dir.filePath("out")));
 }

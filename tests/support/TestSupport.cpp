@@ -3,7 +3,7 @@
 #include "data/Database.h"
 #include "data/ProgramFolderSetup.h"
 #include "core/ProgramFolder.h"
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 
 #include <QGuiApplication>
 #include <QDir>

@@ -1,16 +1,14 @@
 #include "formats/xlsx/TemplateWriter.h"
 
-#include "core/BidiText.h"
+#include "core/Reason.h"
 #include "core/Settings.h"
 #include "core/AnswerTemplate.h"
 #include "formats/zip/Zip.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QXmlStreamWriter>
-
 
 namespace {
 
@@ -201,8 +199,8 @@ bool WriteBlankTemplate(const QString& path, QString* error)
 {
     auto fail = [&](const QString& detail) {
         if (error)
-            *error = QStringLiteral("قالب خام اکسل در «%1» نوشته نشد: %2")
-                         .arg(BidiText::ltr(QDir::toNativeSeparators(path)), BidiText::isolate(detail));
+            *error = Reason::withDetail(
+                QStringLiteral("قالب خام اکسل در %1 نوشته نشد.").arg(Reason::quotedPath(path)), detail);
         return false;
     };
     ZipWriter zip;

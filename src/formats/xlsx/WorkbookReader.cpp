@@ -1,6 +1,7 @@
 #include "formats/xlsx/WorkbookReader.h"
 
 #include "core/BidiText.h"
+#include "core/Reason.h"
 #include "core/NumberText.h"
 #include "formats/zip/Zip.h"
 
@@ -12,24 +13,29 @@
 namespace {
 
 // The file's name, set apart for the right-to-left message around it.
-QString Shown(const QString& path) { return BidiText::ltr(QFileInfo(path).fileName()); }
+QString Shown(const QString& path) { return Reason::quotedPath(QFileInfo(path).fileName()); }
 
 QString MessageFor(WorkbookError error, const QString& path, const QString& sheetName)
 {
     switch (error) {
     case WorkbookError::FileUnreadable:
-        return QStringLiteral("فایل «%1» پیدا نشد یا خواندنی نیست.").arg(Shown(path));
+        return QStringLiteral("فايل %1 پيدا نشد يا خواندني نيست.").arg(Shown(path));
     case WorkbookError::Corrupt:
-        return QStringLiteral("فایل «%1» ناقص یا خراب است و خوانده نمی‌شود.")
+        return QStringLiteral("فايل %1 ناقص يا خراب است و خوانده نمي‌شود.")
             .arg(Shown(path));
     case WorkbookError::NotWorkbook:
-        return QStringLiteral("فایل «%1» فایل اکسل با قالب xlsx نیست.").arg(Shown(path));
+        return QStringLiteral("فايل %1 فايل اکسل با قالب xlsx نيست.").arg(Shown(path));
     case WorkbookError::TooLarge:
-        return QStringLiteral("فايل «%1» قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک قالب پرشده "
-                              "است.")
+        return QStringLiteral(
+            "فايل %1 قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک قالب پرشده "
+            "است.")
+            .arg(Shown(path));
+    case WorkbookError::UndecodableEncryption:
+        return QStringLiteral("فايل %1 با روش ناشناخته‌اي رمزگذاري شده است و خوانده "
+                              "نمي‌شود.")
             .arg(Shown(path));
     case WorkbookError::SheetMissing:
-        return QStringLiteral("برگه «%1» در فایل «%2» پیدا نشد.").arg(BidiText::isolate(sheetName), Shown(path));
+        return QStringLiteral("برگه «%1» در فايل %2 پيدا نشد.").arg(BidiText::isolate(sheetName), Shown(path));
     default:
         return QString();
     }
@@ -74,6 +80,8 @@ private:
         case ZipError::NotZip: // an .xls, a CSV or a picture renamed to .xlsx
         case ZipError::NoEntry:
             return WorkbookError::NotWorkbook;
+        case ZipError::UndecodableEncryption:
+            return WorkbookError::UndecodableEncryption;
         case ZipError::Corrupt:
             break;
         }

@@ -19,6 +19,7 @@ enum class WorkbookError {
     ErrorCell, // a cell that must be read holds an error value (#DIV/0! ...)
     MarkerMissing, // the template's marker is not in Z3
     BadAnswers, // an answer cell holds something other than "", "0".."4"
+    UndecodableEncryption, // an entry is encrypted by a method that cannot be decoded
 };
 
 // Limits against hostile files. A filled template is about a hundred rows, a few

@@ -1,8 +1,5 @@
 #include "formats/zip/Zip.h"
-#include "core/BidiText.h"
-#include "core/LateLibrary.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -11,56 +8,6 @@
 #include <zip.h>
 
 #include <sys/stat.h>
-
-namespace {
-namespace libzip {
-// Opened by the first archive read or written.
-LateLibrary library(ASHVEL_LIBZIP_SONAME);
-ASHVEL_LATE_CALL(library, zip_close)
-ASHVEL_LATE_CALL(library, zip_discard)
-ASHVEL_LATE_CALL(library, zip_error_clear)
-ASHVEL_LATE_CALL(library, zip_error_code_zip)
-ASHVEL_LATE_CALL(library, zip_error_fini)
-ASHVEL_LATE_CALL(library, zip_error_init)
-ASHVEL_LATE_CALL(library, zip_error_strerror)
-ASHVEL_LATE_CALL(library, zip_fclose)
-ASHVEL_LATE_CALL(library, zip_file_add)
-ASHVEL_LATE_CALL(library, zip_file_get_external_attributes)
-ASHVEL_LATE_CALL(library, zip_file_set_mtime)
-ASHVEL_LATE_CALL(library, zip_fopen_index)
-ASHVEL_LATE_CALL(library, zip_fopen_index_encrypted)
-ASHVEL_LATE_CALL(library, zip_fread)
-ASHVEL_LATE_CALL(library, zip_get_archive_comment)
-ASHVEL_LATE_CALL(library, zip_get_error)
-ASHVEL_LATE_CALL(library, zip_get_num_entries)
-ASHVEL_LATE_CALL(library, zip_name_locate)
-ASHVEL_LATE_CALL(library, zip_open)
-ASHVEL_LATE_CALL(library, zip_open_from_source)
-ASHVEL_LATE_CALL(library, zip_set_file_compression)
-ASHVEL_LATE_CALL(library, zip_source_buffer)
-ASHVEL_LATE_CALL(library, zip_source_buffer_create)
-ASHVEL_LATE_CALL(library, zip_source_close)
-ASHVEL_LATE_CALL(library, zip_source_error)
-ASHVEL_LATE_CALL(library, zip_source_free)
-ASHVEL_LATE_CALL(library, zip_source_keep)
-ASHVEL_LATE_CALL(library, zip_source_open)
-ASHVEL_LATE_CALL(library, zip_source_read)
-ASHVEL_LATE_CALL(library, zip_source_stat)
-ASHVEL_LATE_CALL(library, zip_stat_index)
-ASHVEL_LATE_CALL(library, zip_stat_init)
-ASHVEL_LATE_CALL(library, zip_strerror)
-
-// False, with a reason of the system's, when libzip cannot be used.
-bool usable()
-{
-    QString why;
-    if (library.load(&why))
-        return true;
-    qWarning("%s", qPrintable(why));
-    return false;
-}
-}
-}
 
 EntryNameProblem CheckEntryName(const QString& name)
 {
@@ -89,7 +36,7 @@ struct ZipReader::Handle {
     ~Handle()
     {
         if (zip)
-            libzip::zip_discard(zip);
+            zip_discard(zip);
     }
 };
 
@@ -131,8 +78,6 @@ ZipError ZipReader::open(const QString& path)
 {
     m_zip.reset();
     m_data.clear();
-    if (!libzip::usable())
-        return ZipError::FileUnreadable;
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return ZipError::FileUnreadable;
@@ -146,7 +91,7 @@ ZipError ZipReader::open(const QString& path)
     file.close();
 
     int code = 0;
-    zip_t* z = libzip::zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!z)
         return FromLibzip(code);
     return adopt(z);
@@ -156,17 +101,15 @@ ZipError ZipReader::openData(const QByteArray& data)
 {
     m_zip.reset();
     m_data = data;
-    if (!libzip::usable())
-        return ZipError::FileUnreadable;
     if (m_data.size() > m_limits.maxFileBytes)
         return ZipError::TooLarge;
     if (!LooksLikeZip(m_data.left(4)))
         return ZipError::NotZip;
     zip_error_t err;
-    libzip::zip_error_init(&err);
-    zip_source_t* src = libzip::zip_source_buffer_create(m_data.constData(), zip_uint64_t(m_data.size()), 0, &err);
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(m_data.constData(), zip_uint64_t(m_data.size()), 0, &err);
     if (!src) {
-        libzip::zip_error_fini(&err);
+        zip_error_fini(&err);
         return ZipError::TooLarge;
     }
     return openSource(src);
@@ -176,15 +119,15 @@ ZipError ZipReader::openSource(void* source)
 {
     auto* src = static_cast<zip_source_t*>(source);
     zip_error_t err;
-    libzip::zip_error_init(&err);
-    zip_t* z = libzip::zip_open_from_source(src, ZIP_RDONLY, &err);
+    zip_error_init(&err);
+    zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &err);
     if (!z) {
-        const int code = libzip::zip_error_code_zip(&err);
-        libzip::zip_error_fini(&err);
-        libzip::zip_source_free(src);
+        const int code = zip_error_code_zip(&err);
+        zip_error_fini(&err);
+        zip_source_free(src);
         return FromLibzip(code);
     }
-    libzip::zip_error_fini(&err);
+    zip_error_fini(&err);
     return adopt(z);
 }
 
@@ -194,7 +137,7 @@ ZipError ZipReader::adopt(void* zip)
     auto* z = static_cast<zip_t*>(zip);
     m_zip = std::make_unique<Handle>();
     m_zip->zip = z;
-    if (libzip::zip_get_num_entries(z, 0) > m_limits.maxEntries) {
+    if (zip_get_num_entries(z, 0) > m_limits.maxEntries) {
         m_zip.reset();
         return ZipError::TooLarge;
     }
@@ -206,11 +149,11 @@ QString ZipReader::comment() const
     if (!m_zip)
         return {};
     int length = 0;
-    const char* text = libzip::zip_get_archive_comment(m_zip->zip, &length, 0);
+    const char* text = zip_get_archive_comment(m_zip->zip, &length, 0);
     return text ? QString::fromUtf8(text, length) : QString();
 }
 
-qint64 ZipReader::entryCount() const { return m_zip ? qint64(libzip::zip_get_num_entries(m_zip->zip, 0)) : 0; }
+qint64 ZipReader::entryCount() const { return m_zip ? qint64(zip_get_num_entries(m_zip->zip, 0)) : 0; }
 
 ZipEntry ZipReader::entry(qint64 index) const
 {
@@ -218,8 +161,8 @@ ZipEntry ZipReader::entry(qint64 index) const
     if (!m_zip || index < 0 || index >= entryCount())
         return e;
     zip_stat_t st;
-    libzip::zip_stat_init(&st);
-    if (libzip::zip_stat_index(m_zip->zip, zip_uint64_t(index), 0, &st) != 0)
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip->zip, zip_uint64_t(index), 0, &st) != 0)
         return e;
     if (st.valid & ZIP_STAT_NAME)
         e.name = QString::fromUtf8(st.name);
@@ -227,14 +170,16 @@ ZipEntry ZipReader::entry(qint64 index) const
         e.size = st.size;
     if (st.valid & ZIP_STAT_COMP_SIZE)
         e.compressedSize = st.comp_size;
-    if (st.valid & ZIP_STAT_ENCRYPTION_METHOD)
+    if (st.valid & ZIP_STAT_ENCRYPTION_METHOD) {
         e.encrypted = st.encryption_method != ZIP_EM_NONE;
+        e.decodable = !e.encrypted || zip_encryption_method_supported(st.encryption_method, 0);
+    }
     if (st.valid & ZIP_STAT_MTIME)
         e.modified = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
     e.isDirectory = e.name.endsWith(u'/');
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (libzip::zip_file_get_external_attributes(m_zip->zip, zip_uint64_t(index), 0, &opsys, &attributes) == 0
+    if (zip_file_get_external_attributes(m_zip->zip, zip_uint64_t(index), 0, &opsys, &attributes) == 0
         && opsys == ZIP_OPSYS_UNIX) {
         const mode_t mode = mode_t(attributes >> 16);
         e.isSymlink = S_ISLNK(mode);
@@ -258,7 +203,7 @@ qint64 ZipReader::locate(const QString& name, Qt::CaseSensitivity cs) const
     if (!m_zip)
         return -1;
     const zip_flags_t flags = cs == Qt::CaseInsensitive ? ZIP_FL_NOCASE : 0;
-    return qint64(libzip::zip_name_locate(m_zip->zip, name.toUtf8().constData(), flags));
+    return qint64(zip_name_locate(m_zip->zip, name.toUtf8().constData(), flags));
 }
 
 ZipError ZipReader::read(qint64 index, QByteArray* out) const { return read(index, out, QByteArray(), nullptr); }
@@ -288,29 +233,33 @@ ZipError ZipReader::readInPieces(qint64 index, const std::function<bool(const ch
     if (!m_zip || index < 0 || index >= entryCount())
         return ZipError::NoEntry;
     zip_stat_t st;
-    libzip::zip_stat_init(&st);
-    if (libzip::zip_stat_index(m_zip->zip, zip_uint64_t(index), 0, &st) != 0)
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip->zip, zip_uint64_t(index), 0, &st) != 0)
         return ZipError::Corrupt;
     if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(m_limits.maxEntryBytes))
         return ZipError::TooLarge;
     struct FileCloser {
-        void operator()(zip_file_t* f) const { libzip::zip_fclose(f); }
+        void operator()(zip_file_t* f) const { zip_fclose(f); }
     };
     const bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    // Refused before libzip opens it: no password decodes it, and libzip's own refusal
+    // of a password for it leaks what it set up for the entry.
+    if (encrypted && !zip_encryption_method_supported(st.encryption_method, 0))
+        return ZipError::UndecodableEncryption;
     std::unique_ptr<zip_file_t, FileCloser> f(password.isNull()
-            ? libzip::zip_fopen_index(m_zip->zip, zip_uint64_t(index), 0)
-            : libzip::zip_fopen_index_encrypted(m_zip->zip, zip_uint64_t(index), 0, password.constData()));
+            ? zip_fopen_index(m_zip->zip, zip_uint64_t(index), 0)
+            : zip_fopen_index_encrypted(m_zip->zip, zip_uint64_t(index), 0, password.constData()));
     if (!f) {
-        const int code = libzip::zip_error_code_zip(libzip::zip_get_error(m_zip->zip));
+        const int code = zip_error_code_zip(zip_get_error(m_zip->zip));
         if (wrongPassword)
             *wrongPassword = code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD;
-        libzip::zip_error_clear(m_zip->zip);
+        zip_error_clear(m_zip->zip);
         return ZipError::Corrupt;
     }
     char buf[65536];
     qint64 total = 0;
     for (;;) {
-        const zip_int64_t n = libzip::zip_fread(f.get(), buf, sizeof buf);
+        const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
         if (n < 0) {
             // A password that passes the header's check byte by chance decrypts to
             // garbage: the inflate or the checksum fails.
@@ -365,8 +314,8 @@ namespace {
 // Takes the text of an error of ours and releases it.
 QString LibzipText(zip_error_t* err)
 {
-    const QString text = QString::fromUtf8(libzip::zip_error_strerror(err));
-    libzip::zip_error_fini(err);
+    const QString text = QString::fromUtf8(zip_error_strerror(err));
+    zip_error_fini(err);
     return text;
 }
 
@@ -391,60 +340,57 @@ bool ZipWriter::build(QByteArray* out, QString* error) const
         *out = EmptyArchive();
         return true;
     }
-    if (!libzip::usable())
-        return fail(QString::fromUtf16(u"کتابخانه فايل هاي فشرده (%1) باز نشد.")
-                        .arg(BidiText::ltr(QString::fromLatin1(libzip::library.soname()))));
     zip_error_t err;
-    libzip::zip_error_init(&err);
-    zip_source_t* target = libzip::zip_source_buffer_create(nullptr, 0, 0, &err);
+    zip_error_init(&err);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &err);
     if (!target)
         return fail(LibzipText(&err));
-    zip_t* z = libzip::zip_open_from_source(target, ZIP_TRUNCATE, &err);
+    zip_t* z = zip_open_from_source(target, ZIP_TRUNCATE, &err);
     if (!z) {
-        libzip::zip_source_free(target);
+        zip_source_free(target);
         return fail(LibzipText(&err));
     }
-    libzip::zip_error_fini(&err);
+    zip_error_fini(&err);
     // The archive keeps the target alive past zip_close only with a reference of ours.
-    libzip::zip_source_keep(target);
+    zip_source_keep(target);
     const time_t stamp = time_t(m_time.toSecsSinceEpoch());
     for (const Pending& p : m_entries) {
         // The pending bytes outlive zip_close below, so libzip may read them in place.
-        zip_source_t* src = libzip::zip_source_buffer(z, p.data.constData(), zip_uint64_t(p.data.size()), 0);
+        zip_source_t* src = zip_source_buffer(z, p.data.constData(), zip_uint64_t(p.data.size()), 0);
         const zip_int64_t index
-            = src ? libzip::zip_file_add(z, p.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+            = src ? zip_file_add(z, p.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {
-            const QString detail = QString::fromUtf8(libzip::zip_strerror(z));
+            const QString detail = QString::fromUtf8(zip_strerror(z));
             if (src)
-                libzip::zip_source_free(src);
-            libzip::zip_discard(z);
-            libzip::zip_source_free(target);
+                zip_source_free(src);
+            zip_discard(z);
+            zip_source_free(target);
             return fail(detail);
         }
-        libzip::zip_file_set_mtime(z, zip_uint64_t(index), stamp, 0);
+        zip_file_set_mtime(z, zip_uint64_t(index), stamp, 0);
         if (p.compression == Compression::Store)
-            libzip::zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
+            zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
         else
-            libzip::zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+            zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
     }
-    if (libzip::zip_close(z) != 0) {
-        const QString detail = QString::fromUtf8(libzip::zip_strerror(z));
-        libzip::zip_discard(z);
-        libzip::zip_source_free(target);
+    if (zip_close(z) != 0) {
+        const QString detail = QString::fromUtf8(zip_strerror(z));
+        zip_discard(z);
+        zip_source_free(target);
         return fail(detail);
     }
 
     zip_stat_t st;
-    libzip::zip_stat_init(&st);
-    if (libzip::zip_source_stat(target, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || libzip::zip_source_open(target) != 0) {
-        const QString detail = QString::fromUtf8(libzip::zip_error_strerror(libzip::zip_source_error(target)));
-        libzip::zip_source_free(target);
+    zip_stat_init(&st);
+    if (zip_source_stat(target, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || zip_source_open(target) != 0) {
+        const QString detail = QString::fromUtf8(zip_error_strerror(zip_source_error(target)));
+        zip_source_free(target);
         return fail(detail);
     }
     QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-    const zip_int64_t n = libzip::zip_source_read(target, bytes.data(), st.size);
-    libzip::zip_source_close(target);
-    libzip::zip_source_free(target);
+    const zip_int64_t n = zip_source_read(target, bytes.data(), st.size);
+    zip_source_close(target);
+    zip_source_free(target);
     if (n < 0 || zip_uint64_t(n) != st.size)
         return fail(
             QString::fromUtf16(u"فايل فشرده ساخته‌شده از حافظه خوانده نشد."));

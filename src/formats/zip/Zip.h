@@ -17,6 +17,7 @@ enum class ZipError {
     Corrupt, // truncated or damaged archive, bad checksum
     TooLarge, // the file, an entry or the number of entries is beyond the limits
     NoEntry, // no entry of that name
+    UndecodableEncryption, // encrypted by a method this layer cannot decode: no password opens it
 };
 
 // Limits against hostile archives. An entry is never inflated past maxEntryBytes,
@@ -34,6 +35,7 @@ struct ZipEntry {
     bool isDirectory = false;
     bool isSymlink = false;
     bool encrypted = false; // needs a password to be read
+    bool decodable = true; // false: encrypted by a method this layer cannot decode
     QDateTime modified; // local time, as archives keep it
 };
 
@@ -74,7 +76,8 @@ public:
     ZipError read(qint64 index, QByteArray* out) const;
     ZipError read(const QString& name, QByteArray* out, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
     // An encrypted entry with its password. A password that does not fit gives
-    // Corrupt with *wrongPassword set (also when none was given).
+    // Corrupt with *wrongPassword set (also when none was given); an entry that is
+    // not decodable gives UndecodableEncryption, whatever the password.
     ZipError read(qint64 index, QByteArray* out, const QByteArray& password, bool* wrongPassword) const;
     // The same in pieces of at most 64 KiB, for entries too large to hold: sink
     // takes each piece; false from it stops the read (Corrupt, *stopped set).

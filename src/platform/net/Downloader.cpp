@@ -1,7 +1,11 @@
 #include "platform/net/Downloader.h"
 
+#include <QAuthenticator>
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QStorageInfo>
 
 #include <cerrno>
@@ -13,10 +17,10 @@
 namespace {
 constexpr qint64 kChunk = 1024;
 
-QString statusLine(const HttpGet& reply, int status)
+QString statusLine(QNetworkReply* reply, int status)
 {
-    const bool h2 = reply.http2();
-    const QString reason = reply.reasonPhrase();
+    const bool h2 = reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     QString line = QStringLiteral("HTTP/%1 %2").arg(h2 ? QStringLiteral("2") : QStringLiteral("1.1")).arg(status);
     if (!reason.isEmpty())
         line += u' ' + reason;
@@ -52,7 +56,12 @@ Downloader::Downloader(int timeoutMs, QObject* parent)
 Downloader::~Downloader()
 {
     // Leaving mid-download: stop without a word and leave no partial file behind.
-    m_get.reset();
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
     if (m_writing) {
         m_file.close();
         QFile::remove(m_file.fileName());
@@ -64,7 +73,7 @@ QString Downloader::partialPath(const QString& destination) { return destination
 bool Downloader::DownloadFile(
     const QUrl& url, const QString& destination, const QString& userName, const QString& password)
 {
-    if (m_get)
+    if (m_reply)
         return false;
     m_cancelRequested = false;
     m_headersChecked = false;
@@ -83,38 +92,45 @@ bool Downloader::DownloadFile(
         return true;
     }
 
-    if (!m_session)
-        m_session = Net::session();
-    if (!m_session) {
-        fail(QStringLiteral("Cannot establish connection."));
-        emit finished(false);
-        return true;
+    if (!m_nam) {
+        m_nam = new QNetworkAccessManager(this);
+        connect(m_nam, &QNetworkAccessManager::authenticationRequired, this,
+            [this](QNetworkReply* reply, QAuthenticator* auth) {
+                // One try with the given name; a refusal then arrives as 401.
+                if (reply == m_reply && !m_user.isEmpty() && !reply->property("ashvelAuthTried").toBool()) {
+                    reply->setProperty("ashvelAuthTried", true);
+                    auth->setUser(m_user);
+                    auth->setPassword(m_password);
+                }
+            });
     }
-    HttpGet::Request req;
-    req.url = url;
+    QNetworkRequest req(url);
+    req.setRawHeader("Range", "bytes=0-");
     // The announced length must be the length of the bytes that reach the file.
-    req.headers = { { "Range", "bytes=0-" }, { "Accept-Encoding", "identity" } };
-    req.transferTimeoutMs = m_timeoutMs;
-    req.unbuffered = true;
-    req.user = m_user;
-    req.password = m_password;
-    ++m_transfers;
-    m_get = m_session->get(req, this);
+    req.setRawHeader("Accept-Encoding", "identity");
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setTransferTimeout(m_timeoutMs);
+    m_reply = m_nam->get(req);
+    m_reply->setReadBufferSize(0);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &Downloader::onHeaders);
+    connect(m_reply, &QIODevice::readyRead, this, &Downloader::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &Downloader::onFinished);
     return true;
 }
 
 void Downloader::Cancel()
 {
     m_cancelRequested = true;
-    if (!m_get)
+    if (!m_reply)
         return;
     // Aborted from the event loop, never from inside one of our own handlers.
-    const quint64 transfer = m_transfers;
+    QPointer<QNetworkReply> reply = m_reply;
     QMetaObject::invokeMethod(
         this,
-        [this, transfer] {
-            if (m_get && transfer == m_transfers)
-                m_get->abort();
+        [this, reply] {
+            if (reply && reply == m_reply)
+                reply->abort();
         },
         Qt::QueuedConnection);
 }
@@ -133,12 +149,12 @@ void Downloader::writeFailed(const QString& description, int number)
 
 void Downloader::onHeaders()
 {
-    if (!m_get || m_headersChecked || m_cancelRequested)
+    if (!m_reply || m_headersChecked || m_cancelRequested)
         return;
-    const int status = m_get->status();
-    if (status == 0)
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
         return;
-    if (isRedirect(status) && m_get->hasRawHeader("Location"))
+    if (isRedirect(status.toInt()) && m_reply->hasRawHeader("Location"))
         return; // the redirected request brings its own headers
     checkHeaders();
 }
@@ -146,7 +162,7 @@ void Downloader::onHeaders()
 bool Downloader::checkHeaders()
 {
     m_headersChecked = true;
-    const int status = m_get->status();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     switch (status) {
     case 200:
     case 206:
@@ -161,19 +177,20 @@ bool Downloader::checkHeaders()
         fail(QStringLiteral("The file, \"%1\" was not found!").arg(m_url.toString()));
         return false;
     default:
-        fail(QStringLiteral("The server returned the following response:\r\r") + statusLine(*m_get, status));
+        fail(QStringLiteral("The server returned the following response:\r\r") + statusLine(m_reply, status));
         return false;
     }
     if (status == 206) {
         // We asked from byte 0; a part from anywhere else is not this file.
-        const QByteArray range = m_get->rawHeader("Content-Range").trimmed();
+        const QByteArray range = m_reply->rawHeader("Content-Range").trimmed();
         if (!range.isEmpty() && !range.startsWith("bytes 0-")) {
-            fail(QStringLiteral("The server returned the following response:\r\r") + statusLine(*m_get, status));
+            fail(QStringLiteral("The server returned the following response:\r\r") + statusLine(m_reply, status));
             return false;
         }
     }
-    qint64 length = 0;
-    if (!m_get->contentLength(&length) || length <= 0) {
+    bool ok = false;
+    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    if (!ok || length <= 0) {
         fail(QStringLiteral("Nothing to download!"));
         return false;
     }
@@ -216,7 +233,7 @@ bool Downloader::openPartial()
 
 void Downloader::onReadyRead()
 {
-    if (!m_get)
+    if (!m_reply)
         return;
     if (!m_headersChecked && !m_cancelRequested)
         onHeaders();
@@ -227,8 +244,8 @@ void Downloader::onReadyRead()
 void Downloader::writeAvailable()
 {
     char buf[kChunk];
-    while (!m_cancelRequested && m_get->isOpen()) {
-        const qint64 n = m_get->read(buf, kChunk);
+    while (!m_cancelRequested && m_reply->isOpen()) {
+        const qint64 n = m_reply->read(buf, kChunk);
         if (n <= 0)
             break;
         if (m_file.write(buf, n) != n) {
@@ -252,10 +269,11 @@ void Downloader::reportProgress()
 
 void Downloader::onFinished()
 {
-    if (!m_get)
+    if (!m_reply)
         return;
     if (!m_headersChecked && !m_cancelRequested) {
-        if (m_get->status() != 0)
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid())
             checkHeaders();
         else
             fail(QStringLiteral("Cannot establish connection."));
@@ -267,7 +285,7 @@ void Downloader::onFinished()
 
 void Downloader::end()
 {
-    HttpGetPtr reply = std::move(m_get);
+    QNetworkReply* reply = m_reply;
     bool complete = false;
     if (m_writing) {
         if (!m_file.flush() && !m_errorRaised && !m_cancelRequested)
@@ -275,7 +293,7 @@ void Downloader::end()
         m_file.close();
         if (!m_cancelRequested && !m_errorRaised) {
             // The transfer's own end decides, not a short read.
-            if (!reply->failed() && m_received == m_expected) {
+            if (reply->error() == QNetworkReply::NoError && m_received == m_expected) {
                 if (std::rename(
                         QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_destination).constData())
                     == 0) {
@@ -292,7 +310,9 @@ void Downloader::end()
             QFile::remove(m_file.fileName());
         m_writing = false;
     }
-    reply.reset();
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->deleteLater();
     if (complete)
         emit DowloadComplete();
     emit finished(complete);

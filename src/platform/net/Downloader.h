@@ -4,7 +4,8 @@
 #include <QString>
 #include <QUrl>
 
-#include "platform/net/HttpGet.h"
+class QNetworkAccessManager;
+class QNetworkReply;
 
 // Downloads one file over HTTP into a path and tells what happens through its
 // events, whose texts are fixed (the download window shows them as they come).
@@ -12,7 +13,7 @@
 // The body goes to "<destination>.part", which replaces the destination only when
 // every announced byte has arrived, so a failure or a cancel never destroys a file
 // that was there before. DownloadFile returns at once; finished() ends every call.
-class Downloader : public QObject, private HttpGet::Listener {
+class Downloader : public QObject {
     Q_OBJECT
 public:
     // timeoutMs: how long the server may stay silent, before or during the body.
@@ -25,7 +26,7 @@ public:
     // The running download stops without a message; its partial file is removed.
     void Cancel();
 
-    bool isRunning() const { return m_get != nullptr; }
+    bool isRunning() const { return m_reply != nullptr; }
     qint64 expectedLength() const { return m_expected; }
     qint64 receivedCount() const { return m_received; }
     // "<destination>.part"
@@ -40,9 +41,6 @@ signals:
     void finished(bool complete);
 
 private:
-    void headersChanged() override { onHeaders(); }
-    void bodyAvailable() override { onReadyRead(); }
-    void ended() override { onFinished(); }
     void onHeaders();
     void onReadyRead();
     void onFinished();
@@ -55,9 +53,8 @@ private:
     void end();
 
     int m_timeoutMs;
-    std::unique_ptr<HttpSession> m_session;
-    HttpGetPtr m_get;
-    quint64 m_transfers = 0; // which transfer a queued abort was meant for
+    QNetworkAccessManager* m_nam = nullptr;
+    QNetworkReply* m_reply = nullptr;
     QUrl m_url;
     QString m_destination;
     QString m_user;

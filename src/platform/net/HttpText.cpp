@@ -1,5 +1,7 @@
 #include "platform/net/HttpText.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
 
 HttpText::HttpText(const QUrl& url, int timeoutMs, QObject* parent)
@@ -11,36 +13,26 @@ HttpText::HttpText(const QUrl& url, int timeoutMs, QObject* parent)
 
 void HttpText::start()
 {
-    m_session = Net::session();
-    if (!m_session) {
-        done(false, {});
-        return;
-    }
-    HttpGet::Request req;
-    req.url = m_url;
-    m_get = m_session->get(req, this);
+    m_nam = new QNetworkAccessManager(this);
+    QNetworkRequest req(m_url);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    m_reply = m_nam->get(req);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        if (m_get)
-            m_get->abort();
+        if (m_reply)
+            m_reply->abort();
         done(false, {});
     });
     m_timer->start(m_timeoutMs);
-}
-
-void HttpText::ended()
-{
-    m_status = m_get->status();
-    const bool ok = !m_get->failed() && m_status / 100 == 2;
-    // The version file is a line or two; read no more than a little.
-    QByteArray body;
-    if (ok) {
-        body.resize(64 * 1024);
-        const qint64 n = m_get->read(body.data(), body.size());
-        body.resize(n > 0 ? qsizetype(n) : 0);
-    }
-    done(ok, body);
+    connect(m_reply, &QNetworkReply::finished, this, [this] {
+        m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool ok = m_reply->error() == QNetworkReply::NoError
+            && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 2;
+        // The version file is a line or two; read no more than a little.
+        done(ok, ok ? m_reply->read(64 * 1024) : QByteArray());
+    });
 }
 
 void HttpText::done(bool ok, const QByteArray& body)

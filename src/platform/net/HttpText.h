@@ -3,13 +3,13 @@
 #include <QObject>
 #include <QUrl>
 
-#include "platform/net/HttpGet.h"
-
+class QNetworkAccessManager;
+class QNetworkReply;
 class QTimer;
 
 // One GET of a small text, without blocking the window: finished() comes once,
 // with ok false on any failure or when the time-out passes first.
-class HttpText : public QObject, private HttpGet::Listener {
+class HttpText : public QObject {
     Q_OBJECT
 public:
     HttpText(const QUrl& url, int timeoutMs, QObject* parent = nullptr);
@@ -21,15 +21,12 @@ signals:
     void finished(bool ok, const QByteArray& body);
 
 private:
-    void headersChanged() override { }
-    void bodyAvailable() override { }
-    void ended() override;
     void done(bool ok, const QByteArray& body);
 
     QUrl m_url;
     int m_timeoutMs;
-    std::unique_ptr<HttpSession> m_session;
-    HttpGetPtr m_get; // released before its session
+    QNetworkAccessManager* m_nam = nullptr;
+    QNetworkReply* m_reply = nullptr;
     QTimer* m_timer = nullptr;
     bool m_done = false;
     int m_status = 0;

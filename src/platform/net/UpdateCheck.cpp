@@ -2,7 +2,7 @@
 
 #include "core/Settings.h"
 #include "core/Version.h"
-#include "platform/SystemServices.h"
+#include "platform/net/Connectivity.h"
 #include "platform/net/HttpText.h"
 
 UpdateSource UpdateSource::standard()

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 
 using namespace Qt::StringLiterals;
 

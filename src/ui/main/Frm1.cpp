@@ -14,7 +14,7 @@
 #include "ui/main/ThemePanel.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Skin.h"
-#include "platform/SystemServices.h"
+#include "platform/SingleInstance.h"
 #include "core/Twips.h"
 #include "core/Version.h"
 #include "ui/common/Notices.h"

@@ -2,6 +2,7 @@
 
 #include "core/BidiText.h"
 #include "core/ProgramFolder.h"
+#include "core/Reason.h"
 #include "core/Settings.h"
 #include "core/Twips.h"
 #include "platform/net/Downloader.h"
@@ -25,7 +26,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,15 +152,17 @@ bool Progress::makePrivateFolder(QString* error) const
 {
     const QByteArray path = QFile::encodeName(m_setup.folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = u"پوشه «%1» براي نگهداري فايل نصب ساخته نشد."_s.arg(BidiText::ltr(m_setup.folder)) + u'\n'
-            + BidiText::isolate(QString::fromLocal8Bit(std::strerror(errno)));
+        const int e = errno;
+        *error
+            = Reason::withDetail(u"پوشه %1 براي نگهداري فايل نصب ساخته نشد."_s.arg(Reason::quotedPath(m_setup.folder)),
+                Reason::systemWords(e));
         return false;
     }
     // Closed to everyone else when it is ours; a link or another's folder is refused.
     struct stat st;
     const bool ours = ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
     if (!ours || ::chmod(path.constData(), 0700) != 0 || !isPrivateFolder()) {
-        *error = u"پوشه «%1» براي نگهداري فايل نصب مناسب نيست."_s.arg(BidiText::ltr(m_setup.folder));
+        *error = u"پوشه %1 براي نگهداري فايل نصب مناسب نيست."_s.arg(Reason::quotedPath(m_setup.folder));
         return false;
     }
     return true;
@@ -260,7 +262,7 @@ void Progress::checkAndStart(bool fetched, const QByteArray& signature)
     // was checked. A folder that is no longer ours is left as it is.
     if (!isPrivateFolder()) {
         Notices::failure(this, u"فايل نصب اجرا نشد."_s,
-            u"پوشه «%1» که فايل نصب در آن است ديگر پوشه خصوصي برنامه نيست."_s.arg(BidiText::ltr(m_setup.folder)));
+            u"پوشه %1 که فايل نصب در آن است ديگر پوشه خصوصي برنامه نيست."_s.arg(Reason::quotedPath(m_setup.folder)));
         return;
     }
     const auto again

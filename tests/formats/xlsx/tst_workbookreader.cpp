@@ -3,6 +3,7 @@
 
 #include "core/Settings.h"
 #include "support/HandMadeWorkbook.h"
+#include "support/UndecodableEntry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,6 +47,7 @@ private slots:
     void hostileXml_data();
     void hostileXml();
     void zipBomb();
+    void undecodableEntryIsRefused();
     void beyondTemplateSize_data();
     void beyondTemplateSize();
     void blankTemplate();
@@ -270,10 +272,34 @@ void TstWorkbookReader::zipBomb()
     const WorkbookReadResult r = ReadWorkbookSheet(path, kSheet);
     QCOMPARE(r.error, WorkbookError::TooLarge);
     QCOMPARE(r.message,
-        QStringLiteral(u"فايل «\u2066bomb.xlsx\u2069» قالب پاسخنامه نيست: بسيار بزرگ‌تر از يک "
+        QStringLiteral(u"فايل «\u2066bomb.xlsx\u2069» قالب پاسخنامه نيست: بسيار بزرگ‌تر از "
+                       u"يک "
                        u"قالب "
                        "پرشده "
                        "است."));
+}
+
+// A workbook whose entry claims a method of encryption that cannot be decoded is refused
+// as such, before the zip layer's library is asked to open it.
+void TstWorkbookReader::undecodableEntryIsRefused()
+{
+    ZipWriter zip;
+    for (const auto& [name, data] : WorkbookEntries(MarkerRow()))
+        QVERIFY(zip.add(name, data));
+    QByteArray bytes;
+    QVERIFY(zip.build(&bytes, nullptr));
+    bytes = WithUndecodableEntry(bytes, "xl/workbook.xml");
+    QVERIFY(!bytes.isEmpty());
+    const QString path = Path(QStringLiteral("locked.xlsx"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const WorkbookReadResult r = ReadWorkbookSheet(path, kSheet);
+    QCOMPARE(r.error, WorkbookError::UndecodableEncryption);
+    QCOMPARE(r.message,
+        QStringLiteral(u"فايل «\u2066locked.xlsx\u2069» با روش ناشناخته‌اي رمزگذاري شده است و خوانده "
+                       u"نمي‌شود."));
 }
 
 void TstWorkbookReader::beyondTemplateSize_data()

@@ -17,6 +17,7 @@ struct RawEntry {
     QByteArray name;
     QByteArray data;
     zip_uint32_t unixMode = 0; // 0: libzip's default attributes
+    const char* password = nullptr; // encrypted the traditional way with it
 };
 
 QByteArray RawArchive(const QList<RawEntry>& entries)
@@ -31,6 +32,8 @@ QByteArray RawArchive(const QList<RawEntry>& entries)
         const zip_int64_t i = zip_file_add(z, e.name.constData(), src, ZIP_FL_ENC_RAW);
         if (e.unixMode)
             zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, e.unixMode << 16);
+        if (e.password)
+            zip_file_set_encryption(z, zip_uint64_t(i), ZIP_EM_TRAD_PKWARE, e.password);
     }
     zip_close(z);
     zip_stat_t st;
@@ -57,6 +60,62 @@ QByteArray Built(const QList<QPair<QString, QByteArray>>& entries)
     return out;
 }
 
+void Put16(QByteArray& b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); }
+void Put32(QByteArray& b, quint32 v)
+{
+    Put16(b, quint16(v & 0xffff));
+    Put16(b, quint16(v >> 16));
+}
+
+// One bzip2 entry whose flags are all set (0xffff): encrypted, and by the strong
+// encryption, a method libzip cannot decode. Asking libzip to open it with a
+// password leaks about a kilobyte each time.
+QByteArray UndecodableEntryArchive()
+{
+    const QByteArray name("answers.txt");
+    const QByteArray data = QByteArray("BZh91AY&SY") + QByteArray(30, '\x5a');
+    QByteArray local, central, end;
+    Put32(local, 0x04034b50);
+    Put16(local, 46); // the version bzip2 needs
+    Put16(local, 0xffff);
+    Put16(local, 12); // bzip2
+    Put16(local, 0);
+    Put16(local, 0x21);
+    Put32(local, 0);
+    Put32(local, quint32(data.size()));
+    Put32(local, 100);
+    Put16(local, quint16(name.size()));
+    Put16(local, 0);
+    local += name + data;
+    Put32(central, 0x02014b50);
+    Put16(central, 0x0314);
+    Put16(central, 46);
+    Put16(central, 0xffff);
+    Put16(central, 12);
+    Put16(central, 0);
+    Put16(central, 0x21);
+    Put32(central, 0);
+    Put32(central, quint32(data.size()));
+    Put32(central, 100);
+    Put16(central, quint16(name.size()));
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put32(central, 0100644u << 16);
+    Put32(central, 0);
+    central += name;
+    Put32(end, 0x06054b50);
+    Put16(end, 0);
+    Put16(end, 0);
+    Put16(end, 1);
+    Put16(end, 1);
+    Put32(end, quint32(central.size()));
+    Put32(end, quint32(local.size()));
+    Put16(end, 0);
+    return local + central + end;
+}
+
 } // namespace
 
 class TstZip : public QObject {
@@ -79,6 +138,7 @@ private slots:
     void opening();
     void saveIsAtomic();
     void largeEntry();
+    void undecodableEncryptionIsRefused();
 };
 
 void TstZip::roundTrip_data()
@@ -351,6 +411,41 @@ void TstZip::largeEntry()
     QByteArray back;
     QCOMPARE(r.read(0, &back), ZipError::None);
     QCOMPARE(back.size(), big.size());
+}
+
+// An entry encrypted by a method libzip cannot decode is refused before libzip is
+// asked to open it, with or without a password.
+void TstZip::undecodableEncryptionIsRefused()
+{
+    const QByteArray archive = UndecodableEntryArchive();
+    ZipReader zip;
+    QCOMPARE(zip.openData(archive), ZipError::None);
+    QCOMPARE(zip.entryCount(), 1);
+    const ZipEntry e = zip.entry(0);
+    QVERIFY(e.encrypted);
+    QVERIFY(!e.decodable);
+    for (const QByteArray& password : { QByteArray(), QByteArray("secret") }) {
+        for (int round = 0; round < 3; ++round) {
+            QByteArray out;
+            bool wrong = true;
+            QCOMPARE(zip.read(0, &out, password, &wrong), ZipError::UndecodableEncryption);
+            QVERIFY(!wrong); // no password would open it
+            QVERIFY(out.isEmpty());
+        }
+    }
+    QByteArray out;
+    QCOMPARE(zip.read(QStringLiteral("answers.txt"), &out), ZipError::UndecodableEncryption);
+
+    // An entry encrypted by a method libzip decodes is still read with its password.
+    ZipReader locked;
+    QCOMPARE(locked.openData(RawArchive({ { "a.txt", "alpha", 0, "secret" } })), ZipError::None);
+    QVERIFY(locked.entry(0).encrypted);
+    QVERIFY(locked.entry(0).decodable);
+    bool wrong = false;
+    QCOMPARE(locked.read(0, &out, "secret", &wrong), ZipError::None);
+    QCOMPARE(out, QByteArray("alpha"));
+    QCOMPARE(locked.read(0, &out, "other", &wrong), ZipError::Corrupt);
+    QVERIFY(wrong);
 }
 
 QTEST_GUILESS_MAIN(TstZip)

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportPages.h"
 

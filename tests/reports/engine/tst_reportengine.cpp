@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTextLayout>
 
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportPages.h"
 #include "reports/engine/ReportPrinter.h"

@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 
 #include "ui/capture/CaptureTestSupport.h"
 #include "ui/main/Frm1.h"

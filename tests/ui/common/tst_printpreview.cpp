@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 #include "reports/SubjectListReport.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportPages.h"

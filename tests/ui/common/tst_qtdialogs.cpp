@@ -23,7 +23,7 @@
 
 #include "core/BidiText.h"
 #include "platform/Desktop.h"
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Notices.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "ui/profiles/ProfileOutput.h"
 
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 #include "support/DocxText.h"
 #include "support/PdfText.h"
 #include "support/ui/UiTestSupport.h"

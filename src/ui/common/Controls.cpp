@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "platform/SystemServices.h"
@@ -82,5 +83,41 @@ QLabel* buddyLabel(QWidget* parent, const QString& name, const QString& text, QW
     l->setObjectName(name);
     l->setBuddy(buddy);
     return l;
+}
+
+QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name)
+{
+    auto* e = new QPlainTextEdit(parent);
+    e->setObjectName(name);
+    e->setTabChangesFocus(true);
+    return e;
+}
+
+void setTabOrder(const QList<QWidget*>& controls)
+{
+    if (controls.size() < 2)
+        return;
+    QWidget* window = controls.first()->window();
+    // QWidget::setTabOrder leaves a pair alone when the second already follows the
+    // first across the window's own place in the ring, and the window's first Tab
+    // would then start in the middle of the order. A stop at the end of the ring keeps
+    // every move from wrapping round; it goes once the order stands.
+    QWidget stop(window);
+    stop.setFocusPolicy(Qt::TabFocus);
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
+    // What came before the first control now follows the rest of the window.
+    QList<QWidget*> before;
+    for (QWidget* w = window->nextInFocusChain(); w != controls.first() && w != window; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            before << w;
+    }
+    QWidget* last = stop.previousInFocusChain();
+    while (last != window && !(last->focusPolicy() & Qt::TabFocus))
+        last = last->previousInFocusChain();
+    for (QWidget* w : before) {
+        QWidget::setTabOrder(last, w);
+        last = w;
+    }
 }
 }

@@ -30,6 +30,8 @@ ThemePanel::ThemePanel(QWidget* parent)
     Comdtback = button(p, "Comdtback", u"قبلي"_s, TwRect(2565, 900, 900, 480));
     Comdtnext = button(p, "Comdtnext", u"بعدي"_s, TwRect(225, 900, 900, 480));
     Command46 = button(p, "Command46", u"خروج"_s, TwRect(1245, 1620, 1200, 480));
+    // "قبلي" stands right of the number, "بعدي" left of it.
+    Controls::setTabOrder({ Comdtback, Txtthema, Comdtnext, Command46 });
     connect(Txtthema, &QLineEdit::textChanged, this, &ThemePanel::themeChanged);
     connect(Comdtback, &QPushButton::clicked, this, [this] { stepTheme(-1); });
     connect(Comdtnext, &QPushButton::clicked, this, [this] { stepTheme(1); });

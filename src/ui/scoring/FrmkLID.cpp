@@ -307,8 +307,7 @@ void FrmkLID::buildHelpPanel()
     Frame2 = new QFrame(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setAutoFillBackground(true);
-    Text21 = new QPlainTextEdit(Frame2);
-    Text21->setObjectName(QStringLiteral("Text21"));
+    Text21 = Controls::multiLineBox(Frame2, QStringLiteral("Text21"));
     Text21->setReadOnly(true);
     Text21->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text21->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

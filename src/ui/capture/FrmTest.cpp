@@ -76,6 +76,7 @@ FrmTest::FrmTest(QWidget* parent)
 
     Text6 = new QLineEdit(QStringLiteral("0"), this);
     Text6->setObjectName(QStringLiteral("Text6"));
+    Text6->setAccessibleName(u"شماره سوال"_s);
     Text6->setGeometry(TwRect(9180, 3000, 615, 495));
     Text6->setAlignment(Qt::AlignCenter);
     Text6->setFont(Fonts::nazanin(15.75));

@@ -113,6 +113,7 @@ Frmpas2::Frmpas2(QWidget* parent)
     Text10->setFont(Fonts::sansSerif(12));
     Text4 = new QLineEdit(this);
     Text4->setObjectName(QStringLiteral("Text4"));
+    Text4->setAccessibleName(u"كد آزمودني"_s);
     Text4->setGeometry(TwRect(3765, 8865, 855, 465));
     Text4->setAlignment(Qt::AlignCenter);
     Text4->setFont(Fonts::sansSerif(12));

@@ -37,6 +37,7 @@ QuestionEditor::QuestionEditor(RecordView* items, QWidget* parent)
     Command18 = button(p, "Command18", u"بعدي >>>"_s, TwRect(1200, 300, 1300, 450));
 
     Text22 = Controls::multiLineBox(p, QStringLiteral("Text22"));
+    Text22->setAccessibleName(u"متن سوال"_s);
     Text22->setGeometry(TwRect(240, 900, 6675, 1500));
     Text22->setLayoutDirection(Qt::RightToLeft);
     // Right-aligned whatever the first letter of the text, a digit or a Latin name too.

@@ -21,8 +21,9 @@ ThemePanel::ThemePanel(QWidget* parent)
 {
     setUpPanel(this, "Frame6", TwRect(3015, 1080, 3690, 2415));
     QWidget* p = this;
-    skinLabel(p, QStringLiteral("SkinLabel6"), u"شماره تم انتخاب شده"_s, TwRect(240, 300, 3210, 450));
+    QLabel* caption = skinLabel(p, QStringLiteral("SkinLabel6"), u"شماره تم انتخاب شده"_s, TwRect(240, 300, 3210, 450));
     Txtthema = lineEdit(p, "Txtthema", TwRect(1245, 900, 1200, 480));
+    caption->setBuddy(Txtthema);
     Txtthema->setFont(Fonts::arial(12));
     Txtthema->setAlignment(Qt::AlignCenter);
     Txtthema->setLayoutDirection(Qt::RightToLeft);

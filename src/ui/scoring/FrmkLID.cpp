@@ -308,6 +308,7 @@ void FrmkLID::buildHelpPanel()
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setAutoFillBackground(true);
     Text21 = Controls::multiLineBox(Frame2, QStringLiteral("Text21"));
+    Text21->setAccessibleName(QStringLiteral(u"راهنما"));
     Text21->setReadOnly(true);
     Text21->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text21->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

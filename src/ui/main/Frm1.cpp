@@ -244,12 +244,14 @@ QList<QWidget*> tabChainOf(QWidget* panel)
 }
 
 // The menu on the right first, then the help button at the top of the left-hand
-// side, the open panel below it, the two links right to left and the notice.
+// side, the open panels below it top to bottom, the two links right to left and the
+// notice.
 void Frm1::orderTabs()
 {
     QList<QWidget*> order { Command1, Command2, Command3, Command4, Command11, Command13, Command5, Command9, Command12,
         Command17, Command6, CmdHelp };
-    for (QWidget* panel : std::initializer_list<QWidget*> { Frame10, Frame8, Frame6, Frame9, Frame1 }) {
+    // The settings panel stands lowest, below the theme panel and the editor it opens.
+    for (QWidget* panel : std::initializer_list<QWidget*> { Frame10, Frame1, Frame6, Frame9, Frame8 }) {
         if (panel && panel->parentWidget() == this)
             order << tabChainOf(panel);
     }

@@ -272,16 +272,18 @@ void TestKeyboard::tabFollowsReadingOrder_data()
             + links + menu().mid(1) + QStringList { "CmdHelp", "Text11" };
     const QStringList settings = { "Command68", "Command67", "Cmndedit", "Command65", "Command69", "Check1" };
     QTest::newRow("settings panel") << u"Frm1 settings"_s << QStringList { "CmdHelp" } + settings + links + menu();
+    // The theme panel and the question editor stand above the settings panel.
     QTest::newRow("theme panel") << u"Frm1 settings theme"_s
-                                 << QStringList { "CmdHelp" } + settings
-            + QStringList { "Comdtback", "Txtthema", "Comdtnext", "Command46" } + links + menu();
+                                 << QStringList { "CmdHelp", "Comdtback", "Txtthema", "Comdtnext", "Command46" }
+            + settings + links + menu();
     QTest::newRow("clinic panel") << u"Frm1 settings clinic"_s
                                   << QStringList { "CmdHelp", "Text31", "Text30", "Text24", "Text29", "Text2", "Text14",
                                          "Text27", "Text28", "Command64", "Command7" }
             + links + menu();
     QTest::newRow("question editor") << u"Frm1 settings editor"_s
-                                     << QStringList { "CmdHelp" } + settings
-            + QStringList { "Text21", "Command19", "Command18", "Text22", "Command16", "Command15" } + links + menu();
+                                     << QStringList { "CmdHelp", "Text21", "Command19", "Command18", "Text22",
+                                            "Command16", "Command15" }
+            + settings + links + menu();
 
     QTest::newRow("test window") << u"FrmTest items"_s
                                  << QStringList { "Text1", "Text3", "Text4", "Text10", "Text5", "Text11", "Text7",

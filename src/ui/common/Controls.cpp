@@ -1,8 +1,10 @@
 #include "ui/common/Controls.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "platform/SystemServices.h"
@@ -10,6 +12,65 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// Takes the controls under a frame out of Tab while the frame is shown.
+class Cover : public QObject {
+public:
+    explicit Cover(QWidget* frame)
+        : QObject(frame)
+        , m_frame(frame)
+    {
+        frame->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_frame && event->type() == QEvent::Show)
+            cover();
+        else if (watched == m_frame && event->type() == QEvent::Hide)
+            uncover();
+        return false;
+    }
+
+private:
+    void cover()
+    {
+        if (!m_taken.isEmpty())
+            return;
+        QWidget* window = m_frame->window();
+        const QRect area(m_frame->mapTo(window, QPoint(0, 0)), m_frame->size());
+        bool focusCovered = false;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w == m_frame || m_frame->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (!area.contains(w->mapTo(window, w->rect().center())))
+                continue;
+            focusCovered = focusCovered || w->hasFocus();
+            m_taken.append({ QPointer<QWidget>(w), w->focusPolicy() });
+            w->setFocusPolicy(Qt::NoFocus);
+        }
+        if (!focusCovered)
+            return;
+        for (QWidget* w = m_frame->nextInFocusChain(); w != m_frame; w = w->nextInFocusChain()) {
+            if (m_frame->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden()) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
+    void uncover()
+    {
+        for (const auto& [w, policy] : m_taken) {
+            if (w)
+                w->setFocusPolicy(policy);
+        }
+        m_taken.clear();
+    }
+
+    QWidget* m_frame;
+    QList<QPair<QPointer<QWidget>, Qt::FocusPolicy>> m_taken;
+};
+
 QFont font(const QString& family, qreal points, bool bold)
 {
     QFont f;
@@ -92,6 +153,8 @@ QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name)
     e->setTabChangesFocus(true);
     return e;
 }
+
+void coverWhileShown(QWidget* frame) { new Cover(frame); }
 
 void setTabOrder(const QList<QWidget*>& controls)
 {

@@ -43,4 +43,8 @@ QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name);
 // Tab visits the controls in the order given, each window's reading order (right to
 // left, top to bottom); Shift+Tab goes back the same way.
 void setTabOrder(const QList<QWidget*>& controls);
+// A frame shown over the rest of its window (a help text): while it is open, Tab stays
+// among what can be seen, its own controls and those it leaves uncovered, and a focus
+// it covers moves into it.
+void coverWhileShown(QWidget* frame);
 }

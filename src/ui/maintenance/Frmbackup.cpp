@@ -152,6 +152,7 @@ Frmbackup::Frmbackup(const QString& programFolder, QWidget* parent)
     }
     Command2 = Controls::button(Frame1, u"Command2"_s, u"خروج"_s, font, TwRect(120, 2220, 1800, 435));
     Frame1->hide();
+    Controls::coverWhileShown(Frame1);
     // The help frame, when open, lies over the rest; below, each row right to left.
     Controls::setTabOrder(
         { Text4, Command2, Text1, b1, VisualButtonEx2, Text2, b2, VisualButtonEx3, Command3, Command1 });

@@ -336,6 +336,7 @@ void FrmkLID::buildHelpPanel()
     Command7 = button(Frame2, QStringLiteral("Command7"), QStringLiteral(u"خروج"));
     connect(Command7, &QPushButton::clicked, Frame2, &QWidget::hide);
     Frame2->hide();
+    Controls::coverWhileShown(Frame2);
 }
 
 bool FrmkLID::load()

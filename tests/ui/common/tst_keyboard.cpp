@@ -118,8 +118,10 @@ std::unique_ptr<QWidget> open(const QString& state, ScriptedDialogs& dialogs, co
         then = [&dialogs, state](QWidget* window) {
             dialogs.inputs << kCode;
             click(window, "Command1");
-            if (state == u"FrmkLID help"_s)
+            if (state.startsWith(u"FrmkLID help"_s))
                 click(window, "Command2");
+            if (state == u"FrmkLID help closed"_s)
+                click(window, "Command7");
         };
     } else if (state.startsWith(u"FrmNemudar1"_s)) {
         w.reset(new FrmNemudar1(handOver(kCode)));
@@ -136,8 +138,12 @@ std::unique_ptr<QWidget> open(const QString& state, ScriptedDialogs& dialogs, co
             then = [](QWidget* p) { click(p, "CmdTaf"); };
     } else if (state.startsWith(u"Frmbackup"_s)) {
         w.reset(new Frmbackup(updateFolder));
-        if (state.endsWith(u"help"_s))
-            then = [](QWidget* b) { click(b, "Command3"); };
+        then = [state](QWidget* b) {
+            if (state.startsWith(u"Frmbackup help"_s))
+                click(b, "Command3");
+            if (state == u"Frmbackup help closed"_s)
+                click(b, "Command2");
+        };
     } else if (state == u"FrmUpdate"_s) {
         w.reset(new FrmUpdate({ QUrl(), [] { return false; } }, 1000));
     } else if (state == u"Progress"_s) {
@@ -220,6 +226,8 @@ private slots:
     void tabFollowsReadingOrder();
     void tabLeavesMultiLineBoxes_data();
     void tabLeavesMultiLineBoxes();
+    void helpFrameTakesTheFocus_data();
+    void helpFrameTakesTheFocus();
     void everyControlHasAName_data();
     void everyControlHasAName();
     void exitPicturesByKeyboard_data();
@@ -297,10 +305,16 @@ void TestKeyboard::tabFollowsReadingOrder_data()
         "Cmdsave", "Command1", "prof2", "Cmdzooj", "Command3", "Command2", "Command4", "SOM", "OC", "txtINT", "DEP",
         "ANX1", "HOS1", "PHOB1", "PAR1", "PYS", "Txtoth", "TxtR_0", "TextPSDI", "TextPST", "TextGSI" };
     QTest::newRow("scoring window") << u"FrmkLID"_s << scoring;
-    QTest::newRow("scoring help") << u"FrmkLID help"_s << scoring + QStringList { "Text21", "Command7" };
-    QTest::newRow("backup") << u"Frmbackup"_s
-                            << QStringList { "Text1", "b1", "VisualButtonEx2", "Text2", "b2", "VisualButtonEx3",
-                                   "Command3", "Command1" };
+    // A help frame open over the window: what it leaves uncovered, then the frame.
+    QTest::newRow("scoring help") << u"FrmkLID help"_s
+                                  << QStringList { "Text15", "Text3_3", "Text12", "Combo2", "Text6", "Text9",
+                                         "Command4", "SOM", "Txtoth", "Text21", "Command7" };
+    QTest::newRow("scoring help closed") << u"FrmkLID help closed"_s << scoring;
+    const QStringList backup
+        = { "Text1", "b1", "VisualButtonEx2", "Text2", "b2", "VisualButtonEx3", "Command3", "Command1" };
+    QTest::newRow("backup") << u"Frmbackup"_s << backup;
+    QTest::newRow("backup help") << u"Frmbackup help"_s << QStringList { "Text4", "Command2" };
+    QTest::newRow("backup help closed") << u"Frmbackup help closed"_s << backup;
     QTest::newRow("update") << u"FrmUpdate"_s << QStringList { "Command1", "Command2" };
     QTest::newRow("download") << u"Progress"_s << QStringList { "cmdUpdate", "Command1" };
     QTest::newRow("exit confirmation") << u"exitpro"_s << QStringList { "Check1", "k2", "C2" };
@@ -348,6 +362,24 @@ void TestKeyboard::tabLeavesMultiLineBoxes()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(nameOf(QApplication::focusWidget()), box);
     QCOMPARE(edit->toPlainText(), before);
+}
+
+void TestKeyboard::helpFrameTakesTheFocus_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("scoring window") << u"FrmkLID help"_s << u"Text21"_s;
+    QTest::newRow("backup") << u"Frmbackup help"_s << u"Text4"_s;
+}
+
+// The help button clicked is covered by the help it opens: the focus goes into the
+// help, never stays on a control nobody sees.
+void TestKeyboard::helpFrameTakesTheFocus()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, focus);
+    std::unique_ptr<QWidget> w = open(state, *m_dialogs, m_folder->path());
+    QCOMPARE(nameOf(QApplication::focusWidget()), focus);
 }
 
 void TestKeyboard::everyControlHasAName_data()

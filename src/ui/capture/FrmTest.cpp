@@ -11,9 +11,9 @@
 #include "core/Twips.h"
 #include "ui/common/WindowPlacement.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFontMetrics>
-#include <QBoxLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>

@@ -61,13 +61,9 @@ ProfileInput handOver(const QString& code)
 
 void click(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
 
-// One window in one of its states, as the user brings it up.
-struct Opened {
-    std::unique_ptr<QWidget> window;
-};
-
-// The windows and their states by name; each is shown and active.
-std::unique_ptr<QWidget> open(const QString& state, ScriptedDialogs& dialogs, const QString& updateFolder)
+// A window in one of its states by name, brought up as the user brings it up: shown,
+// active, and the buttons that lead to the state clicked.
+std::unique_ptr<QWidget> open(const QString& state, ScriptedDialogs& dialogs, const QString& programFolder)
 {
     std::unique_ptr<QWidget> w;
     std::function<void(QWidget*)> then = [](QWidget*) {};
@@ -137,7 +133,7 @@ std::unique_ptr<QWidget> open(const QString& state, ScriptedDialogs& dialogs, co
         if (state.endsWith(u"interpretation"_s))
             then = [](QWidget* p) { click(p, "CmdTaf"); };
     } else if (state.startsWith(u"Frmbackup"_s)) {
-        w.reset(new Frmbackup(updateFolder));
+        w.reset(new Frmbackup(programFolder));
         then = [state](QWidget* b) {
             if (state.startsWith(u"Frmbackup help"_s))
                 click(b, "Command3");
@@ -149,7 +145,7 @@ std::unique_ptr<QWidget> open(const QString& state, ScriptedDialogs& dialogs, co
     } else if (state == u"Progress"_s) {
         DownloadSetup s;
         s.address = QUrl(u"http://127.0.0.1:9/Setup.exe"_s);
-        s.folder = updateFolder + u"/Update"_s;
+        s.folder = programFolder + u"/Update"_s;
         w.reset(new Progress(s));
     } else if (state == u"About"_s) {
         w.reset(new About);

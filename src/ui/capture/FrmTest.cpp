@@ -11,9 +11,9 @@
 #include "core/Twips.h"
 #include "ui/common/WindowPlacement.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -76,6 +76,7 @@ FrmTest::FrmTest(QWidget* parent)
 
     Text6 = new QLineEdit(QStringLiteral("0"), this);
     Text6->setObjectName(QStringLiteral("Text6"));
+    Text6->setAccessibleName(u"شماره سوال"_s);
     Text6->setGeometry(TwRect(9180, 3000, 615, 495));
     Text6->setAlignment(Qt::AlignCenter);
     Text6->setFont(Fonts::nazanin(15.75));
@@ -113,39 +114,45 @@ FrmTest::FrmTest(QWidget* parent)
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(TwRect(360, 480, 9495, 2115));
     Frame1->setFont(Fonts::nazanin(12));
-    auto* grid = new QGridLayout(Frame1);
-    grid->setContentsMargins(8, 18, 8, 8);
-    grid->setHorizontalSpacing(4);
+    // Each row shares its own width out, so a long caption in one row does not
+    // narrow the boxes of the other: the boxes get room for their texts.
+    auto* rows = new QVBoxLayout(Frame1);
+    rows->setContentsMargins(8, 18, 8, 8);
+    QHBoxLayout* row[2] = { new QHBoxLayout, new QHBoxLayout };
+    for (QHBoxLayout* r : row) {
+        r->setSpacing(4);
+        rows->addLayout(r);
+    }
     struct Detail {
         QLineEdit** box;
         const char* name;
         const char16_t* caption;
         const char* field;
+        int share; // of the row's width left after the captions
     };
     const Detail details[] = {
-        { &Text1, "Text1", u":کدآزمودني", "Code" },
-        { &Text3, "Text3", u" :نام", "FName" },
-        { &Text4, "Text4", u" :نام خانوادگي", "LName" },
-        { &Text10, "Text10", u" :جنس", "Jens" },
-        { &Text5, "Text5", u" :سن", "Sen" },
-        { &Text11, "Text11", u" :وضعيت تاهل", "Taahol" },
-        { &Text7, "Text7", u" :ميزان تحصيلات", "Tahsil" },
-        { &Text8, "Text8", u" :تاريخ", "Date" },
-        { &Text9, "Text9", u" :ساعت", "Time" },
+        { &Text1, "Text1", u":کدآزمودني", "Code", 2 },
+        { &Text3, "Text3", u" :نام", "FName", 3 },
+        { &Text4, "Text4", u" :نام خانوادگي", "LName", 3 },
+        { &Text10, "Text10", u" :جنس", "Jens", 2 },
+        { &Text5, "Text5", u" :سن", "Sen", 1 },
+        { &Text11, "Text11", u" :وضعيت تاهل", "Taahol", 3 },
+        { &Text7, "Text7", u" :ميزان تحصيلات", "Tahsil", 4 },
+        { &Text8, "Text8", u" :تاريخ", "Date", 3 },
+        { &Text9, "Text9", u" :ساعت", "Time", 3 },
     };
     for (int i = 0; i < 9; ++i) {
         const Detail& d = details[i];
         auto* box = new QLineEdit(Frame1);
         box->setObjectName(QLatin1String(d.name));
         box->setFont(Fonts::nazanin(12));
+        box->setMinimumWidth(24);
         auto* label = Controls::buddyLabel(
             Frame1, QStringLiteral("Label_") + QLatin1String(d.name), QString::fromUtf16(d.caption), box);
         label->setFont(Fonts::nazanin(12));
-        const int row = i < 5 ? 0 : 1;
-        const int col = (i < 5 ? i : i - 5) * 2;
-        grid->addWidget(label, row, col);
-        grid->addWidget(box, row, col + 1);
-        grid->setColumnStretch(col + 1, 1);
+        QHBoxLayout* r = row[i < 5 ? 0 : 1];
+        r->addWidget(label);
+        r->addWidget(box, d.share);
         // A full date or time stays readable whole ("1405/09/28", "23:59:59").
         if (d.box == &Text8 || d.box == &Text9) {
             QFont bold = box->font();
@@ -165,6 +172,11 @@ FrmTest::FrmTest(QWidget* parent)
     Text13 = Controls::hiddenBox(this, u"Text13"_s);
     Binding::bind(Text13, Adodc5, Tables::IDE::FName);
     Binding::bind(Lbl1, Adodc6, Tables::QU::QUs);
+
+    // The details row by row, the item number, its answers, then "بعدي" on the right
+    // before "قبلي" on the left, and the button below.
+    Controls::setTabOrder({ Text1, Text3, Text4, Text10, Text5, Text11, Text7, Text8, Text9, Text6, Option[0],
+        Option[1], Option[2], Option[3], Option[4], CmdNext, CmdBack, Command1, Command5 });
 
     connect(Text6, &QLineEdit::textChanged, this, &FrmTest::navigate);
     connect(Command1, &QPushButton::clicked, this, &FrmTest::start);
@@ -202,6 +214,10 @@ void FrmTest::setSubject(const QString& code)
         v->Refresh();
         v->Filter(Tables::Code, code);
     }
+    // A new text leaves the cursor at its end; a text longer than its box would then
+    // show its end only.
+    for (QLineEdit* box : { Text1, Text3, Text4, Text10, Text5, Text11, Text7, Text8, Text9 })
+        box->setCursorPosition(0);
 }
 
 int FrmTest::runFor(const QString& code)

@@ -97,9 +97,6 @@ Frmpas2::Frmpas2(QWidget* parent)
         connect(box, &QLineEdit::textChanged, this, [this, i] { entryChanged(i); });
         connect(bound, &QLineEdit::textChanged, this, [this, i] { boundChanged(i); });
     }
-    setTabOrder(Txt1[1], Txt1[2]);
-    for (int i = 2; i < 90; ++i)
-        setTabOrder(Txt1[i], Txt1[i + 1]);
 
     Text7 = Controls::hiddenBox(this, u"Text7"_s);
     Text8 = Controls::hiddenBox(this, u"Text8"_s);
@@ -116,12 +113,22 @@ Frmpas2::Frmpas2(QWidget* parent)
     Text10->setFont(Fonts::sansSerif(12));
     Text4 = new QLineEdit(this);
     Text4->setObjectName(QStringLiteral("Text4"));
+    Text4->setAccessibleName(u"كد آزمودني"_s);
     Text4->setGeometry(TwRect(3765, 8865, 855, 465));
     Text4->setAlignment(Qt::AlignCenter);
     Text4->setFont(Fonts::sansSerif(12));
     Command3 = button(this, "Command3", u"انتخاب آزمودني"_s, 4725);
     Command1 = button(this, "Command1", u"ذخيره"_s, 6660);
     Command2 = button(this, "Command2", u"خروج"_s, 7980);
+
+    // The answers in the order of the items, then the bottom row right to left.
+    QList<QWidget*> order;
+    for (int i = 1; i <= 90; ++i)
+        order << Txt1[i];
+    order << Command2 << Command1 << Command3 << Text4;
+    Controls::setTabOrder(order);
+    // The sheet opens on the code box: a subject is chosen first.
+    Text4->setFocus();
 
     connect(Command3, &QPushButton::clicked, this, &Frmpas2::select);
     connect(Text4, &QLineEdit::returnPressed, this, &Frmpas2::select);

@@ -1,10 +1,12 @@
 #pragma once
 #include <QFont>
+#include <QList>
 #include <QRect>
 #include <QString>
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -35,4 +37,14 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name, const QRect& geometry 
 QLineEdit* hiddenBox(QWidget* parent, const QString& name);
 // A label that names a box: keyboard and screen-reader users reach the box by it.
 QLabel* buddyLabel(QWidget* parent, const QString& name, const QString& text, QWidget* buddy);
+// A box of several lines that Tab and Shift+Tab leave, as in every desktop program:
+// a tab typed into a clinical text would be stored with it.
+QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name);
+// Tab visits the controls in the order given, each window's reading order (right to
+// left, top to bottom); Shift+Tab goes back the same way.
+void setTabOrder(const QList<QWidget*>& controls);
+// A frame shown over the rest of its window (a help text): while it is open, Tab stays
+// among what can be seen, its own controls and those it leaves uncovered, and a focus
+// it covers moves into it.
+void coverWhileShown(QWidget* frame);
 }

@@ -80,6 +80,9 @@ void ClinicPanel::open()
     show();
     raise();
     Adodc1->Refresh();
+    // A read text leaves the cursor at its end; a long address would show its end only.
+    for (QLineEdit* box : { Text31, Text30, Text24, Text29, Text2, Text14, Text27, Text28 })
+        box->setCursorPosition(0);
 }
 
 void ClinicPanel::save()

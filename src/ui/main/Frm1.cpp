@@ -75,6 +75,7 @@ Frm1::Frm1(const UpdateSource& update, QWidget* parent)
     buildMenu();
     buildLinks();
     buildNotice();
+    orderTabs();
 }
 
 Frm1::~Frm1() = default;
@@ -208,8 +209,7 @@ void Frm1::buildPanels()
     connect(Adodc1, &RecordView::currentChanged, this, showClinicName);
     connect(Adodc1, &RecordView::valueChanged, this, showClinicName);
 
-    Txtmosh = new QPlainTextEdit(this);
-    Txtmosh->setObjectName(QStringLiteral("Txtmosh"));
+    Txtmosh = Controls::multiLineBox(this, QStringLiteral("Txtmosh"));
     Txtmosh->hide();
 }
 
@@ -219,6 +219,7 @@ void Frm1::buildPanels()
 void Frm1::placeLatePanel(QWidget* panel)
 {
     panel->setParent(this);
+    orderTabs();
     const QWidget* order[] = { Frame10, Frame8, Frame6, Frame9, Frame1, Txtmosh };
     bool after = false;
     for (const QWidget* w : order) {
@@ -228,6 +229,34 @@ void Frm1::placeLatePanel(QWidget* panel)
         }
         after = after || w == panel;
     }
+}
+
+namespace {
+// The controls inside a panel in the order its own Tab visits them.
+QList<QWidget*> tabChainOf(QWidget* panel)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = panel->nextInFocusChain(); w != panel; w = w->nextInFocusChain())
+        if (panel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            chain << w;
+    return chain;
+}
+}
+
+// The menu on the right first, then the help button at the top of the left-hand
+// side, the open panels below it top to bottom, the two links right to left and the
+// notice.
+void Frm1::orderTabs()
+{
+    QList<QWidget*> order { Command1, Command2, Command3, Command4, Command11, Command13, Command5, Command9, Command12,
+        Command17, Command6, CmdHelp };
+    // The settings panel stands lowest, below the theme panel and the editor it opens.
+    for (QWidget* panel : std::initializer_list<QWidget*> { Frame10, Frame1, Frame6, Frame9, Frame8 }) {
+        if (panel && panel->parentWidget() == this)
+            order << tabChainOf(panel);
+    }
+    order << Cmandkanal << Command14 << Command20;
+    Controls::setTabOrder(order);
 }
 
 RegistrationPanel* Frm1::registrationPanel()

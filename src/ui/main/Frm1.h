@@ -71,6 +71,7 @@ private:
     ClinicPanel* clinicPanel();
     SettingsPanel* settingsPanel();
     void placeLatePanel(QWidget* panel);
+    void orderTabs();
     QuestionEditor* questionEditor();
     void openRegistration();
     void openSettings();

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextDocument>
+#include <QTextOption>
 
 using namespace Qt::StringLiterals;
 using namespace Frm1Ui;
@@ -34,16 +36,24 @@ QuestionEditor::QuestionEditor(RecordView* items, QWidget* parent)
     Command19 = button(p, "Command19", u"<<<قبلي"_s, TwRect(2700, 300, 1300, 450));
     Command18 = button(p, "Command18", u"بعدي >>>"_s, TwRect(1200, 300, 1300, 450));
 
-    Text22 = new QPlainTextEdit(p);
-    Text22->setObjectName(QStringLiteral("Text22"));
+    Text22 = Controls::multiLineBox(p, QStringLiteral("Text22"));
+    Text22->setAccessibleName(u"متن سوال"_s);
     Text22->setGeometry(TwRect(240, 900, 6675, 1500));
     Text22->setLayoutDirection(Qt::RightToLeft);
+    // Right-aligned whatever the first letter of the text, a digit or a Latin name too.
+    QTextOption option = Text22->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::RightToLeft);
+    Text22->document()->setDefaultTextOption(option);
     Text22->setFont(Fonts::nazanin(15.75));
     Text22->setFrameShape(QFrame::NoFrame);
     Text22->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     Command16 = button(p, "Command16", u"ذخيره "_s, TwRect(3700, 2520, 1500, 450));
     Command15 = button(p, "Command15", u"انصراف"_s, TwRect(1900, 2520, 1500, 450));
+
+    // The number, its two steps, the text, then the buttons, each row right to left.
+    Controls::setTabOrder({ Text21, Command19, Command18, Text22, Command16, Command15 });
 
     connect(Text21, &QLineEdit::textChanged, this, &QuestionEditor::itemNumberChanged);
     connect(Command18, &QPushButton::clicked, this, [this] { stepItem(1); });

@@ -81,16 +81,9 @@ RegistrationPanel::RegistrationPanel(RecordView* ide, RecordView* answers, Recor
     }
     connect(Command8, &QPushButton::clicked, this, &RegistrationPanel::save);
     connect(Command10, &QPushButton::clicked, this, &RegistrationPanel::cancel);
-    setTabOrder(Text11, Text6);
-    setTabOrder(Text6, Text4);
-    setTabOrder(Text4, Combo2);
-    setTabOrder(Combo2, Text5);
-    setTabOrder(Text5, Combo1);
-    setTabOrder(Combo1, Text7);
-    setTabOrder(Text7, Text8);
-    setTabOrder(Text8, Combo3);
-    setTabOrder(Combo3, Command8);
-    setTabOrder(Command8, Command10);
+    // The right-hand column top to bottom, then the left-hand one, then the buttons.
+    Controls::setTabOrder(
+        { Text11, Text6, Text4, Combo2, Text5, Combo1, Text7, Text8, Text9, Combo3, Command8, Command10 });
 }
 
 void RegistrationPanel::open()

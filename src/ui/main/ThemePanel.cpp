@@ -21,8 +21,9 @@ ThemePanel::ThemePanel(QWidget* parent)
 {
     setUpPanel(this, "Frame6", TwRect(3015, 1080, 3690, 2415));
     QWidget* p = this;
-    skinLabel(p, QStringLiteral("SkinLabel6"), u"شماره تم انتخاب شده"_s, TwRect(240, 300, 3210, 450));
+    QLabel* caption = skinLabel(p, QStringLiteral("SkinLabel6"), u"شماره تم انتخاب شده"_s, TwRect(240, 300, 3210, 450));
     Txtthema = lineEdit(p, "Txtthema", TwRect(1245, 900, 1200, 480));
+    caption->setBuddy(Txtthema);
     Txtthema->setFont(Fonts::arial(12));
     Txtthema->setAlignment(Qt::AlignCenter);
     Txtthema->setLayoutDirection(Qt::RightToLeft);
@@ -30,6 +31,8 @@ ThemePanel::ThemePanel(QWidget* parent)
     Comdtback = button(p, "Comdtback", u"قبلي"_s, TwRect(2565, 900, 900, 480));
     Comdtnext = button(p, "Comdtnext", u"بعدي"_s, TwRect(225, 900, 900, 480));
     Command46 = button(p, "Command46", u"خروج"_s, TwRect(1245, 1620, 1200, 480));
+    // "قبلي" stands right of the number, "بعدي" left of it.
+    Controls::setTabOrder({ Comdtback, Txtthema, Comdtnext, Command46 });
     connect(Txtthema, &QLineEdit::textChanged, this, &ThemePanel::themeChanged);
     connect(Comdtback, &QPushButton::clicked, this, [this] { stepTheme(-1); });
     connect(Comdtnext, &QPushButton::clicked, this, [this] { stepTheme(1); });

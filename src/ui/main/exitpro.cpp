@@ -62,6 +62,10 @@ QLabel* picture(QWidget* parent, const char* name, bool confirm, bool highlighte
     l->setPixmap(buttonPicture(confirm, highlighted, r.size()));
     l->setCursor(Qt::PointingHandCursor);
     l->setMouseTracking(true);
+    // A button for the keyboard and for screen readers too: Tab reaches it, Enter or
+    // Space presses it, and it is named by its word.
+    l->setFocusPolicy(Qt::TabFocus);
+    l->setAccessibleName(confirm ? u"تأييد"_s : u"انصراف"_s);
     return l;
 }
 }
@@ -104,11 +108,14 @@ exitpro::exitpro(QWidget* parent)
     C2 = picture(this, "C2", false, true, TwRect(360, 2220, 1440, 525));
     for (QLabel* l : { k1, k2, C1, C2 })
         l->installEventFilter(this);
+    Controls::setTabOrder({ Check1, k1, k2, C1, C2 });
 
     // The cancel button of the window, out of sight: Esc presses it, and it confirms.
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(TwRect(9675, 0, 300, 300));
+    Command1->setFocusPolicy(Qt::NoFocus); // Tab never lands on what cannot be seen
+    Command1->setAccessibleName(u"تأييد"_s);
     connect(Command1, &QPushButton::clicked, this, &exitpro::confirm);
 
     // The backup offer blinks: the two timers hand over, the third copies the title.
@@ -141,10 +148,19 @@ exitpro::exitpro(QWidget* parent)
 
 void exitpro::showPlain()
 {
-    C1->show();
-    k1->show();
-    C2->hide();
-    k2->hide();
+    light(C1, C2, false);
+    light(k1, k2, false);
+}
+
+void exitpro::light(QLabel* plain, QLabel* lit, bool highlighted)
+{
+    const bool focused = plain->hasFocus() || lit->hasFocus();
+    QLabel* shown = highlighted || focused ? lit : plain;
+    QLabel* hidden = shown == lit ? plain : lit;
+    shown->show();
+    if (focused)
+        shown->setFocus(Qt::OtherFocusReason);
+    hidden->hide();
 }
 
 void exitpro::confirm()
@@ -181,6 +197,15 @@ void exitpro::keyPressEvent(QKeyEvent* event)
         Command1->click();
         return;
     }
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (press && (k1->hasFocus() || k2->hasFocus())) {
+        confirm();
+        return;
+    }
+    if (press && (C1->hasFocus() || C2->hasFocus())) {
+        cancel();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -193,14 +218,16 @@ void exitpro::mouseMoveEvent(QMouseEvent* event)
 
 bool exitpro::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove) {
-        if (watched == C1) {
-            C1->hide();
-            C2->show();
-        } else if (watched == k1) {
-            k1->hide();
-            k2->show();
-        }
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::FocusIn) {
+        if (watched == C1)
+            light(C1, C2, true);
+        else if (watched == k1)
+            light(k1, k2, true);
+    } else if (event->type() == QEvent::FocusOut) {
+        if (watched == C2)
+            light(C1, C2, false);
+        else if (watched == k2)
+            light(k1, k2, false);
     } else if (event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // A press on the plain picture is a press before its highlight came up.

@@ -43,5 +43,8 @@ protected:
 
 private:
     void showPlain();
+    // One picture button plain or highlighted; the one with the focus stays highlighted
+    // and keeps the focus across the swap.
+    void light(QLabel* plain, QLabel* lit, bool highlighted);
     bool m_answered = false; // one of the buttons (or Esc) decided
 };

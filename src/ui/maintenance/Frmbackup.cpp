@@ -137,8 +137,7 @@ Frmbackup::Frmbackup(const QString& programFolder, QWidget* parent)
     Frame1->setFrameShape(QFrame::NoFrame);
     Frame1->setAutoFillBackground(true);
     Frame1->setGeometry(TwRect(120, 120, 7890, 2760));
-    Text4 = new QPlainTextEdit(Frame1);
-    Text4->setObjectName(u"Text4"_s);
+    Text4 = Controls::multiLineBox(Frame1, u"Text4"_s);
     Text4->setAccessibleName(u"راهنما"_s);
     Text4->setReadOnly(true);
     Text4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -153,6 +152,10 @@ Frmbackup::Frmbackup(const QString& programFolder, QWidget* parent)
     }
     Command2 = Controls::button(Frame1, u"Command2"_s, u"خروج"_s, font, TwRect(120, 2220, 1800, 435));
     Frame1->hide();
+    Controls::coverWhileShown(Frame1);
+    // The help frame, when open, lies over the rest; below, each row right to left.
+    Controls::setTabOrder(
+        { Text4, Command2, Text1, b1, VisualButtonEx2, Text2, b2, VisualButtonEx3, Command3, Command1 });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);

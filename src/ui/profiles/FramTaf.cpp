@@ -32,8 +32,7 @@ FramTaf::FramTaf(QWidget* window, const Geometry& g, std::function<QString()> bu
     setAutoFillBackground(true);
     fill(this, QPalette::Window, g.background);
 
-    Txttaf1 = new QPlainTextEdit(this);
-    Txttaf1->setObjectName(u"Txttaf1"_s);
+    Txttaf1 = Controls::multiLineBox(this, u"Txttaf1"_s);
     Txttaf1->setAccessibleName(u"متن تفسير"_s);
     Txttaf1->setGeometry(TwRect(g.text.x(), g.text.y(), g.text.width(), g.text.height()));
     Txttaf1->setFont(Fonts::nazanin(14.25));
@@ -68,10 +67,7 @@ FramTaf::FramTaf(QWidget* window, const Geometry& g, std::function<QString()> bu
         *s.button = b;
     }
     // Tab goes from the text to the buttons in their reading order, right to left.
-    setTabOrder(Txttaf1, Command3);
-    setTabOrder(Command3, CmdTafalt);
-    setTabOrder(CmdTafalt, CmdTafneu);
-    setTabOrder(CmdTafneu, Command1);
+    Controls::setTabOrder({ Txttaf1, Command3, CmdTafalt, CmdTafneu, Command1 });
     hide();
 }
 

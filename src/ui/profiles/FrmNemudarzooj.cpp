@@ -39,8 +39,8 @@ FrmNemudarzooj::FrmNemudarzooj(const PairProfileInput& input)
         pal.setColor(QPalette::Button, QColor(128, 128, 128));
         b->setPalette(pal);
     }
-    setTabOrder(CmdExit, Cmdprint);
-    setTabOrder(Cmdprint, Cmdword);
+    // Right to left, as the buttons stand.
+    Controls::setTabOrder({ Cmdword, Cmdprint, CmdExit });
 }
 
 void FrmNemudarzooj::setInput(const PairProfileInput& input)

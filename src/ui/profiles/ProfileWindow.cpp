@@ -318,9 +318,6 @@ void SubjectProfileWindow::placeButtons(const QRect& exit, const QRect& print, c
     CmdTaf = Controls::button(this, u"CmdTaf"_s, u"مشاهده تفسير"_s, Fonts::nazanin(12));
     ProfileWindow::placeButtons(exit, print, word);
     CmdTaf->setGeometry(TwRect(taf.x(), taf.y(), taf.width(), taf.height()));
-    setTabOrder(CmdExit, Cmdprint);
-    setTabOrder(Cmdprint, CmdTaf);
-    setTabOrder(CmdTaf, Cmdword);
     connect(CmdTaf, &QPushButton::clicked, this, &SubjectProfileWindow::CmdTaf_Click);
 }
 
@@ -332,6 +329,9 @@ void SubjectProfileWindow::placeInterpretationFrame(
         [this](const QString& stored, QString* error) {
             return m_results.saveInterpretation(m_input.code, m_interpretation, stored, error);
         });
+    // The frame stands over the chart, above the buttons; every row reads right to left.
+    Controls::setTabOrder({ Taf->Txttaf1, Taf->Command3, Taf->CmdTafalt, Taf->CmdTafneu, Taf->Command1, Cmdword, CmdTaf,
+        Cmdprint, CmdExit });
 }
 
 QString SubjectProfileWindow::buildInterpretation(InterpretationRule rule, const std::array<QLabel*, 9>& scores)

@@ -307,8 +307,8 @@ void FrmkLID::buildHelpPanel()
     Frame2 = new QFrame(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setAutoFillBackground(true);
-    Text21 = new QPlainTextEdit(Frame2);
-    Text21->setObjectName(QStringLiteral("Text21"));
+    Text21 = Controls::multiLineBox(Frame2, QStringLiteral("Text21"));
+    Text21->setAccessibleName(QStringLiteral(u"راهنما"));
     Text21->setReadOnly(true);
     Text21->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text21->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -336,6 +336,7 @@ void FrmkLID::buildHelpPanel()
     Command7 = button(Frame2, QStringLiteral("Command7"), QStringLiteral(u"خروج"));
     connect(Command7, &QPushButton::clicked, Frame2, &QWidget::hide);
     Frame2->hide();
+    Controls::coverWhileShown(Frame2);
 }
 
 bool FrmkLID::load()

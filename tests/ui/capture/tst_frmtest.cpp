@@ -55,6 +55,7 @@ class TestFrmTest : public QObject {
 private slots:
     void wholeTestThroughTheMenu();
     void navigation();
+    void detailsShowTheirStart();
     void closeBoxKeepsChosenAnswers_data();
     void closeBoxKeepsChosenAnswers();
     void failedCommitIsShown();
@@ -135,6 +136,29 @@ void TestFrmTest::wholeTestThroughTheMenu()
         t->close();
     });
     QTest::mouseClick(child<QPushButton>(&main, "Command2"), Qt::LeftButton);
+}
+
+// The subject's details as registered are read whole, from their start: "ليسانس"
+// never shows as "سانس".
+void TestFrmTest::detailsShowTheirStart()
+{
+    RegisteredFolder folder { kCode };
+    folder.exec(QStringLiteral("DBAshvel.mdb"),
+        QStringLiteral("UPDATE IDE SET FName = ?, LName = ?, Tahsil = ?, Taahol = ?, \"Date\" = ?, \"Time\" = ? "
+                       "WHERE Code = ?"),
+        { QStringLiteral("محمدرضا"), QStringLiteral("رضايي نژاد"), QStringLiteral("فوق ليسانس"),
+            QStringLiteral("متأهل"), QStringLiteral("1403/11/28"), QStringLiteral("23:59:59"), kCode });
+    ScriptedDialogs dialogs;
+    OpenTest o { kCode };
+    Click(&o.w, "Command1");
+    for (QLineEdit* box :
+        { o.w.Text1, o.w.Text3, o.w.Text4, o.w.Text10, o.w.Text5, o.w.Text11, o.w.Text7, o.w.Text8, o.w.Text9 }) {
+        QVERIFY2(!box->text().isEmpty(), qPrintable(box->objectName()));
+        QVERIFY2(TextFits(box, box->text(), 6), qPrintable(box->objectName() + u' ' + box->text()));
+        QCOMPARE(box->cursorPosition(), 0);
+    }
+    QCOMPARE(o.w.Text7->text(), QStringLiteral("فوق ليسانس"));
+    saveScreenshot(&o.w, "FrmTest-details");
 }
 
 void TestFrmTest::navigation()

@@ -7,6 +7,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include "ui/main/Frm1.h"
 #include "data/RecordView.h"
@@ -50,6 +53,7 @@ class TestSettingsPanels : public QObject {
 private slots:
     void clinicDetailsSurviveRestart();
     void clinicCancelRestoresStored();
+    void clinicBoxesShowTheirStart();
     void contactBlock_data();
     void contactBlock();
     void logoChosenAndKept_data();
@@ -63,6 +67,8 @@ private slots:
     void itemNumbers_data();
     void itemNumbers();
     void itemTextSaved();
+    void itemTextRightAligned_data();
+    void itemTextRightAligned();
     void itemWithoutRowSavesNothing();
     void failedWritesAreReported_data();
     void failedWritesAreReported();
@@ -105,6 +111,26 @@ void TestSettingsPanels::clinicDetailsSurviveRestart()
     QCOMPARE(child<QLineEdit>(&again.w, "Text30")->text(), fa(u"تهران، خيابان اول"));
     QCOMPARE(again.get<QLabel>("SkinLabel1")->text(), fa(u"کلينيک آرامش"));
     QCOMPARE(child<QPlainTextEdit>(&again.w, "Txtmosh")->toPlainText(), QStringLiteral("info@clinic.test\n021-555\n"));
+}
+
+// A stored text longer than its box is shown from its start.
+void TestSettingsPanels::clinicBoxesShowTheirStart()
+{
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    const QString address
+        = fa(u"تهران، خيابان انقلاب، نرسيده به ميدان فردوسي، كوچه دوم، پلاك دوازده، طبقه سوم، واحد پنج");
+    folder.exec("Theme.skn", "UPDATE Theme SET Adress = ?, T1 = ?",
+        { address, QStringLiteral("reception.and.appointments@a-very-long-clinic-name.example.org") });
+    Main m;
+    m.click("Command9");
+    m.click("Command67");
+    for (const char* name : { "Text30", "Text24" }) {
+        auto* box = child<QLineEdit>(&m.w, name);
+        QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) > box->width());
+        QCOMPARE(box->cursorPosition(), 0);
+    }
+    saveScreenshot(&m.w, "Frm1-clinic-long-texts");
 }
 
 void TestSettingsPanels::clinicCancelRestoresStored()
@@ -417,6 +443,37 @@ void TestSettingsPanels::itemNumbers()
         QCOMPARE(number->text(), QStringLiteral("101"));
         QCOMPARE(text->toPlainText(), QString());
     }
+}
+
+void TestSettingsPanels::itemTextRightAligned_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Persian") << fa(u"احساس خستگي");
+    QTest::newRow("starting with a Latin name") << fa(u"SCL احساس خستگي");
+    QTest::newRow("starting with a number") << fa(u"90 احساس خستگي");
+}
+
+// The item text stands at the right edge of its box whatever its first letter.
+void TestSettingsPanels::itemTextRightAligned()
+{
+    QFETCH(QString, item);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    folder.exec("DBAshvel.mdb", "UPDATE QU SET QUs = ? WHERE ID = '1'", { item });
+    Main m;
+    m.click("Command9");
+    m.click("Cmndedit");
+    auto* text = m.get<QPlainTextEdit>("Text22");
+    QCOMPARE(text->toPlainText(), item);
+    QTest::qWait(0);
+    const QTextLayout* layout = text->document()->firstBlock().layout();
+    QVERIFY(layout && layout->lineCount() == 1);
+    const QRectF line = layout->lineAt(0).naturalTextRect();
+    const qreal width = text->document()->textWidth() > 0 ? text->document()->textWidth() : text->viewport()->width();
+    // The line ends at the right margin, not at the left.
+    QVERIFY2(line.right() > width - 12,
+        qPrintable(QString::number(line.right()) + QStringLiteral(" of ") + QString::number(width)));
+    QVERIFY(line.left() > width / 3);
 }
 
 void TestSettingsPanels::itemTextSaved()

@@ -124,6 +124,8 @@ private slots:
     void rawWindowReactivatedDividesPstOnce();
     void interpretationSavedAndShownAgain_data();
     void interpretationSavedAndShownAgain();
+    void tabLeavesTheInterpretation_data();
+    void tabLeavesTheInterpretation();
     void failedSaveIsReported();
     void missingRowsGiveOneNotice();
     void normWindowWithoutNormValues();
@@ -198,6 +200,59 @@ void TestProfileWindows::interpretationSavedAndShownAgain_data()
     QTest::addColumn<QString>("other");
     QTest::newRow("raw window") << false << u"Tafsir1"_s << u"Tafsir"_s;
     QTest::newRow("norm window") << true << u"Tafsir"_s << u"Tafsir1"_s;
+}
+
+void TestProfileWindows::tabLeavesTheInterpretation_data()
+{
+    QTest::addColumn<bool>("norm");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("raw-score profile") << false << u"Tafsir1"_s;
+    QTest::newRow("norm profile") << true << u"Tafsir"_s;
+}
+
+// Tab in the interpretation moves on to "ذخيره تفسير", as in every desktop program;
+// no tab character reaches the box or the stored text.
+void TestProfileWindows::tabLeavesTheInterpretation()
+{
+    QFETCH(bool, norm);
+    QFETCH(QString, field);
+    TestFolder folder;
+    ScriptedDialogs dialogs;
+    scoreSubject(folder, dialogs, u"22"_s, kFemale, u"28"_s, mixedAnswers());
+    std::unique_ptr<ProfileWindow> w(
+        norm ? static_cast<ProfileWindow*>(new FrmNemudar(handOver(u"22"_s))) : new FrmNemudar1(handOver(u"22"_s)));
+    showAndActivate(w.get());
+    QTest::mouseClick(child<QPushButton>(w.get(), u"CmdTaf"_s), Qt::LeftButton);
+    auto* frame = child<FramTaf>(w.get(), u"FramTaf"_s);
+    QCOMPARE(QApplication::focusWidget(), frame->Txttaf1);
+    QTest::mouseClick(frame->CmdTafneu, Qt::LeftButton);
+    frame->Txttaf1->setFocus();
+    frame->Txttaf1->moveCursor(QTextCursor::End);
+    typeText(frame->Txttaf1, u"نظر"_s);
+    const QString typed = frame->Txttaf1->toPlainText();
+
+    QTest::keyClick(frame->Txttaf1, Qt::Key_Tab);
+    QCOMPARE(frame->Txttaf1->toPlainText(), typed);
+    QCOMPARE(QApplication::focusWidget(), frame->Command3);
+    QTest::keyClick(frame->Command3, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), frame->Txttaf1);
+    QCOMPARE(frame->Txttaf1->toPlainText(), typed);
+    // Six presses, as the clinician found them: the focus goes round, the text stays.
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(frame->Txttaf1->toPlainText(), typed);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(w.get(), u"CmdTaf"_s));
+    // Ctrl+Tab adds no tab either.
+    frame->Txttaf1->setFocus();
+    QTest::keyClick(frame->Txttaf1, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(!frame->Txttaf1->toPlainText().contains(u'\t'));
+
+    dialogs.clear();
+    QTest::mouseClick(frame->Command3, Qt::LeftButton);
+    QCOMPARE(dialogs.texts(), QStringList { kSaved });
+    const QString saved = stored(folder, field, u"22"_s);
+    QCOMPARE(saved, BoxTextToStored(typed));
+    QVERIFY(!saved.contains(u'\t'));
 }
 
 void TestProfileWindows::interpretationSavedAndShownAgain()

@@ -30,7 +30,13 @@ Binding::Binding(QObject* box, RecordView* view, const QString& field)
         const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("onBoxChanged()"));
         connect(box, prop.notifySignal(), this, slot);
     }
-    connect(view, &RecordView::currentChanged, this, &Binding::show);
+    connect(view, &RecordView::currentChanged, this, [this] {
+        show();
+        // A text set in a line box leaves its cursor at the end, so a text longer than
+        // the box would show its end only ("سانس" for "ليسانس"): a row read shows its start.
+        if (m_box && m_box->metaObject()->indexOfProperty("cursorPosition") >= 0)
+            m_box->setProperty("cursorPosition", 0);
+    });
     connect(view, &RecordView::valueChanged, this, [this](const QString& f) {
         if (f.compare(m_field, Qt::CaseInsensitive) == 0)
             show();

@@ -294,6 +294,13 @@ void TestRecordView::boundBoxes()
     QSignalSpy changed(&name, &QLineEdit::textChanged);
     name.setText(QStringLiteral("B"));
     QCOMPARE(changed.count(), 0);
+
+    // A row read into a narrow box shows the start of its text, not its end.
+    name.resize(40, name.sizeHint().height());
+    theme.setValue(QStringLiteral("Name"), QString::fromUtf16(u"فوق ليسانس روانشناسي باليني"));
+    QVERIFY(theme.CommitRecord());
+    theme.Refresh();
+    QCOMPARE(name.cursorPosition(), 0);
 }
 
 void TestRecordView::missingOrBrokenFileIsNamed_data()

@@ -11,15 +11,19 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <QTest>
 #include <QToolButton>
 
+#include "core/Reason.h"
 #include "platform/SystemServices.h"
 #include "reports/SubjectListReport.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportPages.h"
 #include "reports/engine/ReportPrinter.h"
 #include "support/PdfText.h"
+#include "support/TestSupport.h"
+#include "support/TinyDisk.h"
 #include "support/ui/UiTestSupport.h"
 #include "ui/common/Notices.h"
 #include "ui/common/PrintPreview.h"
@@ -42,16 +46,18 @@ public:
         read.insert(row);
         return field == u"Code"_s ? u"K%1"_s.arg(row + 1) : QString();
     }
-    bool fetch(int, int, QString* error) const override
+    bool fetch(int first, int count, QString* error) const override
     {
         ++fetches;
-        if (fail && error)
+        const bool failing = fail || (failFrom >= 0 && first + count > failFrom);
+        if (failing && error)
             *error = u"disk I/O error"_s;
-        return !fail;
+        return !failing;
     }
     mutable QSet<int> read;
     mutable int fetches = 0;
     bool fail = false;
+    int failFrom = -1; // rows from here on cannot be read
 
 private:
     int m_count;
@@ -160,6 +166,8 @@ private slots:
     void savesAsPdf();
     void printsThroughThePrinterDialog_data();
     void printsThroughThePrinterDialog();
+    void failedSaveLeavesTheOldFile_data();
+    void failedSaveLeavesTheOldFile();
     void failedPrintToldOnce_data();
     void failedPrintToldOnce();
     void unreadRowsToldOnce();
@@ -433,6 +441,53 @@ void TestPrintPreview::printsThroughThePrinterDialog()
     o.dialogs.printerChoice = [](QPrinter*) { return false; };
     o.click("Print");
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestPrintPreview::failedSaveLeavesTheOldFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("rows not read part-way") << u"rows"_s;
+    QTest::newRow("disk full part-way") << u"disk"_s;
+}
+
+// A save over a file that fails part-way leaves that file as it was, nothing beside
+// it, and says so in Persian first, then the cause.
+void TestPrintPreview::failedSaveLeavesTheOldFile()
+{
+    QFETCH(QString, how);
+    const bool disk = how == u"disk"_s;
+    TinyDisk tiny;
+    QTemporaryDir plain;
+    if (disk && !tiny.ok())
+        QSKIP("no tmpfs can be mounted here");
+    const QString folder = disk ? tiny.path() : plain.path();
+    OpenPreview o(3000);
+    QVERIFY(o.shown());
+    const QString path = QDir(folder).filePath(u"list.pdf"_s);
+    const QByteArray old = "%PDF-1.4 the list printed last week " + QByteArray(2000, 'x');
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+    }
+    if (!disk)
+        o.rows->failFrom = 1500; // half the pages written, then the rows cannot be read
+    o.dialogs.clear();
+    o.dialogs.files << path;
+    o.click("SavePdf");
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { u"list.pdf"_s });
+    const QStringList boxes = o.dialogs.texts(u"message"_s);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(Notices::pdfNotSaved(path)), qPrintable(boxes.first()));
+    const QString cause = disk ? Reason::systemCause(ENOSPC) : u"disk I/O error"_s;
+    QVERIFY2(boxes.first().contains(cause), qPrintable(boxes.first()));
+    QVERIFY(boxes.first().indexOf(cause) > Notices::pdfNotSaved(path).size());
+    // Saved elsewhere, the whole list is there.
+    QTemporaryDir other;
+    o.rows->failFrom = -1;
+    o.dialogs.files << other.filePath(u"list.pdf"_s);
+    o.click("SavePdf");
+    QCOMPARE(PdfPageCount(other.filePath(u"list.pdf"_s)), o.preview->pageCount());
 }
 
 void TestPrintPreview::failedPrintToldOnce_data()

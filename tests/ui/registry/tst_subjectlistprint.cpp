@@ -88,6 +88,30 @@ QString WriteLockRefusal(const TestFolder& f)
     return refusal;
 }
 
+// Another program holding the file locked (an exclusive lock) for the life of the object.
+class OtherProgramLock {
+public:
+    explicit OtherProgramLock(const TestFolder& f)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"locker"_s);
+        db.setDatabaseName(f.file(u"DBAshvel.mdb"_s));
+        m_locked = db.open() && QSqlQuery(db).exec(u"BEGIN EXCLUSIVE"_s);
+    }
+    ~OtherProgramLock()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(u"locker"_s);
+            QSqlQuery(db).exec(u"ROLLBACK"_s);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"locker"_s);
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    bool m_locked = false;
+};
+
 PrintPreview* ShownPreview()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -182,6 +206,17 @@ void TestSubjectListPrint::printHoldsTheListOfTheClick()
     for (int p = 0; p < want.size(); ++p)
         QVERIFY2(got[p] == want[p], qPrintable(u"page %1 differs:\n%2"_s.arg(p + 1).arg(got[p])));
     QVERIFY(got.join(QString()).contains(atClick[29].code));
+    // With another program holding the file locked, the list is saved all the same,
+    // over the file saved before.
+    {
+        OtherProgramLock lock(f);
+        QVERIFY(lock.locked());
+        QVERIFY(!WriteLockRefusal(f).isEmpty());
+        dialogs.files << saved;
+        QTest::mouseClick(child<QToolButton>(preview, "SavePdf"), Qt::LeftButton);
+        QCOMPARE(dialogs.texts(u"message"_s), QStringList());
+        QCOMPARE(PdfPages(saved, &error, true), want);
+    }
     QVERIFY(!got.join(QString()).contains(newcomer));
     // So is the paper, through the printer dialog.
     const QString printed = dir.filePath(u"printed.pdf"_s);

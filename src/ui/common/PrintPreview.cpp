@@ -80,10 +80,20 @@ public:
         return fit == Fit::Width ? byWidth : std::min(byWidth, byHeight);
     }
 
-    void pagesChanged()
+    // The zoom, the window's size or the pages changed: the scroll ranges are made
+    // anew and the page the user is on stays where it stood in the window. A scroll
+    // value clamped to the new range on the way is no page turn.
+    void relayout(bool pagesChanged)
     {
-        m_images.clear();
+        const double within
+            = m_slot > 0 ? (verticalScrollBar()->value() - double(m_preview->m_current) * m_slot) / m_slot : 0.0;
+        if (pagesChanged)
+            m_images.clear();
+        m_turning = true;
         updateRanges();
+        verticalScrollBar()->setValue(
+            int(std::lround((m_preview->m_current + std::clamp(within, 0.0, 0.999)) * m_slot)));
+        m_turning = false;
         viewport()->update();
     }
 
@@ -110,7 +120,7 @@ protected:
         if (m_preview->m_fit != Fit::None)
             m_preview->applyFit();
         else
-            updateRanges();
+            relayout(false);
     }
 
     void scrollContentsBy(int dx, int dy) override { viewport()->scroll(dx, dy); }
@@ -173,7 +183,8 @@ private:
     {
         const QSize page = pagePixels();
         const QSize room = viewport()->size();
-        const int height = Gap + m_preview->m_pageCount * (page.height() + Gap);
+        m_slot = page.height() + Gap;
+        const int height = Gap + m_preview->m_pageCount * m_slot;
         verticalScrollBar()->setRange(0, std::max(0, height - room.height()));
         verticalScrollBar()->setPageStep(room.height());
         verticalScrollBar()->setSingleStep(std::max(1, page.height() / 20));
@@ -185,6 +196,7 @@ private:
     PrintPreview* m_preview;
     QCache<int, QImage> m_images;
     bool m_turning = false;
+    int m_slot = 0; // a page and the gap below it, as the scroll ranges were last made
 };
 
 PrintPreview::PrintPreview(std::shared_ptr<const Reports::Report> report, const QString& title, QWidget* parent)
@@ -348,7 +360,7 @@ void PrintPreview::layOut()
     m_current = std::clamp(m_current, 0, m_pageCount - 1);
     if (m_fit != Fit::None)
         m_zoom = m_view->fitZoom(m_fit);
-    m_view->pagesChanged();
+    m_view->relayout(true);
     m_view->scrollToPage(m_current);
     updateControls();
 }
@@ -392,8 +404,7 @@ void PrintPreview::setZoomAndFit(double zoom, Fit fit)
     zoom = std::clamp(zoom, MinZoom, MaxZoom);
     if (std::abs(zoom - m_zoom) > 1e-9) {
         m_zoom = zoom;
-        m_view->pagesChanged();
-        m_view->scrollToPage(m_current);
+        m_view->relayout(true);
     }
     updateControls();
 }
@@ -415,13 +426,10 @@ void PrintPreview::applyFit()
     const Fit fit = m_fit;
     const double zoom = m_view->fitZoom(fit);
     m_fit = fit;
-    if (std::abs(zoom - m_zoom) > 1e-9) {
+    const bool changed = std::abs(zoom - m_zoom) > 1e-9;
+    if (changed)
         m_zoom = std::clamp(zoom, MinZoom, MaxZoom);
-        m_view->pagesChanged();
-        m_view->scrollToPage(m_current);
-    } else {
-        m_view->pagesChanged();
-    }
+    m_view->relayout(changed);
     updateControls();
 }
 

@@ -163,6 +163,8 @@ private slots:
     void pageTurns();
     void zoomAndFit();
     void zoomedFarIn();
+    void pageKept_data();
+    void pageKept();
     void savesAsPdf();
     void printsThroughThePrinterDialog_data();
     void printsThroughThePrinterDialog();
@@ -370,6 +372,79 @@ void TestPrintPreview::zoomedFarIn()
     OpenPreview::settle();
     QCOMPARE(o.preview->currentPage(), 3);
     QVERIFY(Painted(pages).contains(3));
+}
+
+void TestPrintPreview::pageKept_data()
+{
+    QTest::addColumn<int>("page"); // from 0; -1: the last
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("30% and back to 108%") << 7 << QStringList { u"zoom 30"_s, u"zoom 108"_s };
+    QTest::newRow("50%") << 49 << QStringList { u"zoom 50"_s };
+    QTest::newRow("smallest and largest") << 20 << QStringList { u"zoom 10"_s, u"zoom 500"_s, u"zoom 10"_s };
+    QTest::newRow("small steps") << 33 << QStringList { u"in"_s, u"in"_s, u"out"_s, u"out"_s, u"out"_s };
+    QTest::newRow("fit width, window smaller")
+        << 59 << QStringList { u"fit width"_s, u"resize -200 -450"_s, u"resize +500 +300"_s };
+    QTest::newRow("fit width, window much narrower")
+        << 59 << QStringList { u"fit width"_s, u"resize -600 0"_s, u"resize +100 -600"_s };
+    QTest::newRow("fit page, window larger and smaller")
+        << 41 << QStringList { u"fit page"_s, u"resize +400 +200"_s, u"resize -500 -500"_s, u"fit width"_s };
+    QTest::newRow("no fit, resized") << 12
+                                     << QStringList { u"zoom 70"_s, u"resize -300 -500"_s, u"resize +600 +400"_s };
+    QTest::newRow("last page, smallest") << -1 << QStringList { u"zoom 10"_s, u"zoom 200"_s, u"fit page"_s };
+    QTest::newRow("first page, largest") << 0 << QStringList { u"zoom 500"_s, u"fit width"_s };
+    QTest::newRow("within the page") << 30 << QStringList { u"down"_s, u"zoom 40"_s, u"zoom 300"_s, u"fit page"_s };
+}
+
+// Zoom steps large and small, the fits and window sizes keep the page the user is
+// on, in the window and in the page box.
+void TestPrintPreview::pageKept()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, steps);
+    OpenPreview o(3000);
+    QVERIFY(o.shown());
+    o.preview->resize(900, 1000);
+    OpenPreview::settle();
+    const int count = o.preview->pageCount();
+    QVERIFY(count > 80);
+    if (page < 0)
+        page = count - 1;
+    o.preview->showPage(page);
+    OpenPreview::settle();
+    auto* view = o.preview->findChild<QAbstractScrollArea*>(u"Pages"_s);
+    QScrollBar* bar = view->verticalScrollBar();
+    for (const QString& step : steps) {
+        const QStringList words = step.split(u' ');
+        if (words[0] == u"zoom"_s) {
+            QSpinBox* zoom = Control<QSpinBox>(o.preview, "ZoomPercent");
+            zoom->selectAll();
+            QTest::keyClicks(zoom, words[1]);
+            QTest::keyClick(zoom, Qt::Key_Return);
+        } else if (step == u"in"_s) {
+            o.click("ZoomIn");
+        } else if (step == u"out"_s) {
+            o.click("ZoomOut");
+        } else if (step == u"fit width"_s) {
+            o.click("FitWidth");
+        } else if (step == u"fit page"_s) {
+            o.click("FitPage");
+        } else if (words[0] == u"resize"_s) {
+            o.preview->resize(o.preview->width() + words[1].toInt(), o.preview->height() + words[2].toInt());
+        } else if (step == u"down"_s) { // a little way down the page
+            bar->setValue(bar->value() + bar->singleStep() * 6);
+        }
+        OpenPreview::settle();
+        const QString where = u"after \"%1\""_s.arg(step);
+        QVERIFY2(o.preview->currentPage() == page,
+            qPrintable(where + u": page %1 instead of %2"_s.arg(o.preview->currentPage() + 1).arg(page + 1)));
+        QCOMPARE(Control<QSpinBox>(o.preview, "PageNumber")->value(), page + 1);
+        // The page is in the window.
+        const double slot
+            = o.preview->zoom() * o.preview->printer()->pageLayout().fullRectPoints().height() * 96 / 72 + 12;
+        const double top = 12 + page * std::floor(slot) - bar->value();
+        QVERIFY2(top < view->viewport()->height() && top + slot - 12 > 0,
+            qPrintable(where + u": page top at %1"_s.arg(top)));
+    }
 }
 
 void TestPrintPreview::savesAsPdf()

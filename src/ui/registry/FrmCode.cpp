@@ -178,7 +178,7 @@ bool FrmCode::readAll(QString* error)
     const bool ok = m_grid->select(SubjectSearch::All, QString(), error);
     const QString texts[] = { DataCombo1->currentText(), DataCombo6->currentText() };
     m_quiet = true;
-    m_names->select(SubjectSearch::All, QString(), nullptr);
+    m_names->selectAllAs(*m_grid);
     DataCombo1->setEditText(texts[0]);
     DataCombo6->setEditText(texts[1]);
     m_quiet = false;

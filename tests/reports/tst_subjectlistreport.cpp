@@ -1,6 +1,8 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QDir>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +25,7 @@ private slots:
     void clinicNameOnlyWhenAsked();
     void logoOnlyWhenGiven();
     void longAddressWraps();
+    void longValuesStayInTheirRows();
     void fromStoredSubjectsAndClinic();
 
 private:
@@ -209,6 +212,85 @@ void TestSubjectListReport::longAddressWraps()
             return;
         }
     QFAIL("no address");
+}
+
+// Codes of 11 and 13 digits, a code and a result with line breaks, a long result:
+// every row's texts are drawn inside its own band, on the page as on the PDF, and the
+// codes are printed whole.
+void TestSubjectListReport::longValuesStayInTheirRows()
+{
+    SubjectListInput in = input(8);
+    in.rows[1].code = u"12345678901"_s;
+    in.rows[2].code = u"1234567890123"_s;
+    in.rows[3].code = u"12\n34"_s;
+    in.rows[4].results[0] = u"2.1234567890123456789"_s;
+    in.rows[4].results[11] = u"1.5\n2.5\n3.5"_s;
+    in.rows[5].code = u"1\n2\n3\n4\n5\n6"_s; // more lines than fit even at half the size
+    in.rows[6].results[3] = u"3.25\r\n4.5"_s;
+    const auto report = SubjectListReport::build(in);
+    const QVector<Reports::Page> pages = Reports::paginate(*report, 15000);
+    QCOMPARE(pages.size(), 1);
+    const Reports::Page& page = pages.first();
+    constexpr double Scale = 0.1; // pixels per twip
+    const QSize size(int(report->width() * Scale) + 1, int(15000 * Scale) + 1);
+    for (int row = 0; row < in.rows.size(); ++row) {
+        // The row's band: its section, as its column rules run down it.
+        double top = 1e9, bottom = -1e9;
+        Reports::Page texts;
+        for (const Reports::PlacedItem& p : page.items) {
+            if (p.row != row)
+                continue;
+            top = std::min(top, p.rect.top());
+            bottom = std::max(bottom, p.rect.bottom());
+            if (p.item->kind == Reports::ItemKind::Label)
+                texts.items << p;
+        }
+        QVERIFY(bottom > top);
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.scale(Scale, Scale);
+            Reports::paintPage(painter, texts);
+        }
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 160) {
+                    ++ink;
+                    QVERIFY2(y >= top * Scale - 1 && y <= bottom * Scale + 1,
+                        qPrintable(u"row %1 draws at y %2, outside %3..%4"_s.arg(row + 1)
+                                       .arg(y)
+                                       .arg(top * Scale)
+                                       .arg(bottom * Scale)));
+                }
+        QVERIFY2(ink > 20, qPrintable(u"row %1 not drawn"_s.arg(row + 1)));
+    }
+    if (qEnvironmentVariableIsSet("ASHVEL_SHOTS")) {
+        QImage shot(int(report->width() * 0.15), 700, QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        QPainter painter(&shot);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.scale(0.15, 0.15);
+        Reports::paintPage(painter, page);
+        painter.end();
+        shot.save(QDir(qEnvironmentVariable("ASHVEL_SHOTS")).filePath(u"SubjectList-long-values.png"_s));
+    }
+    // The long codes are set smaller and printed whole, each row on a line of its own.
+    for (const Reports::PlacedItem& p : page.items)
+        if (p.item->name == u"txtCode" && (p.row == 1 || p.row == 2))
+            QCOMPARE(p.text(), in.rows[p.row].code);
+    const QString file = m_dir.filePath(u"long-values.pdf"_s);
+    QString error;
+    QVERIFY2(Reports::printToPdf(*report, file, &error), qPrintable(error));
+    const QStringList printed = PdfPages(file, &error, true);
+    QVERIFY(printed.first().contains(u" 12345678901 "_s));
+    QVERIFY(printed.first().contains(u" 1234567890123 "_s));
+    QStringList numbers;
+    for (const QStringList& r : printedRows(printed))
+        numbers << r.first();
+    QCOMPARE(numbers.mid(0, 2), (QStringList { u"1"_s, u"2"_s }));
+    QVERIFY(numbers.contains(u"8"_s));
 }
 
 void TestSubjectListReport::fromStoredSubjectsAndClinic()

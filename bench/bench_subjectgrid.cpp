@@ -155,24 +155,24 @@ static void press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers)
     QCoreApplication::sendEvent(w, &up);
 }
 
-// The grid shown, then one Ctrl+End to its last row, until that is painted.
+// The grid shown (a new window each time, so no page is kept from before), then one
+// Ctrl+End to its last row, until that is painted.
 static void SubjectFileCtrlEnd(benchmark::State& state)
 {
     useFolder(int(state.range(0)));
-    auto* w = new FrmCode;
-    {
-        PaintWait painted(w->DataGrid1->viewport());
-        if (!w->load()) {
-            state.SkipWithError("load failed");
-            delete w;
-            return;
-        }
-        w->show();
-        painted.wait();
-    }
     for (auto _ : state) {
-        press(w->DataGrid1, Qt::Key_Home, Qt::ControlModifier);
-        QCoreApplication::processEvents();
+        auto* w = new FrmCode;
+        {
+            PaintWait painted(w->DataGrid1->viewport());
+            if (!w->load()) {
+                state.SkipWithError("load failed");
+                delete w;
+                return;
+            }
+            w->show();
+            painted.wait();
+        }
+        w->DataGrid1->setFocus();
         QElapsedTimer t;
         t.start();
         PaintWait painted(w->DataGrid1->viewport());
@@ -181,9 +181,9 @@ static void SubjectFileCtrlEnd(benchmark::State& state)
         state.SetIterationTime(seconds(t));
         if (w->DataGrid1->currentIndex().row() != w->DataGrid1->model()->rowCount() - 1)
             state.SkipWithError("not at the last row");
+        delete w;
+        QCoreApplication::processEvents();
     }
-    delete w;
-    QCoreApplication::processEvents();
 }
 BENCHMARK(SubjectFileCtrlEnd)->Arg(1000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -235,7 +235,7 @@ static void BareFirstPageSql(benchmark::State& state)
 BENCHMARK(BareFirstPageSql)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // What the list's count and its last page cost as plain statements: count(*), and
-// the last page by its place in Code order.
+// the last page read from the end of the Code order.
 static void BareCountAndLastPageSql(benchmark::State& state)
 {
     useFolder(int(state.range(0)));
@@ -248,12 +248,11 @@ static void BareCountAndLastPageSql(benchmark::State& state)
         last.setForwardOnly(true);
         count.prepare(QStringLiteral("SELECT count(*) FROM IDE"));
         last.prepare(QStringLiteral("SELECT rowid, Code, FName, LName, \"Group\", Code IS NULL FROM IDE "
-                                    "ORDER BY Code, rowid LIMIT 128 OFFSET ?"));
+                                    "ORDER BY Code DESC, rowid DESC LIMIT 128"));
         for (auto _ : state) {
             count.exec();
             count.next();
-            const int n = count.value(0).toInt();
-            last.addBindValue(std::max(0, n - 128));
+            benchmark::DoNotOptimize(count.value(0).toInt());
             last.exec();
             int chars = 0;
             while (last.next())

@@ -114,14 +114,17 @@ bool SubjectStore::listPage(const SubjectListEntry* after, int limit, QVector<Su
     return read(QStringLiteral(" WHERE (%1, rowid) > (?, ?)").arg(code), { after->code, after->rowid });
 }
 
-bool SubjectStore::listPageAt(int offset, int limit, QVector<SubjectListEntry>* out, QString* error)
+bool SubjectStore::listPageAt(int offset, int limit, QVector<SubjectListEntry>* out, QString* error, bool fromEnd)
 {
     out->clear();
     namespace I = Tables::IDE;
+    // Near the end the index is walked from its end: the last page is as quick as the first.
+    const QString order = fromEnd ? QStringLiteral("%1 DESC, rowid DESC") : QStringLiteral("%1, rowid");
     QSqlQuery* q = m_statements.get(
-        QStringLiteral("SELECT rowid, %1, %2, %3, %4, %1 IS NULL FROM %5 ORDER BY %1, rowid LIMIT ? OFFSET ?")
+        QStringLiteral("SELECT rowid, %1, %2, %3, %4, %1 IS NULL FROM %5 ORDER BY %6 LIMIT ? OFFSET ?")
             .arg(Database::quoted(Tables::Code), Database::quoted(I::FName), Database::quoted(I::LName),
-                Database::quoted(I::Group), Database::qualifiedTable(DbFile::Main, I::name)),
+                Database::quoted(I::Group), Database::qualifiedTable(DbFile::Main, I::name),
+                order.arg(Database::quoted(Tables::Code))),
         error);
     if (!m_statements.run(q, { qMax(0, limit), qMax(0, offset) }, error))
         return false;
@@ -129,6 +132,8 @@ bool SubjectStore::listPageAt(int offset, int limit, QVector<SubjectListEntry>* 
         out->append({ q->value(1).toString(), q->value(2).toString(), q->value(3).toString(), q->value(4).toString(),
             q->value(0).toLongLong(), q->value(5).toBool() });
     q->finish();
+    if (fromEnd)
+        std::reverse(out->begin(), out->end());
     return true;
 }
 

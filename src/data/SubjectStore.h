@@ -41,7 +41,8 @@ public:
     bool listPage(const SubjectListEntry* after, int limit, QVector<SubjectListEntry>* out, QString* error);
     // Up to `limit` rows of the whole list from its row `offset` (from 0) on: a jump
     // into the list (its end, the scroll bar's thumb let go), one walk of the Code index.
-    bool listPageAt(int offset, int limit, QVector<SubjectListEntry>* out, QString* error);
+    // fromEnd: `offset` counts from the list's last row back, for a page near its end.
+    bool listPageAt(int offset, int limit, QVector<SubjectListEntry>* out, QString* error, bool fromEnd = false);
     // How many rows IDE holds.
     bool countAll(int* out, QString* error);
     // Code, names and group of the rows, in the order given; a row that is gone reads "".

@@ -61,11 +61,15 @@ QVector<SubjectListEntry> SubjectListModel::readPage(int page) const
     bool ok = false;
     if (m_whole) {
         // Scrolled down to: the page after the one above, one short step of the index;
-        // jumped to: by its place in the list.
+        // jumped to: by its place in the list, counted from the nearer end.
         const QVector<SubjectListEntry>* above = page > 0 ? m_pages.object(page - 1) : nullptr;
-        ok = above && above->size() == PageSize && above->last().rowid >= 0
-            ? m_store.listPage(&above->last(), size, &entries, &error)
-            : m_store.listPageAt(first, size, &entries, &error);
+        const bool nearEnd = first + size / 2 > m_count / 2;
+        if (above && above->size() == PageSize && above->last().rowid >= 0)
+            ok = m_store.listPage(&above->last(), size, &entries, &error);
+        else if (nearEnd)
+            ok = m_store.listPageAt(m_count - first - size, size, &entries, &error, true);
+        else
+            ok = m_store.listPageAt(first, size, &entries, &error);
     } else {
         ok = m_store.readEntries(m_rowids.mid(first, size), &entries, &error);
     }

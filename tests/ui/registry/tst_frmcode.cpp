@@ -176,6 +176,13 @@ void TestFrmCode::aLongListReachedInOneMove()
     QCOMPARE(o.w.DataCombo1->currentText(), surname);
     QCOMPARE(gridCodes(o.w), QStringList { expected[299] });
 
+    // Read back from the end, as jumps read it: the same rows in the same places.
+    SubjectListModel jumps;
+    QString error;
+    QVERIFY(jumps.select(SubjectSearch::All, QString(), &error));
+    for (int r = 2999; r >= 0; r -= 97)
+        QCOMPARE(jumps.index(r, 0).data().toString(), expected[r]);
+
     // A search still finds every match at once, and the whole list comes back after a delete.
     typeInto(o.w.Combo3, u"C"_s);
     QCOMPARE(grid->rowCount(), extra);

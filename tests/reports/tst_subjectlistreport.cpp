@@ -1,6 +1,11 @@
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QImage>
+#include <QRawFont>
+#include <QSet>
+#include <QTextLayout>
 #include <QDir>
 #include <QPainter>
 #include <QRegularExpression>
@@ -26,6 +31,7 @@ private slots:
     void logoOnlyWhenGiven();
     void longAddressWraps();
     void longValuesStayInTheirRows();
+    void footerInOneFont();
     void fromStoredSubjectsAndClinic();
 
 private:
@@ -291,6 +297,40 @@ void TestSubjectListReport::longValuesStayInTheirRows()
         numbers << r.first();
     QCOMPARE(numbers.mid(0, 2), (QStringList { u"1"_s, u"2"_s }));
     QVERIFY(numbers.contains(u"8"_s));
+}
+
+// The footer's credit line "Ashvel 3.5" is set in one font, its digits as its letters;
+// the address keeps the footer's font.
+void TestSubjectListReport::footerInOneFont()
+{
+    const auto report = SubjectListReport::build(input(2));
+    const QVector<Reports::Page> pages = Reports::paginate(*report, 15000);
+    QStringList found;
+    for (const Reports::PlacedItem& p : pages.last().items) {
+        if (p.item->name != u"Label16" && p.item->name != u"Label14")
+            continue;
+        found << p.item->name;
+        QSet<QString> families;
+        for (int i = p.firstLine; i < p.firstLine + p.lineCount; ++i)
+            for (const QGlyphRun& run : p.layout->lineAt(i).glyphRuns())
+                families.insert(run.rawFont().familyName());
+        QVERIFY2(
+            families.size() == 1, qPrintable(p.item->name + u": "_s + QStringList(families.values()).join(u", "_s)));
+        if (p.item->name == u"Label14")
+            QCOMPARE(families.begin()->toLower(), QFontInfo(Reports::reportFont(p.item->font)).family().toLower());
+    }
+    found.sort();
+    QCOMPARE(found, (QStringList { u"Label14"_s, u"Label16"_s }));
+    if (qEnvironmentVariableIsSet("ASHVEL_SHOTS")) {
+        QImage shot(int(report->width() * 0.15), 450, QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        QPainter painter(&shot);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.scale(0.15, 0.15);
+        Reports::paintPage(painter, pages.last());
+        painter.end();
+        shot.save(QDir(qEnvironmentVariable("ASHVEL_SHOTS")).filePath(u"SubjectList-footer.png"_s));
+    }
 }
 
 void TestSubjectListReport::fromStoredSubjectsAndClinic()

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -41,6 +42,41 @@ namespace {
         return item.caption;
     }
 
+    // Whether the font itself (not the fonts that stand in for missing letters) has
+    // every letter of the text.
+    bool covers(const QFont& font, const QString& text)
+    {
+        static QHash<QString, QRawFont> raws;
+        const QString key = font.key();
+        auto raw = raws.constFind(key);
+        if (raw == raws.constEnd())
+            raw = raws.insert(key, QRawFont::fromFont(font));
+        if (!raw->isValid())
+            return true;
+        for (const uint c : text.toUcs4())
+            if (QChar::isPrint(c) && !QChar::isSpace(c) && !raw->supportsCharacter(c))
+                return false;
+        return true;
+    }
+
+    // The item's font, or (when it lacks a letter of the text) the first of the
+    // families that stand in for it that has them all: a label is set in one font,
+    // not its digits in one and its Latin letters in another.
+    QFont fontFor(const FontSpec& spec, const QString& text)
+    {
+        const QFont font = reportFont(spec);
+        if (covers(font, text))
+            return font;
+        for (const QString& family : QFont::substitutes(spec.family)) {
+            FontSpec other = spec;
+            other.family = family;
+            const QFont candidate = reportFont(other);
+            if (covers(candidate, text))
+                return candidate;
+        }
+        return font;
+    }
+
     std::shared_ptr<QTextLayout> layoutText(const Item& item, const QString& text, double pointSize, double* textHeight)
     {
         QString t = text;
@@ -49,7 +85,7 @@ namespace {
         t.replace(u'\r', QChar::LineSeparator);
         FontSpec font = item.font;
         font.pointSize = pointSize;
-        auto layout = std::make_shared<QTextLayout>(t, reportFont(font));
+        auto layout = std::make_shared<QTextLayout>(t, fontFor(font, t));
         QTextOption option;
         // Auto: as the text's first letter runs, so a code such as 12'3 keeps its order.
         Qt::LayoutDirection direction = item.direction;

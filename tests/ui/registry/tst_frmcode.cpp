@@ -43,6 +43,7 @@ private slots:
     void printOfTheGroupShown();
     void printWithoutGroup();
     void escCloses();
+    void tabLeavesTheGrid();
     void previewOutlivesTheWindow();
     void mainWindowChain();
     void scoringWindowPrintsEverySubject();
@@ -491,6 +492,37 @@ void TestFrmCode::escCloses()
     QTest::keyClick(w, Qt::Key_Escape);
     QCOMPARE(closed.count(), 1);
     QTRY_VERIFY(alive.isNull()); // unloaded: the next opening reads the tables anew
+}
+
+// Tab and Shift+Tab leave the grid, in reading order: the searches, the grid, the
+// delete box, the buttons, and round again.
+void TestFrmCode::tabLeavesTheGrid()
+{
+    SubjectFile o;
+    QVERIFY(o.open());
+    QApplication::setActiveWindow(&o.w);
+    QVERIFY(QTest::qWaitForWindowActive(&o.w));
+    o.w.DataGrid1->setFocus();
+    o.w.DataGrid1->setCurrentIndex(o.w.DataGrid1->model()->index(1, 1));
+    QTest::keyClick(o.w.DataGrid1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), o.w.Text5);
+    QCOMPARE(o.w.DataGrid1->currentIndex().row(), 1); // Tab moved no cell
+    const QList<QWidget*> order { o.w.Command2, o.w.Command1, o.w.Command6, o.w.DataCombo6, o.w.DataCombo1, o.w.Combo3,
+        o.w.DataGrid1, o.w.Text5 };
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == next,
+            qPrintable(QApplication::focusWidget()->objectName() + u" instead of "_s + next->objectName()));
+    }
+    QCOMPARE(QApplication::focusWidget(), o.w.Text5);
+    QTest::keyClick(o.w.Text5, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), o.w.DataGrid1);
+    QTest::keyClick(o.w.DataGrid1, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), o.w.Combo3);
+    // The arrows still move in the grid.
+    o.w.DataGrid1->setFocus();
+    QTest::keyClick(o.w.DataGrid1, Qt::Key_Down);
+    QCOMPARE(o.w.DataGrid1->currentIndex().row(), 2);
 }
 
 // The real preview: it stays open, pages and all, after the subject file has closed.

@@ -100,33 +100,40 @@ bool render(const Report& report, QPagedPaintDevice* device, QString* error, Pag
     const PageFrame frame = pageFrame(report, device);
     if (frame.heightTwips <= 0) {
         if (error)
-            *error = QStringLiteral("the page has no printable area");
+            *error = QStringLiteral(u"صفحه جايي براي چاپ ندارد.");
         return false;
     }
     // A page at a time: laid out, painted and let go, so a long list needs no more
     // memory than its longest page.
     Pagination pagination(report, frame.heightTwips);
-    const int count = pagination.pageCount(error);
-    if (count < 0)
+    QString why;
+    const int count = pagination.pageCount(&why);
+    if (count < 0) {
+        if (error)
+            *error = Reason::withDetail(QStringLiteral(u"داده‌هاي گزارش خوانده نشد."), why);
         return false;
+    }
     const int first = std::clamp(range.first, 0, count - 1);
     const int last = range.last < 0 ? count - 1 : std::clamp(range.last, first, count - 1);
     QPainter painter;
     if (!painter.begin(device)) {
         if (error)
-            *error = QStringLiteral("the output cannot be opened");
+            *error = QStringLiteral(u"چاپگر يا فايل خروجي باز نشد.");
         return false;
     }
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     for (int i = first; i <= last; ++i) {
         Page page;
-        if (!pagination.page(i, &page, error)) {
+        if (!pagination.page(i, &page, &why)) {
+            if (error)
+                *error = Reason::withDetail(QStringLiteral(u"داده‌هاي گزارش خوانده نشد."), why);
             painter.end();
             return false;
         }
         if (i > first && !device->newPage()) {
             if (error)
-                *error = QStringLiteral("a new page could not be started");
+                *error = QStringLiteral(u"صفحه تازه‌اي آغاز نشد؛ شايد چاپگر در دسترس نيست يا جاي خالي روي ديسک "
+                                        u"نمانده است.");
             painter.end();
             return false;
         }
@@ -137,7 +144,7 @@ bool render(const Report& report, QPagedPaintDevice* device, QString* error, Pag
     }
     if (!painter.end()) {
         if (error)
-            *error = QStringLiteral("the output could not be finished");
+            *error = QStringLiteral(u"خروجي تا پايان نوشته نشد.");
         return false;
     }
     return true;
@@ -207,7 +214,7 @@ bool printToPdf(const Report& report, const QString& fileName, QString* error, c
         }
         if (!render(report, &pdf, &why) && !device.failed()) {
             if (error)
-                *error = Reason::withDetail(QStringLiteral(u"صفحه‌هاي گزارش ساخته نشد."), why);
+                *error = why;
             return false;
         }
     }

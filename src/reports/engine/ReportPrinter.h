@@ -36,8 +36,8 @@ struct PageRange {
     int last = -1;
 };
 
-// Lays out and paints the pages, one at a time; false (with a reason in English for
-// the log of the caller) when the device cannot be painted on or the rows cannot be read.
+// Lays out and paints the pages, one at a time; false (with the reason in Persian, the
+// rows' own words after it) when the device cannot be painted on or the rows cannot be read.
 bool render(const Report& report, QPagedPaintDevice* device, QString* error = nullptr, PageRange range = {});
 // One page painted with twips as the painter's units (previews of a single page).
 void paintPage(QPainter& painter, const Page& page);

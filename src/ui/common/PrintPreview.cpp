@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QCache>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Reason.h"
+#include "formats/StagedFile.h"
 #include "platform/Desktop.h"
 #include "reports/engine/ReportPages.h"
 #include "reports/engine/ReportPrinter.h"
@@ -507,8 +510,40 @@ void PrintPreview::print()
         range.first = range.last = m_current;
     }
     QString error;
-    if (!Reports::render(*m_report, &m_printer, &error, range))
+    if (!printOn(range, &error))
         Notices::failure(this, Notices::printFailed(), error);
+}
+
+bool PrintPreview::printOn(Reports::PageRange range, QString* error)
+{
+    const QString file = m_printer.outputFormat() == QPrinter::PdfFormat ? m_printer.outputFileName() : QString();
+    if (file.isEmpty())
+        return Reports::render(*m_report, &m_printer, error, range);
+    // Printed to a file: written beside it and put in its place only when whole, so a
+    // print that fails part-way leaves an earlier file as it was.
+    StagedFile staged(file);
+    if (!staged.open(error))
+        return false;
+    m_printer.setOutputFileName(staged.temporaryPath());
+    const bool rendered = Reports::render(*m_report, &m_printer, error, range);
+    m_printer.setOutputFileName(file);
+    if (!rendered)
+        return false; // the temporary goes, the file stays as it was
+    // The printer says nothing of a write that failed (a full disk): a PDF ends with
+    // its end-of-file mark only when it was written to its end.
+    QFile written(staged.temporaryPath());
+    QByteArray tail;
+    if (written.open(QIODevice::ReadOnly) && written.size() > 0) {
+        written.seek(std::max<qint64>(0, written.size() - 64));
+        tail = written.readAll();
+    }
+    written.close();
+    if (!tail.contains("%%EOF")) {
+        if (error)
+            *error = u"فايل %1 کامل نوشته نشد؛ شايد جاي خالي روي ديسک نمانده باشد."_s.arg(Reason::quotedPath(file));
+        return false;
+    }
+    return staged.commit(error);
 }
 
 void PrintPreview::saveAsPdf()

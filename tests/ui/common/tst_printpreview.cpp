@@ -523,6 +523,7 @@ void TestPrintPreview::failedSaveLeavesTheOldFile_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("rows not read part-way") << u"rows"_s;
     QTest::newRow("disk full part-way") << u"disk"_s;
+    QTest::newRow("printed to a file, disk full part-way") << u"printer"_s;
 }
 
 // A save over a file that fails part-way leaves that file as it was, nothing beside
@@ -530,7 +531,8 @@ void TestPrintPreview::failedSaveLeavesTheOldFile_data()
 void TestPrintPreview::failedSaveLeavesTheOldFile()
 {
     QFETCH(QString, how);
-    const bool disk = how == u"disk"_s;
+    const bool printer = how == u"printer"_s;
+    const bool disk = how == u"disk"_s || printer;
     TinyDisk tiny;
     QTemporaryDir plain;
     if (disk && !tiny.ok())
@@ -547,16 +549,29 @@ void TestPrintPreview::failedSaveLeavesTheOldFile()
     if (!disk)
         o.rows->failFrom = 1500; // half the pages written, then the rows cannot be read
     o.dialogs.clear();
-    o.dialogs.files << path;
-    o.click("SavePdf");
+    if (printer) {
+        o.dialogs.printerChoice = [&](QPrinter* p) {
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(path);
+            return true;
+        };
+        o.click("Print");
+    } else {
+        o.dialogs.files << path;
+        o.click("SavePdf");
+    }
     QCOMPARE(ReadAll(path), old);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { u"list.pdf"_s });
     const QStringList boxes = o.dialogs.texts(u"message"_s);
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.first().startsWith(Notices::pdfNotSaved(path)), qPrintable(boxes.first()));
-    const QString cause = disk ? Reason::systemCause(ENOSPC) : u"disk I/O error"_s;
+    const QString what = printer ? Notices::printFailed() : Notices::pdfNotSaved(path);
+    QVERIFY2(boxes.first().startsWith(what), qPrintable(boxes.first()));
+    // The printer does not say why a page could not be started; its words name the disk.
+    const QString cause = printer ? u"جاي خالي روي ديسک"_s : disk ? Reason::systemCause(ENOSPC) : u"disk I/O error"_s;
     QVERIFY2(boxes.first().contains(cause), qPrintable(boxes.first()));
-    QVERIFY(boxes.first().indexOf(cause) > Notices::pdfNotSaved(path).size());
+    QVERIFY(boxes.first().indexOf(cause) > what.size());
+    if (printer)
+        return;
     // Saved elsewhere, the whole list is there.
     QTemporaryDir other;
     o.rows->failFrom = -1;

@@ -13,7 +13,14 @@
 #include <QTextLayout>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace Reports {
+
+static QString newPageNotStarted()
+{
+    return u"صفحه تازه‌اي آغاز نشد؛ شايد چاپگر در دسترس نيست يا جاي خالي روي ديسک نمانده است."_s;
+}
 
 void setUpPrinter(QPrinter& printer, const Report& report)
 {
@@ -132,8 +139,7 @@ bool render(const Report& report, QPagedPaintDevice* device, QString* error, Pag
         }
         if (i > first && !device->newPage()) {
             if (error)
-                *error = QStringLiteral(u"صفحه تازه‌اي آغاز نشد؛ شايد چاپگر در دسترس نيست يا جاي خالي روي ديسک "
-                                        u"نمانده است.");
+                *error = newPageNotStarted();
             painter.end();
             return false;
         }

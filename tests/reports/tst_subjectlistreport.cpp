@@ -3,6 +3,9 @@
 #include <QFontInfo>
 #include <QGlyphRun>
 #include <QImage>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QRawFont>
 #include <QSet>
 #include <QTextLayout>
@@ -297,6 +300,59 @@ void TestSubjectListReport::longValuesStayInTheirRows()
         numbers << r.first();
     QCOMPARE(numbers.mid(0, 2), (QStringList { u"1"_s, u"2"_s }));
     QVERIFY(numbers.contains(u"8"_s));
+
+    // On the PDF as drawn: each long row printed alone among empty rows, the rules and
+    // row numbers left out, its ink (the PDF made into pixels) stays in its band.
+    for (int row : { 1, 2, 3, 4, 5, 6 }) {
+        SubjectListInput alone = in;
+        for (int i = 0; i < alone.rows.size(); ++i)
+            if (i != row)
+                alone.rows[i] = SubjectListRow {};
+        const auto single = SubjectListReport::build(alone);
+        for (const Reports::Section& section : single->sections())
+            for (const Reports::Item& item : section.items)
+                if (item.kind == Reports::ItemKind::Line || item.name == u"Text1")
+                    single->setVisible(item.name, false);
+        const QString pdf = m_dir.filePath(u"alone-%1.pdf"_s.arg(row));
+        QVERIFY2(Reports::printToPdf(*single, pdf, &error), qPrintable(error));
+        // Where the rows are, in pixels of the page at 144 dpi.
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&sink);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(
+            QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        const Reports::PageFrame frame = Reports::pageFrame(*single, &writer);
+        const QVector<Reports::Page> laid = Reports::paginate(*single, frame.heightTwips);
+        QCOMPARE(laid.size(), 1);
+        const double perTwip = frame.scale * 144 / 1200, marginPx = 10 / 25.4 * 144;
+        // The rows are 405 twips each; only this one has items to place.
+        double top = 1e9, bottom = -1e9;
+        for (const Reports::PlacedItem& p : laid.first().items)
+            if (p.row == row) {
+                top = std::min(top, p.rect.top());
+                bottom = std::max(bottom, p.rect.top() + 405);
+            }
+        QVERIFY(bottom > top);
+        const double first = top - row * 405, last = first + alone.rows.size() * 405;
+        QProcess pdftoppm;
+        pdftoppm.start(u"pdftoppm"_s, { u"-r"_s, u"144"_s, u"-gray"_s, u"-singlefile"_s, pdf, pdf });
+        QVERIFY(pdftoppm.waitForFinished(30000) && pdftoppm.exitCode() == 0);
+        const QImage raster(pdf + u".pgm"_s);
+        QVERIFY(!raster.isNull());
+        int ink = 0;
+        for (int y = int(marginPx + first * perTwip) + 1; y < int(marginPx + last * perTwip) - 1; ++y)
+            for (int x = 0; x < raster.width(); ++x)
+                if (qGray(raster.pixel(x, y)) < 160) {
+                    ++ink;
+                    QVERIFY2(y >= marginPx + top * perTwip - 1 && y <= marginPx + bottom * perTwip + 1,
+                        qPrintable(u"row %1 inks the PDF at y %2, outside %3..%4"_s.arg(row + 1)
+                                       .arg(y)
+                                       .arg(marginPx + top * perTwip)
+                                       .arg(marginPx + bottom * perTwip)));
+                }
+        QVERIFY2(ink > 20, qPrintable(u"row %1 not on the PDF"_s.arg(row + 1)));
+    }
 }
 
 // The footer's credit line "Ashvel 3.5" is set in one font, its digits as its letters;

@@ -1,12 +1,12 @@
 // A profile's Word export and print beside writing its picture as PNG and painting it
 // on a PDF page; the subject list of 100,000 subjects ("پرينت کلي") from the click to
-// its preview's first page on screen, a page turn and a zoom, and the whole list to
-// PDF, beside a bare page-by-page painter of the same cells (plain SQL, drawText) to
-// the same kind of window or file. Peak memory is each case run alone in a child
-// process (VmHWM), beside a child that only starts the application.
-// The *Window cases start at the click: the raw-score window captures itself, the
-// document is built and saved (the boxes answered at once), the sheet is filled and
-// rendered as the preview's first page.
+// its preview's first page on screen (the list and its texts taken at the click
+// included), a page turn and a zoom, and the whole list to PDF, beside a bare
+// page-by-page painter of the same cells (plain SQL, drawText) to the same kind of
+// window or file; taking the list alone beside plain SQL reading the same texts. Peak memory is each case run alone in
+// a child process (VmHWM), beside a child that only starts the application. The *Window cases start at the click: the
+// raw-score window captures itself, the document is built and saved (the boxes answered at once), the sheet is filled
+// and rendered as the preview's first page.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -493,22 +493,50 @@ void BM_ListToPdf(benchmark::State& state)
 }
 BENCHMARK(BM_ListToPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// What the list's rows cost alone: every row read a page (34 rows) at a time.
-void BM_ListRowsByPage(benchmark::State& state)
+// What taking the list costs alone, at the click: every row's code and results read
+// by one statement and kept packed ...
+void BM_ListTaken(benchmark::State& state)
 {
     UseFolder(ListFolder());
+    int rows = 0;
     for (auto _ : state) {
         SubjectListSource source;
         QString error;
-        QVector<SubjectRecord> rows;
         if (!source.open(nullptr, &error))
             state.SkipWithError("not opened");
-        for (int first = 0; first < source.count(); first += 34)
-            if (!source.read(first, 34, &rows, &error))
-                state.SkipWithError("not read");
+        rows = source.count();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_ListTaken)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ... beside plain SQL reading the same texts into a list of strings.
+void BM_Reference_BareListRead(benchmark::State& state)
+{
+    const QString folder = ListFolder();
+    for (auto _ : state) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bareread"_s);
+            db.setDatabaseName(folder + u"/DBAshvel.mdb"_s);
+            db.open();
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.exec(
+                u"SELECT rowid, Code, SOM, OC, \"INT\", DEP, ANX, HOS, PHOB, PAR, PYS, GSI, PST, PSDI, Other FROM IDE "
+                "ORDER BY rowid"_s);
+            QVector<QStringList> rows;
+            while (q.next()) {
+                QStringList row;
+                for (int c = 1; c < 15; ++c)
+                    row << q.value(c).toString();
+                rows << row;
+            }
+            benchmark::DoNotOptimize(rows.size());
+        }
+        QSqlDatabase::removeDatabase(u"bareread"_s);
     }
 }
-BENCHMARK(BM_ListRowsByPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Reference_BareListRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Reference_BareListToPdf(benchmark::State& state)
 {

@@ -4,6 +4,8 @@
 //   window exposed, the grid painted and the backing store flushed), beside a bare
 //   QTableView on a trivial model shown the same way, and beside the bounded SQL of
 //   the first page in a plain loop;
+// - one Ctrl+End in the grid to its last row painted, beside the count and the last
+//   page's statement in a plain loop;
 // - registration's new row (the panel's pending row, then the IDE and Answer rows
 //   written in one transaction), beside the same two INSERTs in a plain loop.
 // The folders are made in the working directory (run it from the build folder on
@@ -21,6 +23,7 @@
 #include <QHeaderView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QTimer>
 
@@ -133,7 +136,7 @@ static void SubjectFileToFirstPaint(benchmark::State& state)
         w->show();
         painted.wait();
         state.SetIterationTime(seconds(t));
-        state.counters["rows_read"] = w->DataGrid1->model()->rowCount();
+        state.counters["rows_listed"] = w->DataGrid1->model()->rowCount();
         delete w;
         QCoreApplication::processEvents();
     }
@@ -144,6 +147,45 @@ BENCHMARK(SubjectFileToFirstPaint)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+static void press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers), up(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(w, &down);
+    QCoreApplication::sendEvent(w, &up);
+}
+
+// The grid shown (a new window each time, so no page is kept from before), then one
+// Ctrl+End to its last row, until that is painted.
+static void SubjectFileCtrlEnd(benchmark::State& state)
+{
+    useFolder(int(state.range(0)));
+    for (auto _ : state) {
+        auto* w = new FrmCode;
+        {
+            PaintWait painted(w->DataGrid1->viewport());
+            if (!w->load()) {
+                state.SkipWithError("load failed");
+                delete w;
+                return;
+            }
+            w->show();
+            painted.wait();
+        }
+        w->DataGrid1->setFocus();
+        QElapsedTimer t;
+        t.start();
+        PaintWait painted(w->DataGrid1->viewport());
+        press(w->DataGrid1, Qt::Key_End, Qt::ControlModifier);
+        painted.wait();
+        state.SetIterationTime(seconds(t));
+        if (w->DataGrid1->currentIndex().row() != w->DataGrid1->model()->rowCount() - 1)
+            state.SkipWithError("not at the last row");
+        delete w;
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(SubjectFileCtrlEnd)->Arg(1000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A top-level QTableView on a model of constant texts, with the grid's font and
 // row height, shown and waited for the same way.
@@ -191,6 +233,36 @@ static void BareFirstPageSql(benchmark::State& state)
     QSqlDatabase::removeDatabase(QStringLiteral("bare"));
 }
 BENCHMARK(BareFirstPageSql)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// What the list's count and its last page cost as plain statements: count(*), and
+// the last page read from the end of the Code order.
+static void BareCountAndLastPageSql(benchmark::State& state)
+{
+    useFolder(int(state.range(0)));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        db.setDatabaseName(ProgramFolder::filePath(QStringLiteral("DBAshvel.mdb")));
+        db.open();
+        QSqlQuery count(db), last(db);
+        count.setForwardOnly(true);
+        last.setForwardOnly(true);
+        count.prepare(QStringLiteral("SELECT count(*) FROM IDE"));
+        last.prepare(QStringLiteral("SELECT rowid, Code, FName, LName, \"Group\", Code IS NULL FROM IDE "
+                                    "ORDER BY Code DESC, rowid DESC LIMIT 128"));
+        for (auto _ : state) {
+            count.exec();
+            count.next();
+            benchmark::DoNotOptimize(count.value(0).toInt());
+            last.exec();
+            int chars = 0;
+            while (last.next())
+                chars += int(last.value(1).toString().size() + last.value(3).toString().size());
+            benchmark::DoNotOptimize(chars);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+}
+BENCHMARK(BareCountAndLastPageSql)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The panel's new row as registration makes it: the pending IDE row (AddNew on the
 // panel's view), its fields, then Commit of the IDE and Answer rows in one

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
+#include <limits>
 
 bool SubjectStore::find(const QString& code, SubjectRecord* out, bool* found, QString* error)
 {
@@ -110,6 +112,43 @@ bool SubjectStore::listPage(const SubjectListEntry* after, int limit, QVector<Su
         return out->size() >= limit || read(QStringLiteral(" WHERE %1 >= ''").arg(code), {});
     }
     return read(QStringLiteral(" WHERE (%1, rowid) > (?, ?)").arg(code), { after->code, after->rowid });
+}
+
+bool SubjectStore::listPageAt(int offset, int limit, QVector<SubjectListEntry>* out, QString* error, bool fromEnd)
+{
+    out->clear();
+    namespace I = Tables::IDE;
+    // Near the end the index is walked from its end: the last page is as quick as the first.
+    const QString order = fromEnd ? QStringLiteral("%1 DESC, rowid DESC") : QStringLiteral("%1, rowid");
+    QSqlQuery* q = m_statements.get(
+        QStringLiteral("SELECT rowid, %1, %2, %3, %4, %1 IS NULL FROM %5 ORDER BY %6 LIMIT ? OFFSET ?")
+            .arg(Database::quoted(Tables::Code), Database::quoted(I::FName), Database::quoted(I::LName),
+                Database::quoted(I::Group), Database::qualifiedTable(DbFile::Main, I::name),
+                order.arg(Database::quoted(Tables::Code))),
+        error);
+    if (!m_statements.run(q, { qMax(0, limit), qMax(0, offset) }, error))
+        return false;
+    while (q->next())
+        out->append({ q->value(1).toString(), q->value(2).toString(), q->value(3).toString(), q->value(4).toString(),
+            q->value(0).toLongLong(), q->value(5).toBool() });
+    q->finish();
+    if (fromEnd)
+        std::reverse(out->begin(), out->end());
+    return true;
+}
+
+bool SubjectStore::countAll(int* out, QString* error)
+{
+    *out = 0;
+    QSqlQuery* q = m_statements.get(
+        QStringLiteral("SELECT count(*) FROM %1").arg(Database::qualifiedTable(DbFile::Main, Tables::IDE::name)),
+        error);
+    if (!m_statements.run(q, {}, error))
+        return false;
+    if (q->next())
+        *out = int(std::min<qint64>(q->value(0).toLongLong(), std::numeric_limits<int>::max()));
+    q->finish();
+    return true;
 }
 
 bool SubjectStore::readEntries(const QVector<qint64>& rowids, QVector<SubjectListEntry>* out, QString* error)

@@ -39,6 +39,12 @@ public:
     // follow `after`, a row of the previous page (nullptr: from the first row). Each
     // page is one short walk of the Code index, however many subjects there are.
     bool listPage(const SubjectListEntry* after, int limit, QVector<SubjectListEntry>* out, QString* error);
+    // Up to `limit` rows of the whole list from its row `offset` (from 0) on: a jump
+    // into the list (its end, the scroll bar's thumb let go), one walk of the Code index.
+    // fromEnd: `offset` counts from the list's last row back, for a page near its end.
+    bool listPageAt(int offset, int limit, QVector<SubjectListEntry>* out, QString* error, bool fromEnd = false);
+    // How many rows IDE holds.
+    bool countAll(int* out, QString* error);
     // Code, names and group of the rows, in the order given; a row that is gone reads "".
     bool readEntries(const QVector<qint64>& rowids, QVector<SubjectListEntry>* out, QString* error);
     // What the subject list appends to its SELECT from IDE, and the values it binds:

@@ -41,38 +41,22 @@ private:
     QVector<SubjectListRow> m_rows;
 };
 
-// The rows of an opened list, the rows of one page held at a time.
+// The rows of a list as it was when the print was made.
 class SourceRows : public Rows {
 public:
-    explicit SourceRows(std::shared_ptr<SubjectListSource> source)
+    explicit SourceRows(std::shared_ptr<const SubjectListSource> source)
         : m_source(std::move(source))
     {
     }
     int count() const override { return m_source->count(); }
-    bool fetch(int first, int count, QString* error) const override
-    {
-        if (first == m_first && count <= m_held.size())
-            return true;
-        m_first = -1;
-        if (!m_source->read(first, count, &m_held, error))
-            return false;
-        m_first = first;
-        return true;
-    }
     QString value(int row, const QString& field) const override
     {
-        const int at = row - m_first;
-        if (m_first < 0 || at < 0 || at >= m_held.size())
-            return {};
-        const SubjectRecord& r = m_held.at(at);
         const int i = fieldIndex(field);
-        return i == -1 ? r.identity.code : i >= 0 ? r.results[size_t(i)] : QString();
+        return i == -2 ? QString() : m_source->text(row, i + 1);
     }
 
 private:
-    std::shared_ptr<SubjectListSource> m_source;
-    mutable QVector<SubjectRecord> m_held;
-    mutable int m_first = -1;
+    std::shared_ptr<const SubjectListSource> m_source;
 };
 
 // The fourteen columns, right to left as printed: heading label, caption, cell, field.
@@ -199,7 +183,7 @@ SubjectListInput inputFrom(const QVector<SubjectRecord>& subjects, const ClinicD
 }
 
 SubjectListInput inputFrom(
-    std::shared_ptr<SubjectListSource> subjects, const ClinicDetails& clinic, bool showClinicName)
+    std::shared_ptr<const SubjectListSource> subjects, const ClinicDetails& clinic, bool showClinicName)
 {
     SubjectListInput in;
     in.source = std::move(subjects);

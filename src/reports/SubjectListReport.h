@@ -21,8 +21,8 @@ struct SubjectListRow {
 
 struct SubjectListInput {
     QVector<SubjectListRow> rows; // printed in this order, numbered 1, 2, 3 ...
-    // When set, the rows come from here instead, read as the pages are laid out.
-    std::shared_ptr<SubjectListSource> source;
+    // When set, the rows come from here instead: the list as it was made.
+    std::shared_ptr<const SubjectListSource> source;
     QImage logo; // Image3; left empty when null (the caller decides by the logo flag)
     bool showClinicName = false; // Label9: the scoring window's print only
     QString clinicName;
@@ -36,7 +36,7 @@ std::unique_ptr<Reports::Report> build(const SubjectListInput& input);
 // The subjects as stored and the clinic as read: the logo when the clinic's flag
 // says so, the address, and the clinic's name only when showClinicName.
 SubjectListInput inputFrom(const QVector<SubjectRecord>& subjects, const ClinicDetails& clinic, bool showClinicName);
-// The same from an opened list, whose rows are read page by page.
+// The same from an opened list.
 SubjectListInput inputFrom(
-    std::shared_ptr<SubjectListSource> subjects, const ClinicDetails& clinic, bool showClinicName);
+    std::shared_ptr<const SubjectListSource> subjects, const ClinicDetails& clinic, bool showClinicName);
 }

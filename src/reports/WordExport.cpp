@@ -1,9 +1,9 @@
 #include "reports/WordExport.h"
 
+#include "formats/StagedFile.h"
 #include "formats/docx/DocxWriter.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -105,13 +105,7 @@ QString DefaultFileName(const QString& code)
 
 bool Save(const QString& path, const QByteArray& document, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return StagedFile::save(path, document, error);
 }
 
 }

@@ -27,7 +27,8 @@ bool Build(const QImage& picture, const QString& text, QByteArray* out, QString*
 // separators, control characters or characters file systems refuse.
 QString DefaultFileName(const QString& code);
 
-// Writes the document atomically: an existing file is replaced only by a complete one.
+// Writes the document beside the file and renames it over it when whole: an existing
+// file is replaced only by a complete one. *error in Persian, the system's words after.
 bool Save(const QString& path, const QByteArray& document, QString* error);
 
 }

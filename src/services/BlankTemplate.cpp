@@ -1,6 +1,8 @@
 #include "services/BlankTemplate.h"
 
 #include "core/BidiText.h"
+#include "core/Reason.h"
+#include "formats/StagedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,16 +30,29 @@ bool copyForFilling(const QString& programFolder, const QString& targetFolder, Q
         const QString candidate = target.filePath(n == 1
                 ? name.fileName()
                 : QStringLiteral("%1 (%2).%3").arg(name.completeBaseName()).arg(n).arg(name.suffix()));
-        if (QFileInfo::exists(candidate))
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
             continue; // perhaps an earlier copy the clinician filled
         QFile source(shipped);
-        if (!source.copy(candidate)) {
+        if (!source.open(QIODevice::ReadOnly)) {
             if (error)
-                *error = QString::fromUtf16(u"رونوشت «%1» نوشته نشد: %2")
-                             .arg(BidiText::ltr(QDir::toNativeSeparators(candidate)),
-                                 BidiText::isolate(source.errorString()));
+                *error = Reason::withDetail(QString::fromUtf16(u"فايل خام «%1» خوانده نشد.")
+                                                .arg(BidiText::ltr(QDir::toNativeSeparators(shipped))),
+                    source.errorString());
             return false;
         }
+        const QByteArray bytes = source.readAll();
+        if (source.error() != QFileDevice::NoError) {
+            if (error)
+                *error = Reason::withDetail(QString::fromUtf16(u"فايل خام «%1» خوانده نشد.")
+                                                .arg(BidiText::ltr(QDir::toNativeSeparators(shipped))),
+                    source.errorString());
+            return false;
+        }
+        // Written whole beside its name and renamed into it: a full disk leaves no
+        // half copy for the clinician to fill.
+        StagedFile copy(candidate);
+        if (!copy.open(error) || !copy.write(bytes, error) || !copy.commit(error))
+            return false;
         // An installed template may be read-only; the copy is there to be filled.
         QFile::setPermissions(candidate, QFile::permissions(candidate) | QFile::WriteOwner | QFile::WriteUser);
         if (copyPath)

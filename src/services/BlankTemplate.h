@@ -9,6 +9,8 @@ inline constexpr const char* FileName = "Ashvel-Template.xlsx";
 // Copies the shipped template into targetFolder under a name no file there has
 // ("Ashvel-Template.xlsx", then "Ashvel-Template (2).xlsx", ...), writable. False
 // with *error (why, in Persian, the file concerned set apart) when the template is
-// missing or the copy cannot be made; nothing is overwritten.
+// missing or the copy cannot be made; nothing is overwritten. The copy is written
+// whole under a temporary name beside it and then renamed, so a failure leaves no
+// half copy behind.
 bool copyForFilling(const QString& programFolder, const QString& targetFolder, QString* copyPath, QString* error);
 }

@@ -121,8 +121,9 @@ void TestSubjectListSource::readsAWindow()
     QCOMPARE(got, codes);
 }
 
-// Which rows, and their order, are those of the moment the print was made; a row
-// deleted since prints empty in its place, and one added since is not in the list.
+// The list is the one of the moment it was made, texts and all: a row deleted,
+// changed or added since (a new row may take a deleted row's rowid) leaves it as
+// it was, and the file is free for writes while the list is held.
 void TestSubjectListSource::listTakenWhenOpened()
 {
     TestFolder f;
@@ -130,17 +131,26 @@ void TestSubjectListSource::listTakenWhenOpened()
     SubjectListSource source;
     QString error;
     QVERIFY(source.open(nullptr, &error));
+    QVector<SubjectRecord> before;
+    QVERIFY(source.read(0, 8, &before, &error));
+    // Another connection writes at once: no read of the list is left open.
     f.exec(u"DBAshvel.mdb"_s, u"DELETE FROM IDE WHERE Code = '1 0'"_s);
-    f.exec(u"DBAshvel.mdb"_s, u"INSERT INTO IDE (Code) VALUES ('99')"_s);
+    f.exec(u"DBAshvel.mdb"_s, u"DELETE FROM IDE WHERE rowid = (SELECT max(rowid) FROM IDE)"_s);
+    f.exec(u"DBAshvel.mdb"_s, u"INSERT INTO IDE (Code, SOM) VALUES ('99', '9.9')"_s); // the last rowid again
+    f.exec(u"DBAshvel.mdb"_s, u"UPDATE IDE SET SOM = '4.44' WHERE Code = '30'"_s);
+    QCOMPARE(f.query(u"DBAshvel.mdb"_s, u"SELECT max(rowid) FROM IDE"_s), QStringList { u"8"_s });
     QCOMPARE(source.count(), 8);
     QVector<SubjectRecord> rows;
     QVERIFY2(source.read(0, 8, &rows, &error), qPrintable(error));
+    QCOMPARE(Lines(rows), Lines(before));
     QStringList codes;
     for (const SubjectRecord& r : rows)
         codes << r.identity.code;
-    QCOMPARE(codes, (QStringList { u"30"_s, QString(), u"10"_s, u"آ"_s, u"10"_s, u"2'"_s, u"05"_s, u"7"_s }));
-    QVERIFY(rows[1].results[0].isEmpty());
+    QCOMPARE(codes, (QStringList { u"30"_s, u"1 0"_s, u"10"_s, u"آ"_s, u"10"_s, u"2'"_s, u"05"_s, u"7"_s }));
     QCOMPARE(rows[0].results[0], u"1.0"_s);
+    QCOMPARE(source.text(7, 1), u"8.0"_s);
+    QCOMPARE(source.text(8, 0), QString());
+    QCOMPARE(source.text(0, SubjectListSource::Fields), QString());
 }
 
 QTEST_MAIN(TestSubjectListSource)

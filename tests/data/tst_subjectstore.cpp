@@ -108,6 +108,23 @@ void TestSubjectStore::pagesFollowOneAnother()
     }
     QCOMPARE(paged, order);
     QCOMPARE(paged.size(), 11);
+    // Pages read by their place, from the start and from the end, are the same list.
+    QVector<qint64> byPlace, fromEnd;
+    for (int offset = 0; offset < order.size(); offset += limit) {
+        QVERIFY2(store.listPageAt(offset, limit, &page, &error), qPrintable(error));
+        for (const SubjectListEntry& e : std::as_const(page))
+            byPlace << e.rowid;
+        const int size = std::min(limit, int(order.size()) - offset);
+        QVERIFY2(store.listPageAt(int(order.size()) - offset - size, size, &page, &error, true), qPrintable(error));
+        QCOMPARE(page.size(), size);
+        for (const SubjectListEntry& e : std::as_const(page))
+            fromEnd << e.rowid;
+    }
+    QCOMPARE(byPlace, order);
+    QCOMPARE(fromEnd, order);
+    int count = 0;
+    QVERIFY(store.countAll(&count, &error));
+    QCOMPARE(count, 11);
     QCOMPARE(names.mid(0, 2), (QStringList { u"n1"_s, u"n2"_s }));
     QStringList codes;
     for (const SubjectListEntry& e : std::as_const(entries))

@@ -1,6 +1,16 @@
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QImage>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRawFont>
+#include <QSet>
+#include <QTextLayout>
+#include <QDir>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +33,8 @@ private slots:
     void clinicNameOnlyWhenAsked();
     void logoOnlyWhenGiven();
     void longAddressWraps();
+    void longValuesStayInTheirRows();
+    void footerInOneFont();
     void fromStoredSubjectsAndClinic();
 
 private:
@@ -209,6 +221,172 @@ void TestSubjectListReport::longAddressWraps()
             return;
         }
     QFAIL("no address");
+}
+
+// Codes of 11 and 13 digits, a code and a result with line breaks, a long result:
+// every row's texts are drawn inside its own band, on the page as on the PDF, and the
+// codes are printed whole.
+void TestSubjectListReport::longValuesStayInTheirRows()
+{
+    SubjectListInput in = input(8);
+    in.rows[1].code = u"12345678901"_s;
+    in.rows[2].code = u"1234567890123"_s;
+    in.rows[3].code = u"12\n34"_s;
+    in.rows[4].results[0] = u"2.1234567890123456789"_s;
+    in.rows[4].results[11] = u"1.5\n2.5\n3.5"_s;
+    in.rows[5].code = u"1\n2\n3\n4\n5\n6"_s; // more lines than fit even at half the size
+    in.rows[6].results[3] = u"3.25\r\n4.5"_s;
+    const auto report = SubjectListReport::build(in);
+    const QVector<Reports::Page> pages = Reports::paginate(*report, 15000);
+    QCOMPARE(pages.size(), 1);
+    const Reports::Page& page = pages.first();
+    constexpr double Scale = 0.1; // pixels per twip
+    const QSize size(int(report->width() * Scale) + 1, int(15000 * Scale) + 1);
+    for (int row = 0; row < in.rows.size(); ++row) {
+        // The row's band: its section, as its column rules run down it.
+        double top = 1e9, bottom = -1e9;
+        Reports::Page texts;
+        for (const Reports::PlacedItem& p : page.items) {
+            if (p.row != row)
+                continue;
+            top = std::min(top, p.rect.top());
+            bottom = std::max(bottom, p.rect.bottom());
+            if (p.item->kind == Reports::ItemKind::Label)
+                texts.items << p;
+        }
+        QVERIFY(bottom > top);
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.scale(Scale, Scale);
+            Reports::paintPage(painter, texts);
+        }
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 160) {
+                    ++ink;
+                    QVERIFY2(y >= top * Scale - 1 && y <= bottom * Scale + 1,
+                        qPrintable(u"row %1 draws at y %2, outside %3..%4"_s.arg(row + 1)
+                                       .arg(y)
+                                       .arg(top * Scale)
+                                       .arg(bottom * Scale)));
+                }
+        QVERIFY2(ink > 20, qPrintable(u"row %1 not drawn"_s.arg(row + 1)));
+    }
+    if (qEnvironmentVariableIsSet("ASHVEL_SHOTS")) {
+        QImage shot(int(report->width() * 0.15), 700, QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        QPainter painter(&shot);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.scale(0.15, 0.15);
+        Reports::paintPage(painter, page);
+        painter.end();
+        shot.save(QDir(qEnvironmentVariable("ASHVEL_SHOTS")).filePath(u"SubjectList-long-values.png"_s));
+    }
+    // The long codes are set smaller and printed whole, each row on a line of its own.
+    for (const Reports::PlacedItem& p : page.items)
+        if (p.item->name == u"txtCode" && (p.row == 1 || p.row == 2))
+            QCOMPARE(p.text(), in.rows[p.row].code);
+    const QString file = m_dir.filePath(u"long-values.pdf"_s);
+    QString error;
+    QVERIFY2(Reports::printToPdf(*report, file, &error), qPrintable(error));
+    const QStringList printed = PdfPages(file, &error, true);
+    QVERIFY(printed.first().contains(u" 12345678901 "_s));
+    QVERIFY(printed.first().contains(u" 1234567890123 "_s));
+    QStringList numbers;
+    for (const QStringList& r : printedRows(printed))
+        numbers << r.first();
+    QCOMPARE(numbers.mid(0, 2), (QStringList { u"1"_s, u"2"_s }));
+    QVERIFY(numbers.contains(u"8"_s));
+
+    // On the PDF as drawn: each long row printed alone among empty rows, the rules and
+    // row numbers left out, its ink (the PDF made into pixels) stays in its band.
+    for (int row : { 1, 2, 3, 4, 5, 6 }) {
+        SubjectListInput alone = in;
+        for (int i = 0; i < alone.rows.size(); ++i)
+            if (i != row)
+                alone.rows[i] = SubjectListRow {};
+        const auto single = SubjectListReport::build(alone);
+        for (const Reports::Section& section : single->sections())
+            for (const Reports::Item& item : section.items)
+                if (item.kind == Reports::ItemKind::Line || item.name == u"Text1")
+                    single->setVisible(item.name, false);
+        const QString pdf = m_dir.filePath(u"alone-%1.pdf"_s.arg(row));
+        QVERIFY2(Reports::printToPdf(*single, pdf, &error), qPrintable(error));
+        // Where the rows are, in pixels of the page at 144 dpi.
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&sink);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(
+            QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        const Reports::PageFrame frame = Reports::pageFrame(*single, &writer);
+        const QVector<Reports::Page> laid = Reports::paginate(*single, frame.heightTwips);
+        QCOMPARE(laid.size(), 1);
+        const double perTwip = frame.scale * 144 / 1200, marginPx = 10 / 25.4 * 144;
+        // The rows are 405 twips each; only this one has items to place.
+        double top = 1e9, bottom = -1e9;
+        for (const Reports::PlacedItem& p : laid.first().items)
+            if (p.row == row) {
+                top = std::min(top, p.rect.top());
+                bottom = std::max(bottom, p.rect.top() + 405);
+            }
+        QVERIFY(bottom > top);
+        const double first = top - row * 405, last = first + alone.rows.size() * 405;
+        QProcess pdftoppm;
+        pdftoppm.start(u"pdftoppm"_s, { u"-r"_s, u"144"_s, u"-gray"_s, u"-singlefile"_s, pdf, pdf });
+        QVERIFY(pdftoppm.waitForFinished(30000) && pdftoppm.exitCode() == 0);
+        const QImage raster(pdf + u".pgm"_s);
+        QVERIFY(!raster.isNull());
+        int ink = 0;
+        for (int y = int(marginPx + first * perTwip) + 1; y < int(marginPx + last * perTwip) - 1; ++y)
+            for (int x = 0; x < raster.width(); ++x)
+                if (qGray(raster.pixel(x, y)) < 160) {
+                    ++ink;
+                    QVERIFY2(y >= marginPx + top * perTwip - 1 && y <= marginPx + bottom * perTwip + 1,
+                        qPrintable(u"row %1 inks the PDF at y %2, outside %3..%4"_s.arg(row + 1)
+                                       .arg(y)
+                                       .arg(marginPx + top * perTwip)
+                                       .arg(marginPx + bottom * perTwip)));
+                }
+        QVERIFY2(ink > 20, qPrintable(u"row %1 not on the PDF"_s.arg(row + 1)));
+    }
+}
+
+// The footer's credit line "Ashvel 3.5" is set in one font, its digits as its letters;
+// the address keeps the footer's font.
+void TestSubjectListReport::footerInOneFont()
+{
+    const auto report = SubjectListReport::build(input(2));
+    const QVector<Reports::Page> pages = Reports::paginate(*report, 15000);
+    QStringList found;
+    for (const Reports::PlacedItem& p : pages.last().items) {
+        if (p.item->name != u"Label16" && p.item->name != u"Label14")
+            continue;
+        found << p.item->name;
+        QSet<QString> families;
+        for (int i = p.firstLine; i < p.firstLine + p.lineCount; ++i)
+            for (const QGlyphRun& run : p.layout->lineAt(i).glyphRuns())
+                families.insert(run.rawFont().familyName());
+        QVERIFY2(
+            families.size() == 1, qPrintable(p.item->name + u": "_s + QStringList(families.values()).join(u", "_s)));
+        if (p.item->name == u"Label14")
+            QCOMPARE(families.begin()->toLower(), QFontInfo(Reports::reportFont(p.item->font)).family().toLower());
+    }
+    found.sort();
+    QCOMPARE(found, (QStringList { u"Label14"_s, u"Label16"_s }));
+    if (qEnvironmentVariableIsSet("ASHVEL_SHOTS")) {
+        QImage shot(int(report->width() * 0.15), 450, QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        QPainter painter(&shot);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.scale(0.15, 0.15);
+        Reports::paintPage(painter, pages.last());
+        painter.end();
+        shot.save(QDir(qEnvironmentVariable("ASHVEL_SHOTS")).filePath(u"SubjectList-footer.png"_s));
+    }
 }
 
 void TestSubjectListReport::fromStoredSubjectsAndClinic()

@@ -16,6 +16,9 @@
 //   the page footer at the bottom of every page.
 // - A can-grow label that needs more lines than its height grows downwards; items
 //   that lie wholly below it in its section move down with it and the section grows.
+// - A fixed label keeps to its frame: a text that needs more lines than the frame
+//   holds is set smaller (down to half its size) until it fits or takes one line,
+//   and what still does not fit is cut at the frame, so no row draws into another.
 // - A section that does not fit on what is left of a page moves to the next page.
 //   A section taller than a whole page (a single sheet whose can-grow text runs long)
 //   is cut between text lines and flows onto further pages, each with its page

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace {
         int firstLine = 0;
         int lineCount = 0;
         double top = 0, bottom = 0; // the extent that decides cutting
+        QRectF clip; // a fixed label's frame when its text is cut there; empty: none
     };
 
     struct Band {
@@ -40,13 +42,50 @@ namespace {
         return item.caption;
     }
 
-    std::shared_ptr<QTextLayout> layoutText(const Item& item, const QString& text, double* textHeight)
+    // Whether the font itself (not the fonts that stand in for missing letters) has
+    // every letter of the text.
+    bool covers(const QFont& font, const QString& text)
+    {
+        static QHash<QString, QRawFont> raws;
+        const QString key = font.key();
+        auto raw = raws.constFind(key);
+        if (raw == raws.constEnd())
+            raw = raws.insert(key, QRawFont::fromFont(font));
+        if (!raw->isValid())
+            return true;
+        for (const uint c : text.toUcs4())
+            if (QChar::isPrint(c) && !QChar::isSpace(c) && !raw->supportsCharacter(c))
+                return false;
+        return true;
+    }
+
+    // The item's font, or (when it lacks a letter of the text) the first of the
+    // families that stand in for it that has them all: a label is set in one font,
+    // not its digits in one and its Latin letters in another.
+    QFont fontFor(const FontSpec& spec, const QString& text)
+    {
+        const QFont font = reportFont(spec);
+        if (covers(font, text))
+            return font;
+        for (const QString& family : QFont::substitutes(spec.family)) {
+            FontSpec other = spec;
+            other.family = family;
+            const QFont candidate = reportFont(other);
+            if (covers(candidate, text))
+                return candidate;
+        }
+        return font;
+    }
+
+    std::shared_ptr<QTextLayout> layoutText(const Item& item, const QString& text, double pointSize, double* textHeight)
     {
         QString t = text;
         t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
         t.replace(u'\n', QChar::LineSeparator);
         t.replace(u'\r', QChar::LineSeparator);
-        auto layout = std::make_shared<QTextLayout>(t, reportFont(item.font));
+        FontSpec font = item.font;
+        font.pointSize = pointSize;
+        auto layout = std::make_shared<QTextLayout>(t, fontFor(font, t));
         QTextOption option;
         // Auto: as the text's first letter runs, so a code such as 12'3 keeps its order.
         Qt::LayoutDirection direction = item.direction;
@@ -72,13 +111,39 @@ namespace {
         return layout;
     }
 
-    // Lays out one section for one row: grows can-grow labels and moves what lies
-    // below them.
+    // The smallest a fixed label's text is set to make it fit its frame, of its size.
+    constexpr double SmallestScale = 0.5;
+
     // Laid-out texts by item and text: a list repeats the same values row after row.
     struct LaidText {
         std::shared_ptr<QTextLayout> layout;
         double height = 0;
+        bool clipped = false; // drawn inside the label's frame only
     };
+
+    // A fixed label keeps to its frame, so no row draws into another: a text that
+    // needs more lines than the frame holds (a long code wrapped, a value with a line
+    // break) is set smaller until it fits, or is one line; what still does not fit is
+    // cut at the frame. A text that fits, or is one line, is set as it always was.
+    LaidText layoutLabel(const Item& item, const QString& text)
+    {
+        LaidText laid;
+        laid.layout = layoutText(item, text, item.font.pointSize, &laid.height);
+        const auto fits = [&] { return laid.layout->lineCount() <= 1 || laid.height <= item.height + Eps; };
+        if (item.canGrow || fits())
+            return laid;
+        for (int step = 1; step <= 10; ++step) {
+            const double scale = 1.0 - step * (1.0 - SmallestScale) / 10;
+            laid.layout = layoutText(item, text, item.font.pointSize * scale, &laid.height);
+            if (fits())
+                return laid;
+        }
+        laid.clipped = true;
+        return laid;
+    }
+
+    // Lays out one section for one row: grows can-grow labels and moves what lies
+    // below them.
     using LayoutCache = QHash<QPair<const Item*, QString>, LaidText>;
 
     Band layoutSection(const Section& section, const Rows* rows, int row, LayoutCache& cache)
@@ -89,6 +154,7 @@ namespace {
             double textHeight = 0;
             double growth = 0;
             double shift = 0;
+            bool clipped = false;
         };
         QVector<Laid> laid;
         for (const Item& item : section.items) {
@@ -100,9 +166,10 @@ namespace {
                 if (!text.isEmpty()) {
                     LaidText& known = cache[qMakePair(&item, text)];
                     if (!known.layout)
-                        known.layout = layoutText(item, text, &known.height);
+                        known = layoutLabel(item, text);
                     l.layout = known.layout;
                     l.textHeight = known.height;
+                    l.clipped = known.clipped;
                     if (item.canGrow)
                         l.growth = std::max(0.0, l.textHeight - item.height);
                 }
@@ -159,6 +226,10 @@ namespace {
                     p.lineCount = 1;
                     p.top = origin.y() + line.y();
                     p.bottom = p.top + line.height();
+                    if (l.clipped) {
+                        p.clip = frame;
+                        p.bottom = std::min(p.bottom, frame.bottom());
+                    }
                     band.fragments.append(p);
                 }
                 band.height = std::max(band.height, frame.bottom());
@@ -205,6 +276,7 @@ namespace {
             if (!(p.bottom > cut + Eps || (flat && p.top >= cut - Eps)))
                 continue;
             p.rect.translate(0, -cut);
+            p.clip.translate(0, -cut);
             p.origin.ry() -= cut;
             p.top -= cut;
             p.bottom -= cut;
@@ -231,11 +303,17 @@ namespace {
             placed.row = band.row;
             if (p.top < -Eps || (!whole && p.bottom > sliceHeight + Eps))
                 placed.clip = QRectF(-1e6, y, 2e6, sliceHeight);
+            if (!p.clip.isEmpty()) {
+                placed.clip = placed.clip.isEmpty() ? p.clip.translated(0, y)
+                                                    : placed.clip.intersected(p.clip.translated(0, y));
+                if (placed.clip.isEmpty())
+                    continue; // nothing of it shows on this slice
+            }
             // Lines of one label on one page become one placed item.
             if (p.layout && !page.items.isEmpty()) {
                 PlacedItem& last = page.items.last();
-                if (last.layout == p.layout && last.firstLine + last.lineCount == p.firstLine && last.clip.isEmpty()
-                    && placed.clip.isEmpty()) {
+                if (last.layout == p.layout && last.firstLine + last.lineCount == p.firstLine
+                    && last.clip == placed.clip) {
                     last.lineCount += p.lineCount;
                     continue;
                 }

@@ -1,15 +1,26 @@
 #include "reports/engine/ReportPrinter.h"
 
-#include <QFileInfo>
+#include "core/Reason.h"
+#include "formats/StagedFile.h"
+
+#include <QIODevice>
 #include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTextLayout>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace Reports {
+
+static QString newPageNotStarted()
+{
+    return u"صفحه تازه‌اي آغاز نشد؛ شايد چاپگر در دسترس نيست يا جاي خالي روي ديسک نمانده است."_s;
+}
 
 void setUpPrinter(QPrinter& printer, const Report& report)
 {
@@ -96,33 +107,39 @@ bool render(const Report& report, QPagedPaintDevice* device, QString* error, Pag
     const PageFrame frame = pageFrame(report, device);
     if (frame.heightTwips <= 0) {
         if (error)
-            *error = QStringLiteral("the page has no printable area");
+            *error = QStringLiteral(u"صفحه جايي براي چاپ ندارد.");
         return false;
     }
     // A page at a time: laid out, painted and let go, so a long list needs no more
     // memory than its longest page.
     Pagination pagination(report, frame.heightTwips);
-    const int count = pagination.pageCount(error);
-    if (count < 0)
+    QString why;
+    const int count = pagination.pageCount(&why);
+    if (count < 0) {
+        if (error)
+            *error = Reason::withDetail(QStringLiteral(u"داده‌هاي گزارش خوانده نشد."), why);
         return false;
+    }
     const int first = std::clamp(range.first, 0, count - 1);
     const int last = range.last < 0 ? count - 1 : std::clamp(range.last, first, count - 1);
     QPainter painter;
     if (!painter.begin(device)) {
         if (error)
-            *error = QStringLiteral("the output cannot be opened");
+            *error = QStringLiteral(u"چاپگر يا فايل خروجي باز نشد.");
         return false;
     }
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     for (int i = first; i <= last; ++i) {
         Page page;
-        if (!pagination.page(i, &page, error)) {
+        if (!pagination.page(i, &page, &why)) {
+            if (error)
+                *error = Reason::withDetail(QStringLiteral(u"داده‌هاي گزارش خوانده نشد."), why);
             painter.end();
             return false;
         }
         if (i > first && !device->newPage()) {
             if (error)
-                *error = QStringLiteral("a new page could not be started");
+                *error = newPageNotStarted();
             painter.end();
             return false;
         }
@@ -133,28 +150,86 @@ bool render(const Report& report, QPagedPaintDevice* device, QString* error, Pag
     }
     if (!painter.end()) {
         if (error)
-            *error = QStringLiteral("the output could not be finished");
+            *error = QStringLiteral(u"خروجي تا پايان نوشته نشد.");
         return false;
     }
     return true;
 }
 
+namespace {
+    // A PDF written straight into a staged file, in large pieces; the first failed
+    // write is kept with its reason, and nothing is written after it.
+    class StagedDevice : public QIODevice {
+    public:
+        explicit StagedDevice(StagedFile& file)
+            : m_file(file)
+        {
+            m_pending.reserve(Chunk);
+        }
+        bool flushPending()
+        {
+            if (!m_failed && !m_pending.isEmpty() && !m_file.write(m_pending, &m_error))
+                m_failed = true;
+            m_pending.clear();
+            return !m_failed;
+        }
+        bool failed() const { return m_failed; }
+        QString error() const { return m_error; }
+
+    protected:
+        qint64 readData(char*, qint64) override { return -1; }
+        qint64 writeData(const char* data, qint64 length) override
+        {
+            if (m_failed)
+                return -1;
+            m_pending.append(data, length);
+            if (m_pending.size() >= Chunk && !flushPending())
+                return -1;
+            return length;
+        }
+
+    private:
+        static constexpr qsizetype Chunk = 256 * 1024;
+        StagedFile& m_file;
+        QByteArray m_pending;
+        bool m_failed = false;
+        QString m_error;
+    };
+}
+
 bool printToPdf(const Report& report, const QString& fileName, QString* error, const QPageLayout* layout)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    setUpPrinter(printer, report);
-    if (layout)
-        printer.setPageLayout(*layout);
-    if (!render(report, &printer, error))
+    // Written beside the file it replaces and put in its place only when whole: a
+    // failure part-way leaves an earlier file as it was.
+    StagedFile file(fileName);
+    if (!file.open(error))
         return false;
-    if (!QFileInfo(fileName).isFile() || QFileInfo(fileName).size() == 0) {
+    StagedDevice device(file);
+    device.open(QIODevice::WriteOnly);
+    QString why;
+    {
+        QPdfWriter pdf(&device);
+        pdf.setResolution(1200); // as a high-resolution printer's
+        pdf.setTitle(report.title());
+        if (layout) {
+            pdf.setPageLayout(*layout);
+        } else {
+            const double m = report.marginMm();
+            pdf.setPageLayout(QPageLayout(
+                QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(m, m, m, m), QPageLayout::Millimeter));
+        }
+        if (!render(report, &pdf, &why) && !device.failed()) {
+            if (error)
+                *error = why;
+            return false;
+        }
+    }
+    if (!device.flushPending()) {
         if (error)
-            *error = QStringLiteral("the file was not written");
+            *error = device.error();
         return false;
     }
-    return true;
+    return file.commit(error);
 }
 
 }

@@ -36,13 +36,16 @@ struct PageRange {
     int last = -1;
 };
 
-// Lays out and paints the pages, one at a time; false (with a reason in English for
-// the log of the caller) when the device cannot be painted on or the rows cannot be read.
+// Lays out and paints the pages, one at a time; false (with the reason in Persian, the
+// rows' own words after it) when the device cannot be painted on or the rows cannot be read.
 bool render(const Report& report, QPagedPaintDevice* device, QString* error = nullptr, PageRange range = {});
 // One page painted with twips as the painter's units (previews of a single page).
 void paintPage(QPainter& painter, const Page& page);
 
-// A PDF file of the report; on the page layout given (a preview's, as its user set it), else A4.
+// A PDF file of the report; on the page layout given (a preview's, as its user set it),
+// else A4. The file is written beside the one it replaces and put in its place only
+// when whole; on failure an earlier file is left as it was and *error says why, in
+// Persian, the system's words after it.
 bool printToPdf(
     const Report& report, const QString& fileName, QString* error = nullptr, const QPageLayout* layout = nullptr);
 

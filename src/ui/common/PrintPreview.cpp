@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QCache>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Reason.h"
+#include "formats/StagedFile.h"
 #include "platform/Desktop.h"
 #include "reports/engine/ReportPages.h"
 #include "reports/engine/ReportPrinter.h"
@@ -80,10 +83,20 @@ public:
         return fit == Fit::Width ? byWidth : std::min(byWidth, byHeight);
     }
 
-    void pagesChanged()
+    // The zoom, the window's size or the pages changed: the scroll ranges are made
+    // anew and the page the user is on stays where it stood in the window. A scroll
+    // value clamped to the new range on the way is no page turn.
+    void relayout(bool pagesChanged)
     {
-        m_images.clear();
+        const double within
+            = m_slot > 0 ? (verticalScrollBar()->value() - double(m_preview->m_current) * m_slot) / m_slot : 0.0;
+        if (pagesChanged)
+            m_images.clear();
+        m_turning = true;
         updateRanges();
+        verticalScrollBar()->setValue(
+            int(std::lround((m_preview->m_current + std::clamp(within, 0.0, 0.999)) * m_slot)));
+        m_turning = false;
         viewport()->update();
     }
 
@@ -110,7 +123,7 @@ protected:
         if (m_preview->m_fit != Fit::None)
             m_preview->applyFit();
         else
-            updateRanges();
+            relayout(false);
     }
 
     void scrollContentsBy(int dx, int dy) override { viewport()->scroll(dx, dy); }
@@ -173,7 +186,8 @@ private:
     {
         const QSize page = pagePixels();
         const QSize room = viewport()->size();
-        const int height = Gap + m_preview->m_pageCount * (page.height() + Gap);
+        m_slot = page.height() + Gap;
+        const int height = Gap + m_preview->m_pageCount * m_slot;
         verticalScrollBar()->setRange(0, std::max(0, height - room.height()));
         verticalScrollBar()->setPageStep(room.height());
         verticalScrollBar()->setSingleStep(std::max(1, page.height() / 20));
@@ -185,6 +199,7 @@ private:
     PrintPreview* m_preview;
     QCache<int, QImage> m_images;
     bool m_turning = false;
+    int m_slot = 0; // a page and the gap below it, as the scroll ranges were last made
 };
 
 PrintPreview::PrintPreview(std::shared_ptr<const Reports::Report> report, const QString& title, QWidget* parent)
@@ -348,7 +363,7 @@ void PrintPreview::layOut()
     m_current = std::clamp(m_current, 0, m_pageCount - 1);
     if (m_fit != Fit::None)
         m_zoom = m_view->fitZoom(m_fit);
-    m_view->pagesChanged();
+    m_view->relayout(true);
     m_view->scrollToPage(m_current);
     updateControls();
 }
@@ -392,8 +407,7 @@ void PrintPreview::setZoomAndFit(double zoom, Fit fit)
     zoom = std::clamp(zoom, MinZoom, MaxZoom);
     if (std::abs(zoom - m_zoom) > 1e-9) {
         m_zoom = zoom;
-        m_view->pagesChanged();
-        m_view->scrollToPage(m_current);
+        m_view->relayout(true);
     }
     updateControls();
 }
@@ -415,13 +429,10 @@ void PrintPreview::applyFit()
     const Fit fit = m_fit;
     const double zoom = m_view->fitZoom(fit);
     m_fit = fit;
-    if (std::abs(zoom - m_zoom) > 1e-9) {
+    const bool changed = std::abs(zoom - m_zoom) > 1e-9;
+    if (changed)
         m_zoom = std::clamp(zoom, MinZoom, MaxZoom);
-        m_view->pagesChanged();
-        m_view->scrollToPage(m_current);
-    } else {
-        m_view->pagesChanged();
-    }
+    m_view->relayout(changed);
     updateControls();
 }
 
@@ -499,8 +510,40 @@ void PrintPreview::print()
         range.first = range.last = m_current;
     }
     QString error;
-    if (!Reports::render(*m_report, &m_printer, &error, range))
+    if (!printOn(range, &error))
         Notices::failure(this, Notices::printFailed(), error);
+}
+
+bool PrintPreview::printOn(Reports::PageRange range, QString* error)
+{
+    const QString file = m_printer.outputFormat() == QPrinter::PdfFormat ? m_printer.outputFileName() : QString();
+    if (file.isEmpty())
+        return Reports::render(*m_report, &m_printer, error, range);
+    // Printed to a file: written beside it and put in its place only when whole, so a
+    // print that fails part-way leaves an earlier file as it was.
+    StagedFile staged(file);
+    if (!staged.open(error))
+        return false;
+    m_printer.setOutputFileName(staged.temporaryPath());
+    const bool rendered = Reports::render(*m_report, &m_printer, error, range);
+    m_printer.setOutputFileName(file);
+    if (!rendered)
+        return false; // the temporary goes, the file stays as it was
+    // The printer says nothing of a write that failed (a full disk): a PDF ends with
+    // its end-of-file mark only when it was written to its end.
+    QFile written(staged.temporaryPath());
+    QByteArray tail;
+    if (written.open(QIODevice::ReadOnly) && written.size() > 0) {
+        written.seek(std::max<qint64>(0, written.size() - 64));
+        tail = written.readAll();
+    }
+    written.close();
+    if (!tail.contains("%%EOF")) {
+        if (error)
+            *error = u"فايل %1 کامل نوشته نشد؛ شايد جاي خالي روي ديسک نمانده باشد."_s.arg(Reason::quotedPath(file));
+        return false;
+    }
+    return staged.commit(error);
 }
 
 void PrintPreview::saveAsPdf()

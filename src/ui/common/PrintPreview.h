@@ -12,6 +12,7 @@ namespace Reports {
 class Pagination;
 class Report;
 struct Page;
+struct PageRange;
 }
 
 // The program's print preview of a report: the pages are laid out and painted when
@@ -77,7 +78,8 @@ private:
     // The page at `pixels` size, its top-left corner at the painter's origin.
     void paintOn(QPainter& painter, int index, const QSize& pixels);
     void tellPagesNotRead(const QString& detail);
-    bool printOn(QPrinter* printer, QString* error);
+    // The pages to the printer as the dialog left it; a print to a file is staged.
+    bool printOn(Reports::PageRange range, QString* error);
     QToolButton* addButton(const char* name, const QString& text, const QString& tip);
 
     std::shared_ptr<const Reports::Report> m_report;

@@ -147,13 +147,16 @@ FrmCode::FrmCode(QWidget* parent)
         connect(box, &QComboBox::activated, this, [this, box] { search(box); });
         box->lineEdit()->installEventFilter(this);
     }
+    // Tab leaves the grid as in any desktop program (arrows move in it), in reading
+    // order: the searches, the grid they fill, the delete box, the buttons.
+    DataGrid1->setTabKeyNavigation(false);
     setTabOrder(DataCombo6, DataCombo1);
     setTabOrder(DataCombo1, Combo3);
-    setTabOrder(Combo3, Text5);
+    setTabOrder(Combo3, DataGrid1);
+    setTabOrder(DataGrid1, Text5);
     setTabOrder(Text5, Command2);
     setTabOrder(Command2, Command1);
     setTabOrder(Command1, Command6);
-    setTabOrder(Command6, DataGrid1);
 }
 
 bool FrmCode::load()
@@ -178,7 +181,7 @@ bool FrmCode::readAll(QString* error)
     const bool ok = m_grid->select(SubjectSearch::All, QString(), error);
     const QString texts[] = { DataCombo1->currentText(), DataCombo6->currentText() };
     m_quiet = true;
-    m_names->select(SubjectSearch::All, QString(), nullptr);
+    m_names->selectAllAs(*m_grid);
     DataCombo1->setEditText(texts[0]);
     DataCombo6->setEditText(texts[1]);
     m_quiet = false;

@@ -13,8 +13,8 @@ using namespace Qt::StringLiterals;
 namespace SubjectListPrint {
 bool preview(QWidget* owner, const QString* group, bool showClinicName)
 {
-    // Which subjects, in which order, is taken now; their rows are read as the
-    // preview lays out the pages it shows.
+    // The list is taken now, texts and all: what is deleted, registered or scored
+    // while the preview is open does not change it.
     auto subjects = std::make_shared<SubjectListSource>();
     QString error;
     if (!subjects->open(group, &error)) {

@@ -3,9 +3,9 @@
 
 class QWidget;
 
-// The subject list (DataRPrint) in the modeless print preview: which subjects, and in
-// which order, is taken at the moment of the print; their rows are read as the
-// preview shows or prints the pages that hold them.
+// The subject list (DataRPrint) in the modeless print preview: the list, its rows'
+// texts included, is taken at the moment of the print; the preview lays out and
+// prints that list, whatever the file holds later.
 namespace SubjectListPrint {
 // One group in Code order (the subject file) or, with group null, every subject in
 // stored order (the scoring window's "پرينت کلي"). False, after telling the user,

@@ -11,15 +11,19 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <QTest>
 #include <QToolButton>
 
+#include "core/Reason.h"
 #include "platform/Fonts.h"
 #include "reports/SubjectListReport.h"
 #include "reports/engine/Report.h"
 #include "reports/engine/ReportPages.h"
 #include "reports/engine/ReportPrinter.h"
 #include "support/PdfText.h"
+#include "support/TestSupport.h"
+#include "support/TinyDisk.h"
 #include "support/ui/UiTestSupport.h"
 #include "ui/common/Notices.h"
 #include "ui/common/PrintPreview.h"
@@ -42,16 +46,18 @@ public:
         read.insert(row);
         return field == u"Code"_s ? u"K%1"_s.arg(row + 1) : QString();
     }
-    bool fetch(int, int, QString* error) const override
+    bool fetch(int first, int count, QString* error) const override
     {
         ++fetches;
-        if (fail && error)
+        const bool failing = fail || (failFrom >= 0 && first + count > failFrom);
+        if (failing && error)
             *error = u"disk I/O error"_s;
-        return !fail;
+        return !failing;
     }
     mutable QSet<int> read;
     mutable int fetches = 0;
     bool fail = false;
+    int failFrom = -1; // rows from here on cannot be read
 
 private:
     int m_count;
@@ -157,9 +163,13 @@ private slots:
     void pageTurns();
     void zoomAndFit();
     void zoomedFarIn();
+    void pageKept_data();
+    void pageKept();
     void savesAsPdf();
     void printsThroughThePrinterDialog_data();
     void printsThroughThePrinterDialog();
+    void failedSaveLeavesTheOldFile_data();
+    void failedSaveLeavesTheOldFile();
     void failedPrintToldOnce_data();
     void failedPrintToldOnce();
     void unreadRowsToldOnce();
@@ -364,6 +374,79 @@ void TestPrintPreview::zoomedFarIn()
     QVERIFY(Painted(pages).contains(3));
 }
 
+void TestPrintPreview::pageKept_data()
+{
+    QTest::addColumn<int>("page"); // from 0; -1: the last
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("30% and back to 108%") << 7 << QStringList { u"zoom 30"_s, u"zoom 108"_s };
+    QTest::newRow("50%") << 49 << QStringList { u"zoom 50"_s };
+    QTest::newRow("smallest and largest") << 20 << QStringList { u"zoom 10"_s, u"zoom 500"_s, u"zoom 10"_s };
+    QTest::newRow("small steps") << 33 << QStringList { u"in"_s, u"in"_s, u"out"_s, u"out"_s, u"out"_s };
+    QTest::newRow("fit width, window smaller")
+        << 59 << QStringList { u"fit width"_s, u"resize -200 -450"_s, u"resize +500 +300"_s };
+    QTest::newRow("fit width, window much narrower")
+        << 59 << QStringList { u"fit width"_s, u"resize -600 0"_s, u"resize +100 -600"_s };
+    QTest::newRow("fit page, window larger and smaller")
+        << 41 << QStringList { u"fit page"_s, u"resize +400 +200"_s, u"resize -500 -500"_s, u"fit width"_s };
+    QTest::newRow("no fit, resized") << 12
+                                     << QStringList { u"zoom 70"_s, u"resize -300 -500"_s, u"resize +600 +400"_s };
+    QTest::newRow("last page, smallest") << -1 << QStringList { u"zoom 10"_s, u"zoom 200"_s, u"fit page"_s };
+    QTest::newRow("first page, largest") << 0 << QStringList { u"zoom 500"_s, u"fit width"_s };
+    QTest::newRow("within the page") << 30 << QStringList { u"down"_s, u"zoom 40"_s, u"zoom 300"_s, u"fit page"_s };
+}
+
+// Zoom steps large and small, the fits and window sizes keep the page the user is
+// on, in the window and in the page box.
+void TestPrintPreview::pageKept()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, steps);
+    OpenPreview o(3000);
+    QVERIFY(o.shown());
+    o.preview->resize(900, 1000);
+    OpenPreview::settle();
+    const int count = o.preview->pageCount();
+    QVERIFY(count > 80);
+    if (page < 0)
+        page = count - 1;
+    o.preview->showPage(page);
+    OpenPreview::settle();
+    auto* view = o.preview->findChild<QAbstractScrollArea*>(u"Pages"_s);
+    QScrollBar* bar = view->verticalScrollBar();
+    for (const QString& step : steps) {
+        const QStringList words = step.split(u' ');
+        if (words[0] == u"zoom"_s) {
+            QSpinBox* zoom = Control<QSpinBox>(o.preview, "ZoomPercent");
+            zoom->selectAll();
+            QTest::keyClicks(zoom, words[1]);
+            QTest::keyClick(zoom, Qt::Key_Return);
+        } else if (step == u"in"_s) {
+            o.click("ZoomIn");
+        } else if (step == u"out"_s) {
+            o.click("ZoomOut");
+        } else if (step == u"fit width"_s) {
+            o.click("FitWidth");
+        } else if (step == u"fit page"_s) {
+            o.click("FitPage");
+        } else if (words[0] == u"resize"_s) {
+            o.preview->resize(o.preview->width() + words[1].toInt(), o.preview->height() + words[2].toInt());
+        } else if (step == u"down"_s) { // a little way down the page
+            bar->setValue(bar->value() + bar->singleStep() * 6);
+        }
+        OpenPreview::settle();
+        const QString where = u"after \"%1\""_s.arg(step);
+        QVERIFY2(o.preview->currentPage() == page,
+            qPrintable(where + u": page %1 instead of %2"_s.arg(o.preview->currentPage() + 1).arg(page + 1)));
+        QCOMPARE(Control<QSpinBox>(o.preview, "PageNumber")->value(), page + 1);
+        // The page is in the window.
+        const double slot
+            = o.preview->zoom() * o.preview->printer()->pageLayout().fullRectPoints().height() * 96 / 72 + 12;
+        const double top = 12 + page * std::floor(slot) - bar->value();
+        QVERIFY2(top < view->viewport()->height() && top + slot - 12 > 0,
+            qPrintable(where + u": page top at %1"_s.arg(top)));
+    }
+}
+
 void TestPrintPreview::savesAsPdf()
 {
     OpenPreview o(100);
@@ -433,6 +516,68 @@ void TestPrintPreview::printsThroughThePrinterDialog()
     o.dialogs.printerChoice = [](QPrinter*) { return false; };
     o.click("Print");
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestPrintPreview::failedSaveLeavesTheOldFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("rows not read part-way") << u"rows"_s;
+    QTest::newRow("disk full part-way") << u"disk"_s;
+    QTest::newRow("printed to a file, disk full part-way") << u"printer"_s;
+}
+
+// A save over a file that fails part-way leaves that file as it was, nothing beside
+// it, and says so in Persian first, then the cause.
+void TestPrintPreview::failedSaveLeavesTheOldFile()
+{
+    QFETCH(QString, how);
+    const bool printer = how == u"printer"_s;
+    const bool disk = how == u"disk"_s || printer;
+    TinyDisk tiny;
+    QTemporaryDir plain;
+    if (disk && !tiny.ok())
+        QSKIP("no tmpfs can be mounted here");
+    const QString folder = disk ? tiny.path() : plain.path();
+    OpenPreview o(3000);
+    QVERIFY(o.shown());
+    const QString path = QDir(folder).filePath(u"list.pdf"_s);
+    const QByteArray old = "%PDF-1.4 the list printed last week " + QByteArray(2000, 'x');
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+    }
+    if (!disk)
+        o.rows->failFrom = 1500; // half the pages written, then the rows cannot be read
+    o.dialogs.clear();
+    if (printer) {
+        o.dialogs.printerChoice = [&](QPrinter* p) {
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(path);
+            return true;
+        };
+        o.click("Print");
+    } else {
+        o.dialogs.files << path;
+        o.click("SavePdf");
+    }
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { u"list.pdf"_s });
+    const QStringList boxes = o.dialogs.texts(u"message"_s);
+    QCOMPARE(boxes.size(), 1);
+    const QString what = printer ? Notices::printFailed() : Notices::pdfNotSaved(path);
+    QVERIFY2(boxes.first().startsWith(what), qPrintable(boxes.first()));
+    // The printer does not say why a page could not be started; its words name the disk.
+    const QString cause = printer ? u"جاي خالي روي ديسک"_s : disk ? Reason::systemCause(ENOSPC) : u"disk I/O error"_s;
+    QVERIFY2(boxes.first().contains(cause), qPrintable(boxes.first()));
+    QVERIFY(boxes.first().indexOf(cause) > what.size());
+    if (printer)
+        return;
+    // Saved elsewhere, the whole list is there.
+    QTemporaryDir other;
+    o.rows->failFrom = -1;
+    o.dialogs.files << other.filePath(u"list.pdf"_s);
+    o.click("SavePdf");
+    QCOMPARE(PdfPageCount(other.filePath(u"list.pdf"_s)), o.preview->pageCount());
 }
 
 void TestPrintPreview::failedPrintToldOnce_data()

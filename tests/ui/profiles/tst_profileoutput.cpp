@@ -1,14 +1,17 @@
 #include "ui/profiles/ProfileOutput.h"
 
+#include "core/Reason.h"
 #include "platform/Fonts.h"
 #include "support/DocxText.h"
 #include "support/PdfText.h"
+#include "support/TinyDisk.h"
 #include "support/ui/UiTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QTest>
+#include <cerrno>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -85,6 +88,7 @@ private slots:
     void existingFileReplacedWhole();
     void suffixAdded();
     void failedSaveIsNoSuccess();
+    void fullDiskKeepsTheOldFile();
     void openFailureIsTold();
     void printShowsOneSheet();
     void printPair();
@@ -221,6 +225,38 @@ void TstProfileOutput::failedSaveIsNoSuccess()
     QVERIFY(!dialogs.shown[1].text.contains(u"ساخته شد"_s));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// The disk fills up part-way through the document: the file it was to replace is
+// left byte for byte, nothing beside it, and the box says so in Persian, then why.
+void TstProfileOutput::fullDiskKeepsTheOldFile()
+{
+    TinyDisk disk;
+    if (!disk.ok())
+        QSKIP("no tmpfs can be mounted here");
+    const QString path = disk.filePath(u"Ashvel-7.docx"_s);
+    const QByteArray old = "PK an older document " + QByteArray(4000, 'o');
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+    }
+    // A picture that does not compress: its document is larger than the disk.
+    QImage noise(884, 629, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+    ScriptedDialogs dialogs;
+    dialogs.files.enqueue(path);
+    QWidget owner;
+    QVERIFY(!ProfileOutput::exportToWord(&owner, noise, Single()));
+    QCOMPARE(Read(path), old);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"Ashvel-7.docx"_s });
+    QCOMPARE(Kinds(dialogs), (QStringList { u"save"_s, u"message"_s }));
+    const QString text = dialogs.shown[1].text;
+    QVERIFY2(text.startsWith(u"فايل Word در «"_s), qPrintable(text));
+    QVERIFY2(text.indexOf(Reason::systemCause(ENOSPC)) > text.indexOf(u"ذخيره نشد"_s), qPrintable(text));
+    QVERIFY(!text.contains(u"ساخته شد"_s));
 }
 
 void TstProfileOutput::openFailureIsTold()

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -27,7 +28,7 @@ class TestFrmCode : public QObject {
     Q_OBJECT
 private slots:
     void opensWithEverySubjectInCodeOrder();
-    void aLongListIsReadAsItIsScrolledTo();
+    void aLongListReachedInOneMove();
     void searches_data();
     void searches();
     void typingFirstLettersFindsNothing();
@@ -42,6 +43,7 @@ private slots:
     void printOfTheGroupShown();
     void printWithoutGroup();
     void escCloses();
+    void tabLeavesTheGrid();
     void previewOutlivesTheWindow();
     void mainWindowChain();
     void scoringWindowPrintsEverySubject();
@@ -119,43 +121,83 @@ void TestFrmCode::opensWithEverySubjectInCodeOrder()
     QVERIFY(o.dialogs.shown.isEmpty());
 }
 
-// Many subjects: the grid and the name lists open with one page and read on as
-// they are scrolled to, in the same order as a whole read.
-void TestFrmCode::aLongListIsReadAsItIsScrolledTo()
+// Many subjects: the grid and the name lists hold every subject from the start and
+// read their texts as they are shown, in the same order as a whole read; End,
+// Ctrl+End, Down held in the closed name list and the scroll bar's thumb reach any
+// of them in one move.
+void TestFrmCode::aLongListReachedInOneMove()
 {
     SubjectFile o;
-    const int extra = 3 * SubjectListModel::PageSize + 5;
+    const int extra = 3000 - 4;
     o.f.exec(u"DBAshvel.mdb"_s,
         u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
         "INSERT INTO IDE (Code, FName, LName, \"Group\") SELECT (i * 37) % ?, 'f' || i, 'l' || i, 'C' FROM n"_s,
         { extra, extra });
+    const QStringList inOrder
+        = o.f.query(u"DBAshvel.mdb"_s, u"SELECT Code || '|' || LName FROM IDE ORDER BY Code, rowid"_s);
+    QCOMPARE(inOrder.size(), 3000);
     QVERIFY(o.open());
     QVERIFY(QTest::qWaitForWindowExposed(&o.w));
     QAbstractItemModel* grid = o.w.DataGrid1->model();
-    QCOMPARE(grid->rowCount(), SubjectListModel::PageSize);
-    QCOMPARE(o.w.DataCombo1->count(), SubjectListModel::PageSize);
-    for (int guard = 0; guard < 20 && grid->canFetchMore({}); ++guard) {
-        o.w.DataGrid1->scrollToBottom();
-        QApplication::processEvents();
-    }
+    QCOMPARE(grid->rowCount(), 3000);
+    QCOMPARE(o.w.DataCombo1->count(), 3000);
     QStringList codes = gridCodes(o.w);
-    QCOMPARE(codes.size(), extra + 4);
+    QStringList expected;
+    for (const QString& line : inOrder)
+        expected << line.section(u'|', 0, 0);
+    QCOMPARE(codes, expected);
     QStringList sorted = codes;
     std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
     QCOMPARE(codes, sorted);
-    QCOMPARE(codes.first(), u"0"_s);
+
+    // One Ctrl+End: the last row, in view; Ctrl+Home back to the first.
+    o.w.DataGrid1->setFocus();
+    QTest::keyClick(o.w.DataGrid1, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(o.w.DataGrid1->currentIndex().row(), 2999);
+    QCOMPARE(o.w.DataGrid1->currentIndex().siblingAtColumn(0).data().toString(), expected.last());
+    QVERIFY(o.w.DataGrid1->viewport()->rect().intersects(o.w.DataGrid1->visualRect(o.w.DataGrid1->currentIndex())));
+    QTest::keyClick(o.w.DataGrid1, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(o.w.DataGrid1->currentIndex().row(), 0);
+    // The thumb dragged to the end of the bar shows the last rows.
+    QScrollBar* bar = o.w.DataGrid1->verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(bar->maximum());
+    bar->setSliderDown(false);
+    QApplication::processEvents();
+    const QModelIndex bottom = o.w.DataGrid1->indexAt(QPoint(5, o.w.DataGrid1->viewport()->height() - 3));
+    QCOMPARE(bottom.row(), 2999);
+    QCOMPARE(bottom.siblingAtColumn(0).data().toString(), expected.last());
+
+    // Down 300 times in the closed surname list: its 300th entry, and the grid searched with it.
+    o.w.DataCombo1->setFocus();
+    for (int i = 0; i < 300; ++i)
+        QTest::keyClick(o.w.DataCombo1, Qt::Key_Down);
+    QCOMPARE(o.w.DataCombo1->currentIndex(), 299);
+    const QString surname = inOrder[299].section(u'|', 1);
+    QCOMPARE(o.w.DataCombo1->currentText(), surname);
+    QCOMPARE(gridCodes(o.w), QStringList { expected[299] });
+
+    // Read back from the end, as jumps read it: the same rows in the same places.
+    SubjectListModel jumps;
+    QString error;
+    QVERIFY(jumps.select(SubjectSearch::All, QString(), &error));
+    for (int r = 2999; r >= 0; r -= 97)
+        QCOMPARE(jumps.index(r, 0).data().toString(), expected[r]);
+
     // A search still finds every match at once, and the whole list comes back after a delete.
     typeInto(o.w.Combo3, u"C"_s);
     QCOMPARE(grid->rowCount(), extra);
     typeText(o.w.Text5, u"0"_s);
     o.w.Command2->click();
-    QCOMPARE(grid->rowCount(), SubjectListModel::PageSize);
+    QCOMPARE(grid->rowCount(), 2999);
     QCOMPARE(grid->index(0, 0).data().toString(), u"1"_s);
-    // The name list reads on as its drop-down is scrolled.
+    QCOMPARE(grid->index(2998, 0).data().toString(), expected.last());
+    // The name list's drop-down holds every subject too, its last one at its end.
     o.w.DataCombo1->showPopup();
     QTRY_VERIFY(o.w.DataCombo1->view()->isVisible());
     o.w.DataCombo1->view()->scrollToBottom();
-    QTRY_VERIFY(o.w.DataCombo1->count() > SubjectListModel::PageSize);
+    QCOMPARE(o.w.DataCombo1->count(), 2999);
+    QCOMPARE(o.w.DataCombo1->itemText(2998), inOrder.last().section(u'|', 1));
     o.w.DataCombo1->hidePopup();
     QCOMPARE(o.w.DataCombo1->currentText(), QString());
     QCOMPARE(o.w.Combo3->currentText(), u"C"_s);
@@ -450,6 +492,37 @@ void TestFrmCode::escCloses()
     QTest::keyClick(w, Qt::Key_Escape);
     QCOMPARE(closed.count(), 1);
     QTRY_VERIFY(alive.isNull()); // unloaded: the next opening reads the tables anew
+}
+
+// Tab and Shift+Tab leave the grid, in reading order: the searches, the grid, the
+// delete box, the buttons, and round again.
+void TestFrmCode::tabLeavesTheGrid()
+{
+    SubjectFile o;
+    QVERIFY(o.open());
+    QApplication::setActiveWindow(&o.w);
+    QVERIFY(QTest::qWaitForWindowActive(&o.w));
+    o.w.DataGrid1->setFocus();
+    o.w.DataGrid1->setCurrentIndex(o.w.DataGrid1->model()->index(1, 1));
+    QTest::keyClick(o.w.DataGrid1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), o.w.Text5);
+    QCOMPARE(o.w.DataGrid1->currentIndex().row(), 1); // Tab moved no cell
+    const QList<QWidget*> order { o.w.Command2, o.w.Command1, o.w.Command6, o.w.DataCombo6, o.w.DataCombo1, o.w.Combo3,
+        o.w.DataGrid1, o.w.Text5 };
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == next,
+            qPrintable(QApplication::focusWidget()->objectName() + u" instead of "_s + next->objectName()));
+    }
+    QCOMPARE(QApplication::focusWidget(), o.w.Text5);
+    QTest::keyClick(o.w.Text5, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), o.w.DataGrid1);
+    QTest::keyClick(o.w.DataGrid1, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), o.w.Combo3);
+    // The arrows still move in the grid.
+    o.w.DataGrid1->setFocus();
+    QTest::keyClick(o.w.DataGrid1, Qt::Key_Down);
+    QCOMPARE(o.w.DataGrid1->currentIndex().row(), 2);
 }
 
 // The real preview: it stays open, pages and all, after the subject file has closed.

@@ -14,7 +14,7 @@
 #include "data/RecordView.h"
 #include "data/SubjectStore.h"
 #include "data/Tables.h"
-#include "platform/SystemServices.h"
+#include "platform/Fonts.h"
 #include "reports/SubjectListReport.h"
 #include "reports/engine/ReportPrinter.h"
 #include "services/Registration.h"

@@ -16,7 +16,9 @@
 
 #include "data/Database.h"
 #include "services/Backup.h"
+#include "support/BackupFixtures.h"
 #include "support/BidiCheck.h"
+#include "support/DurableSteps.h"
 #include "support/TestSupport.h"
 
 using namespace Qt::StringLiterals;
@@ -28,56 +30,6 @@ QByteArray Bytes(qint64 size, int seed = 1)
     for (qint64 i = 0; i < size; ++i)
         b[i] = char((i * 31 + seed * 17 + i / 4093) & 0xff);
     return b;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    f.write(bytes);
-}
-
-// Also makes Back/, where the tests keep their backups.
-void AddSubject(const TestFolder& f, const QString& code)
-{
-    Backup::ensureBackFolder(f.path(), nullptr);
-    f.exec("DBAshvel.mdb", "INSERT INTO IDE (Code, FName) VALUES (?, ?)", { code, QStringLiteral(u"نام") });
-    f.exec("DBAshvel.mdb", "INSERT INTO Answer (Code) VALUES (?)", { code });
-    f.exec("ThemeB.skn", "INSERT INTO TIDE (Code) VALUES (?)", { code });
-}
-
-void AddItems(const TestFolder& f, int count, int length)
-{
-    f.exec("DBAshvel.mdb",
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO QU (ID, QUs) SELECT i, substr(hex(randomblob(?)), 1, ?) FROM n",
-        { count, length, length });
-}
-
-QStringList Codes(const QString& path)
-{
-    QStringList out;
-    const QString name = QStringLiteral("probe-codes");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(path);
-        db.setConnectOptions("QSQLITE_OPEN_READONLY");
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec("PRAGMA integrity_check") && q.next() && q.value(0).toString() != "ok")
-                out << "<damaged>";
-            QSqlQuery c(db);
-            if (!c.exec("SELECT Code FROM IDE ORDER BY rowid"))
-                out << "<unreadable>";
-            while (c.next())
-                out << c.value(0).toString();
-        } else {
-            out << "<unopened>";
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return out;
 }
 
 QStringList Leftovers(const QString& folder)
@@ -135,6 +87,12 @@ void WalCopy(const QString& source, const QString& destination, const QString& s
         QFile::remove(destination + suffix);
 }
 
+// A restore as the window runs it: the chosen file inspected once, then restored.
+Backup::RestoreResult Restore(const QString& folder, const QString& path, const Backup::Yield& yield = {})
+{
+    return Backup::restore(folder, Backup::inspect(folder, path), yield);
+}
+
 QStringList Column(const QString& path, const QString& sql)
 {
     QStringList out;
@@ -172,11 +130,6 @@ void Exec(const QString& path, const QStringList& statements)
 class TestBackup : public QObject {
     Q_OBJECT
 private slots:
-    void copyEdgeCases_data();
-    void copyEdgeCases();
-    void copyYieldsOncePerChunk();
-    void copyFailuresLeaveDestination_data();
-    void copyFailuresLeaveDestination();
     void backupFailureSaysWhyInPersian_data();
     void backupFailureSaysWhyInPersian();
     void backupWithCompanion();
@@ -198,86 +151,9 @@ private slots:
     void restoreRefusedWhileAnotherConnectionReads();
     void killedAtEveryStep_data();
     void killedAtEveryStep();
-    void startRemovesLeftovers();
-    void startFindsEachLeftover_data();
-    void startFindsEachLeftover();
     void killedMidway_data();
     void killedMidway();
 };
-
-void TestBackup::copyEdgeCases_data()
-{
-    QTest::addColumn<qint64>("sourceSize");
-    QTest::addColumn<qint64>("oldSize"); // -1: no destination before
-    QTest::newRow("empty source") << qint64(0) << qint64(-1);
-    QTest::newRow("less than a chunk") << qint64(100) << qint64(-1);
-    QTest::newRow("exactly a chunk") << Backup::ChunkSize << qint64(-1);
-    QTest::newRow("chunks and a rest") << Backup::ChunkSize * 3 + 17 << qint64(-1);
-    QTest::newRow("over a longer file") << qint64(9000) << Backup::ChunkSize + 5;
-    QTest::newRow("empty over a file") << qint64(0) << qint64(300);
-}
-
-void TestBackup::copyEdgeCases()
-{
-    QFETCH(qint64, sourceSize);
-    QFETCH(qint64, oldSize);
-    QTemporaryDir dir;
-    const QString src = dir.filePath("src"), dst = dir.filePath("dst.mdbB");
-    WriteFile(src, Bytes(sourceSize));
-    if (oldSize >= 0)
-        WriteFile(dst, Bytes(oldSize, 9));
-    QString error;
-    QVERIFY2(Backup::CopyFileInChunks(src, dst, &error), qPrintable(error));
-    QCOMPARE(ReadAll(dst), Bytes(sourceSize));
-    QCOMPARE(Leftovers(dir.path()), QStringList());
-}
-
-void TestBackup::copyYieldsOncePerChunk()
-{
-    QTemporaryDir dir;
-    WriteFile(dir.filePath("src"), Bytes(Backup::ChunkSize * 3 + 1));
-    int yields = 0;
-    QVERIFY(Backup::CopyFileInChunks(dir.filePath("src"), dir.filePath("dst"), nullptr, [&] { ++yields; }));
-    QCOMPARE(yields, 4);
-}
-
-void TestBackup::copyFailuresLeaveDestination_data()
-{
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("destination");
-    QTest::addColumn<QString>("named"); // the path the reason names
-    QTest::newRow("missing source") << "nothing-here"
-                                    << "dst"
-                                    << "nothing-here";
-    QTest::newRow("destination folder missing") << "src"
-                                                << "no/such/dst"
-                                                << "no/such/dst";
-    QTest::newRow("destination is a folder") << "src"
-                                             << "folder"
-                                             << "folder";
-    QTest::newRow("source is a folder") << "folder"
-                                        << "dst"
-                                        << "folder";
-}
-
-void TestBackup::copyFailuresLeaveDestination()
-{
-    QFETCH(QString, source);
-    QFETCH(QString, destination);
-    QFETCH(QString, named);
-    QTemporaryDir dir;
-    WriteFile(dir.filePath("src"), Bytes(10000));
-    WriteFile(dir.filePath("dst"), "kept");
-    QDir(dir.path()).mkdir("folder");
-    QString error;
-    QVERIFY(!Backup::CopyFileInChunks(dir.filePath(source), dir.filePath(destination), &error));
-    QVERIFY(!error.isEmpty());
-    // A Persian reason naming the file; the system's words only set apart.
-    QCOMPARE(LatinOutsideIsolates(error), QString());
-    QVERIFY2(HoldsIsolatedPath(error, dir.filePath(named)), qPrintable(error));
-    QCOMPARE(ReadAll(dir.filePath("dst")), QByteArray("kept"));
-    QCOMPARE(Leftovers(dir.path()), QStringList());
-}
 
 void TestBackup::backupFailureSaysWhyInPersian_data()
 {
@@ -502,7 +378,7 @@ void TestBackup::restoreWithCompanion()
     QVERIFY(Database::connection().isValid()); // the program's own connection is open
     const QStringList mainBefore = TableRows(f.file("DBAshvel.mdb"));
     const QStringList resultsBefore = TableRows(f.file("ThemeB.skn"));
-    const Backup::RestoreResult r = Backup::restore(f.path(), bak);
+    const Backup::RestoreResult r = Restore(f.path(), bak);
     QVERIFY2(r.ok, qPrintable(r.error));
     QVERIFY(r.companionRestored);
     QCOMPARE(TableRows(f.file("DBAshvel.mdb")), TableRows(bak));
@@ -528,12 +404,27 @@ void TestBackup::restoreWithoutCompanion()
     const Backup::Inspection ins = Backup::inspect(f.path(), bak);
     QVERIFY(ins.ok());
     QVERIFY(!ins.hasCompanion);
-    const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
-    const Backup::RestoreResult r = Backup::restore(f.path(), bak);
+    f.exec("ThemeB.skn", "UPDATE TIDE SET Tafsir = 'the interpretation of 101 as it was'");
+    for (const char* table : { "RIDE", "SUMIDE" })
+        f.exec("ThemeB.skn", QStringLiteral("INSERT INTO %1 (Code) VALUES ('202')").arg(table));
+    const QStringList resultsBefore = TableRows(f.file("ThemeB.skn"));
+    const Backup::RestoreResult r = Restore(f.path(), bak);
     QVERIFY2(r.ok, qPrintable(r.error));
     QVERIFY(!r.companionRestored);
+    QVERIFY(r.resultsSetAside);
     QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
-    QCOMPARE(ReadAll(f.file("ThemeB.skn")), resultsBefore);
+    // No result, norm value or interpretation is left beside a subject it was not
+    // computed for: the live results went, and stay in the pair kept before.
+    for (const char* table : { "TIDE", "RIDE", "SUMIDE" })
+        QCOMPARE(f.query("ThemeB.skn", QStringLiteral("SELECT count(*) FROM %1").arg(table)), QStringList { "0" });
+    QCOMPARE(TableRows(r.keptCompanion), resultsBefore);
+    // The norm tables are the clinic's, no one subject's: they stay.
+    const QStringList norms = f.query("ThemeB.skn",
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('TIDE', 'RIDE', 'SUMIDE') ORDER BY name");
+    QVERIFY(!norms.isEmpty());
+    for (const QString& t : norms)
+        QCOMPARE(f.query("ThemeB.skn", QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t)),
+            Column(r.keptCompanion, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t)));
 }
 
 void TestBackup::restoreRefuses_data()
@@ -562,7 +453,7 @@ void TestBackup::restoreRefuses()
     }
     const QByteArray mainBefore = ReadAll(f.file("DBAshvel.mdb"));
     const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
-    const Backup::RestoreResult r = Backup::restore(f.path(), bad);
+    const Backup::RestoreResult r = Restore(f.path(), bad);
     QVERIFY(!r.ok);
     QCOMPARE(int(r.refusal), refusal);
     QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), mainBefore);
@@ -656,7 +547,7 @@ void TestBackup::restoreForeignPairs()
     const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
     QVERIFY(Database::connection().isValid());
 
-    const Backup::RestoreResult r = Backup::restore(f.path(), bak);
+    const Backup::RestoreResult r = Restore(f.path(), bak);
     QCOMPARE(int(r.refusal), refusal);
     QCOMPARE(r.ok, refusal == int(Backup::Refusal::None));
     if (!r.ok) {
@@ -684,7 +575,7 @@ void TestBackup::restoreOfItselfChangesNothing()
 {
     TestFolder f;
     const QByteArray before = ReadAll(f.file("DBAshvel.mdb"));
-    const Backup::RestoreResult r = Backup::restore(f.path(), f.file("DBAshvel.mdb"));
+    const Backup::RestoreResult r = Restore(f.path(), f.file("DBAshvel.mdb"));
     QVERIFY(r.ok);
     QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), before);
 }
@@ -704,7 +595,7 @@ void TestBackup::restoreRefusedWhileAnotherConnectionReads()
         QSqlQuery q(other);
         QVERIFY(q.exec("BEGIN"));
         QVERIFY(q.exec("SELECT count(*) FROM IDE") && q.next());
-        const Backup::RestoreResult r = Backup::restore(f.path(), bak);
+        const Backup::RestoreResult r = Restore(f.path(), bak);
         QVERIFY(!r.ok);
         QCOMPARE(int(r.refusal), int(Backup::Refusal::None));
         QVERIFY(!r.error.isEmpty());
@@ -862,83 +753,6 @@ void TestBackup::killedAtEveryStep()
     }
 }
 
-// What a kill leaves under the program's own temporary names goes at the next start;
-// the user's files stay.
-void TestBackup::startRemovesLeftovers()
-{
-    TestFolder f;
-    AddSubject(f, "101");
-    const QStringList leftovers { ".DBAshvel.mdb.Ab12Cd", ".ThemeB.skn.x9Y8z7", ".ThemeB.skn.x9Y8z7-journal",
-        ".DBAshvel.mdb.qwerty-wal", ".DBAshvel.mdb.qwerty-shm", ".write-check-AbCdEf", ".backup-pending.new",
-        "Back/.Ashvel.mdbB.a1b2c3", "Back/.Ashvel.mdbB.skn.a1b2c3", "Back/.Ashvel.mdbB.skn.a1b2c3-journal" };
-    const QStringList kept { "Back/notes.txt", "Back/.hidden", "Back/Ashvel.mdbB", ".profile", "DBAshvel.mdb.copy" };
-    for (const QString& name : leftovers + kept)
-        WriteFile(f.file(name), "x");
-    Backup::finishInterruptedWork(f.path());
-    for (const QString& name : leftovers)
-        QVERIFY2(!QFile::exists(f.file(name)), qPrintable(name));
-    for (const QString& name : kept)
-        QVERIFY2(QFile::exists(f.file(name)), qPrintable(name));
-    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
-}
-
-void TestBackup::startFindsEachLeftover_data()
-{
-    QTest::addColumn<QString>("leftover"); // "" for a folder as a clean exit leaves it
-    QTest::addColumn<QByteArray>("bytes"); // "%1" stands for the folder
-    QTest::addColumn<QString>("temp"); // a copy the note names, to be put in place at destination
-    QTest::addColumn<QString>("destination");
-    QTest::newRow("nothing left") << "" << QByteArray() << ""
-                                  << "";
-    QTest::newRow("a pending note") << ".backup-pending"
-                                    << QByteArray("ashvel backup 1\ncommit\n%1/elsewhere/.pair.mdbB.Ab12Cd\t"
-                                                  "%1/elsewhere/pair.mdbB\n")
-                                    << "elsewhere/.pair.mdbB.Ab12Cd"
-                                    << "elsewhere/pair.mdbB";
-    // Its header never reached the disk: no transaction needs it.
-    QTest::newRow("a stale journal beside DBAshvel.mdb") << "DBAshvel.mdb-journal" << QByteArray(512, '\0') << ""
-                                                         << "";
-    QTest::newRow("a super-journal") << "DBAshvel.mdb-mj0A1B2C3D" << QByteArray("%1/DBAshvel.mdb-journal") << ""
-                                     << "";
-    QTest::newRow("a temp copy in Back/") << "Back/.Ashvel.mdbB.a1b2c3" << QByteArray("x") << ""
-                                          << "";
-    QTest::newRow("a temp beside the live files") << ".ThemeB.skn.x9Y8z7" << QByteArray("x") << ""
-                                                  << "";
-}
-
-// The start looks at the two folders' names first; each kind of leftover still sends
-// it to the full work, and a clean folder opens no database.
-void TestBackup::startFindsEachLeftover()
-{
-    QFETCH(QString, leftover);
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, temp);
-    QFETCH(QString, destination);
-    TestFolder f;
-    AddSubject(f, "101");
-    WriteFile(f.file("Back/notes.txt"), "kept");
-    if (!temp.isEmpty()) {
-        QVERIFY(QDir(f.path()).mkpath(QFileInfo(f.file(temp)).path()));
-        WriteFile(f.file(temp), "the new backup");
-    }
-    if (!leftover.isEmpty())
-        WriteFile(f.file(leftover), bytes.replace("%1", QFile::encodeName(f.path())));
-    QVERIFY(QSqlDatabase::connectionNames().isEmpty());
-
-    Backup::finishInterruptedWork(f.path());
-    if (leftover.isEmpty())
-        QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
-    else
-        QVERIFY2(!QFile::exists(f.file(leftover)), qPrintable(leftover));
-    if (!temp.isEmpty()) {
-        QVERIFY(!QFile::exists(f.file(temp)));
-        QCOMPARE(ReadAll(f.file(destination)), QByteArray("the new backup"));
-    }
-    Database::close();
-    QCOMPARE(ReadAll(f.file("Back/notes.txt")), QByteArray("kept"));
-    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
-}
-
 void TestBackup::killedMidway_data()
 {
     QTest::addColumn<QString>("mode");
@@ -998,86 +812,22 @@ void TestBackup::killedMidway()
 }
 
 // The killed program of killedAtEveryStep: every step that makes a change durable
-// is told on stdout, the program's own (syncs, renames, removals) and SQLite's (its
-// syncs and the deletions that commit a transaction); at step killAt it is killed.
-namespace Steps {
-int killAt = 0;
-int count = 0;
-
-void step(const char* what)
-{
-    std::printf("step %d %s\n", ++count, what);
-    std::fflush(stdout);
-    if (count == killAt)
-        ::raise(SIGKILL);
-}
-
-sqlite3_vfs* real = nullptr;
-sqlite3_vfs shim;
-struct Methods {
-    const sqlite3_io_methods* real = nullptr;
-    sqlite3_io_methods ours {};
-};
-Methods methods[8];
-
-int syncFile(sqlite3_file* f, int flags)
-{
-    for (Methods& m : methods) {
-        if (f->pMethods == &m.ours) {
-            const int rc = m.real->xSync(f, flags);
-            step("sqlite sync");
-            return rc;
-        }
-    }
-    return SQLITE_IOERR;
-}
-
-int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
-{
-    const int rc = real->xOpen(real, name, f, flags, outFlags);
-    if (rc != SQLITE_OK || !f->pMethods)
-        return rc;
-    for (Methods& m : methods) {
-        if (!m.real) {
-            m.real = f->pMethods;
-            m.ours = *f->pMethods;
-            m.ours.xSync = syncFile;
-        }
-        if (m.real == f->pMethods) {
-            f->pMethods = &m.ours;
-            return rc;
-        }
-    }
-    return rc;
-}
-
-int remove(sqlite3_vfs*, const char* name, int syncDir)
-{
-    const int rc = real->xDelete(real, name, syncDir);
-    step("sqlite delete");
-    return rc;
-}
-
-void install(int at)
-{
-    killAt = at;
-    real = sqlite3_vfs_find(nullptr);
-    shim = *real;
-    shim.zName = "steps";
-    shim.xOpen = open;
-    shim.xDelete = remove;
-    sqlite3_vfs_register(&shim, 1);
-    Backup::setStepHook(step);
-}
-}
-
+// is told on stdout, the program's own and SQLite's alike (syncs, renames,
+// removals); at step killAt it is killed.
 static int StepChild(const QString& mode, const QString& folder, const QString& path, int killAt)
 {
-    Steps::install(killAt);
     ProgramFolder::setPath(folder);
     QString error;
-    const bool ok = mode == "backup" ? Backup::backup(folder, path, &error)
-                                     : (error = Backup::restore(folder, path).error).isNull();
+    DurableSteps::arm(killAt);
+    bool ok;
+    if (mode == "backup") {
+        ok = Backup::backup(folder, path, &error);
+    } else {
+        const Backup::RestoreResult r = Restore(folder, path);
+        ok = r.ok;
+        error = r.error;
+    }
+    DurableSteps::disarm();
     std::printf("%s %s\n", ok ? "done" : "failed", qPrintable(error));
     return ok ? 0 : 1;
 }
@@ -1093,7 +843,7 @@ static int Child(const QString& mode, const QString& folder, const QString& path
     };
     if (mode == "backup")
         return Backup::backup(folder, path, nullptr, yield) ? 0 : 1;
-    return Backup::restore(folder, path, yield).ok ? 0 : 1;
+    return Restore(folder, path, yield).ok ? 0 : 1;
 }
 
 int main(int argc, char** argv)

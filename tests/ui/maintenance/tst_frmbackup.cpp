@@ -245,9 +245,19 @@ void TestFrmbackup::restoreWithoutResultsTellsFirst()
     const QStringList texts = o.dialogs.texts();
     QCOMPARE(texts.size(), 3);
     QVERIFY(texts[1].contains(u"نتايج آزمودني ها در اين نسخه پشتيبان نيست"_s));
+    // The user learns that the live results are set aside and the subjects need scoring again.
+    QVERIFY2(texts[1].contains(u"نتايج کنوني کنار گذاشته مي شوند"_s), qPrintable(texts[1]));
+    QVERIFY(texts[1].contains(u"دوباره نمره گذاري کنيد"_s));
+    QCOMPARE(LatinOutsideIsolates(texts[1]), QString());
     QCOMPARE(texts[2], u"بازيابي اطلاعات انجام شد"_s);
     QCOMPARE(o.folder.query("DBAshvel.mdb", "SELECT Code FROM IDE"), QStringList { "101" });
-    QCOMPARE(o.folder.query("ThemeB.skn", "SELECT Code FROM TIDE ORDER BY rowid"), (QStringList { "101", "202" }));
+    // No result of another person is left under a restored subject's code; the
+    // results as they were stay in the pair kept in Back/.
+    QCOMPARE(o.folder.query("ThemeB.skn", "SELECT Code FROM TIDE ORDER BY rowid"), QStringList());
+    const QStringList kept = QDir(o.folder.file("Back")).entryList({ "Before restore*.mdbB.skn" });
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(TableRows(o.folder.file("Back/" + kept[0])).filter(QRegularExpression("^TIDE\\|")),
+        (QStringList { "TIDE|101" + QString("|").repeated(15), "TIDE|202" + QString("|").repeated(15) }));
 }
 
 void TestFrmbackup::restoreRefusesAForeignFile()

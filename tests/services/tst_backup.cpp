@@ -14,11 +14,15 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "core/Reason.h"
 #include "data/Database.h"
+#include "data/ProgramFolderSetup.h"
 #include "services/Backup.h"
 #include "support/BackupFixtures.h"
 #include "support/BidiCheck.h"
 #include "support/DurableSteps.h"
+#include "support/SmallDisk.h"
+#include "support/SqliteFaults.h"
 #include "support/TestSupport.h"
 
 using namespace Qt::StringLiterals;
@@ -153,6 +157,16 @@ private slots:
     void killedAtEveryStep();
     void killedMidway_data();
     void killedMidway();
+    void damagedDatabaseKeepsTheGoodBackup();
+    void backupThroughALink_data();
+    void backupThroughALink();
+    void backupWithTheProgramsDiskFull();
+    void longNames_data();
+    void longNames();
+    void readErrorsOnTheChosenBackup();
+    void fullDiskDuringRestore();
+    void keptPairFindsNoRoom();
+    void restoreTrueAfterItsCommitPoint();
 };
 
 void TestBackup::backupFailureSaysWhyInPersian_data()
@@ -811,6 +825,323 @@ void TestBackup::killedMidway()
     }
 }
 
+// A damaged page in DBAshvel.mdb is not carried over the last good backup: the
+// user is told, and the older backup stays byte for byte.
+void TestBackup::damagedDatabaseKeepsTheGoodBackup()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    AddItems(f, 400, 2000); // leaf pages well past the first
+    const QString bak = f.file("Back/good.mdbB");
+    QVERIFY(Backup::backup(f.path(), bak, nullptr));
+    const QByteArray good = ReadAll(bak), goodResults = ReadAll(Backup::companionPath(bak));
+    Database::close();
+    QByteArray live = ReadAll(f.file("DBAshvel.mdb"));
+    const int pageSize = (uchar(live[16]) << 8) | uchar(live[17]);
+    for (qsizetype i = live.size() / 2; i < live.size() / 2 + 4 * pageSize; ++i)
+        live[i] = char(0xA5);
+    WriteFile(f.file("DBAshvel.mdb"), live);
+
+    QString error;
+    QVERIFY(!Backup::backup(f.path(), bak, &error));
+    QVERIFY2(error.contains(u"آسيب ديده است"_s), qPrintable(error));
+    QVERIFY2(HoldsIsolatedPath(error, "DBAshvel.mdb"), qPrintable(error));
+    QCOMPARE(LatinOutsideIsolates(error), QString());
+    QCOMPARE(ReadAll(bak), good);
+    QCOMPARE(ReadAll(Backup::companionPath(bak)), goodResults);
+    QCOMPARE(Leftovers(f.file("Back")), QStringList());
+    QVERIFY(!QFileInfo::exists(f.file(".backup-pending")));
+}
+
+void TestBackup::backupThroughALink_data()
+{
+    QTest::addColumn<QString>("link"); // how the link names the file on the stick
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link to an older backup") << "absolute" << true;
+    QTest::newRow("a link to no file yet") << "absolute" << false;
+    QTest::newRow("a relative link") << "relative" << true;
+}
+
+// A destination that is a link (to a file on a stick) is written through: the file it
+// names holds the backup, the link stays a link, and a restore through it finds the pair.
+void TestBackup::backupThroughALink()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, targetExists);
+    TestFolder f;
+    AddSubject(f, "101");
+    QTemporaryDir stick;
+    const QString target = stick.filePath("clinic.mdbB");
+    if (targetExists)
+        WriteFile(target, "an older backup");
+    const QString path = f.file("Back/on the stick.mdbB");
+    QVERIFY(QFile::link(link == "relative" ? QDir(f.file("Back")).relativeFilePath(target) : target, path));
+    QString error;
+    QVERIFY2(Backup::backup(f.path(), path, &error), qPrintable(error));
+    QVERIFY(QFileInfo(path).isSymLink());
+    QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+    QCOMPARE(TableRows(target), TableRows(f.file("DBAshvel.mdb")));
+    QCOMPARE(TableRows(Backup::companionPath(target)), TableRows(f.file("ThemeB.skn")));
+    QVERIFY(!BackupIdOf(target).isEmpty());
+    QCOMPARE(BackupIdOf(Backup::companionPath(target)), BackupIdOf(target));
+    QCOMPARE(Leftovers(stick.path()), QStringList());
+    QCOMPARE(Leftovers(f.file("Back")), QStringList());
+
+    AddSubject(f, "202");
+    const Backup::Inspection ins = Backup::inspect(f.path(), path);
+    QVERIFY(ins.ok());
+    QVERIFY(ins.hasCompanion);
+    const Backup::RestoreResult r = Backup::restore(f.path(), ins);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY(r.companionRestored);
+    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
+}
+
+// The disk under the program folder is full, the stick has room: the backup is made
+// (without the note it could not write), and the start tells a full disk as one.
+void TestBackup::backupWithTheProgramsDiskFull()
+{
+    SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.ok())
+        QSKIP("this system does not let a test mount a small disk");
+    const QString folder = disk.file("program");
+    QString error;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(ProgramFolderSetup::layOutProgramFolder(folder, &error), qPrintable(error));
+    Database::close();
+    ProgramFolder::setPath(folder);
+    Exec(QDir(folder).filePath("DBAshvel.mdb"), { "INSERT INTO IDE (Code) VALUES ('101')" });
+    Exec(QDir(folder).filePath("ThemeB.skn"), { "INSERT INTO TIDE (Code) VALUES ('101')" });
+    disk.fill();
+    QTemporaryDir stick;
+    const QString dst = stick.filePath("clinic.mdbB");
+    QVERIFY2(Backup::backup(folder, dst, &error), qPrintable(error));
+    QCOMPARE(Codes(dst), QStringList { "101" });
+    QVERIFY(!BackupIdOf(dst).isEmpty());
+    QCOMPARE(BackupIdOf(Backup::companionPath(dst)), BackupIdOf(dst));
+    QCOMPARE(Leftovers(stick.path()), QStringList());
+    QVERIFY(!QFileInfo::exists(QDir(folder).filePath(".backup-pending")));
+
+    const Database::WriteCheck check = Database::checkWritable();
+    QVERIFY(check.diskFull);
+    QVERIFY(!check.folderReadOnly);
+    QCOMPARE(check.readOnlyFiles, QStringList());
+    Database::close();
+    ProgramFolder::setPath(QString());
+}
+
+void TestBackup::longNames_data()
+{
+    QTest::addColumn<int>("letters"); // Persian letters of two bytes each, then ".mdbB"
+    QTest::addColumn<bool>("fits"); // the companion's name (".skn" more) within 255 bytes
+    QTest::newRow("236 bytes") << 118 - 2 + 1 << true; // 117 letters: 239 bytes
+    QTest::newRow("241 bytes") << 118 << true;
+    QTest::newRow("249 bytes") << 122 << true;
+    QTest::newRow("251 bytes, its companion 255") << 123 << true;
+    QTest::newRow("253 bytes, its companion 257") << 124 << false;
+}
+
+// Names the file system takes for the backup work as any other; one whose companion it
+// would not take is refused before anything is written, and says why.
+void TestBackup::longNames()
+{
+    QFETCH(int, letters);
+    QFETCH(bool, fits);
+    TestFolder f;
+    AddSubject(f, "101");
+    const QString path = f.file("Back/" + QString(letters, QChar(0x0628)) + ".mdbB");
+    QString error;
+    const bool ok = Backup::backup(f.path(), path, &error);
+    QCOMPARE(Leftovers(f.file("Back")), QStringList());
+    QVERIFY(!QFileInfo::exists(f.file(".backup-pending")));
+    if (!fits) {
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(Reason::systemCause(ENAMETOOLONG)), qPrintable(error));
+        QCOMPARE(LatinOutsideIsolates(error), QString());
+        QCOMPARE(QDir(f.file("Back")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        return;
+    }
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(BackupIdOf(Backup::companionPath(path)), BackupIdOf(path));
+    AddSubject(f, "202");
+    const Backup::RestoreResult r = Restore(f.path(), path);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
+}
+
+namespace {
+// A backup of another folder's subject "new", in a folder of its own.
+QString OtherBackup(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath("new.mdbB");
+    TestFolder second;
+    AddSubject(second, "new");
+    AddItems(second, 200, 500);
+    if (!Backup::backup(second.path(), path, nullptr))
+        qFatal("no backup made");
+    return path;
+}
+
+bool IsBackupFile(const QString& file, const QString& bak) { return file == bak || file == Backup::companionPath(bak); }
+
+QStringList KeptPairs(const TestFolder& f)
+{
+    return QDir(f.file("Back")).entryList({ "Before restore*", ".Before restore*" }, QDir::Files | QDir::Hidden);
+}
+}
+
+// A read of the chosen backup that fails, whichever read it is: the restore tells a
+// file or drive that could not be read, never a damaged file, a file not of this
+// program or a companion of another backup; the live pair stays, and no pair is kept.
+void TestBackup::readErrorsOnTheChosenBackup()
+{
+    QTemporaryDir dir;
+    const QString bak = OtherBackup(dir);
+    int reads = 0, failAt = 0;
+    const SqliteFaults::ScopedRule rule([&](SqliteFaults::Op op, const QString& file) {
+        if (op != SqliteFaults::Op::Read || !IsBackupFile(file, bak))
+            return SQLITE_OK;
+        return ++reads == failAt ? SQLITE_IOERR_READ : SQLITE_OK;
+    });
+    int total = -1;
+    for (failAt = 0; failAt <= total || total < 0; ++failAt) {
+        reads = 0;
+        TestFolder f;
+        AddSubject(f, "old");
+        const QStringList liveBefore = TableRows(f.file("DBAshvel.mdb"));
+        const Backup::Inspection ins = Backup::inspect(f.path(), bak);
+        const Backup::RestoreResult r = Backup::restore(f.path(), ins);
+        Database::close();
+        const QString at = QStringLiteral("read %1 failed").arg(failAt);
+        if (failAt == 0) {
+            QVERIFY2(r.ok, qPrintable(r.error));
+            total = reads;
+            QVERIFY(total > 10);
+            continue;
+        }
+        const QList<Backup::Refusal> blamed { Backup::Refusal::Damaged, Backup::Refusal::NotDatabase,
+            Backup::Refusal::WrongShape, Backup::Refusal::CompanionDamaged, Backup::Refusal::CompanionOfAnotherBackup,
+            Backup::Refusal::Missing };
+        QVERIFY2(!blamed.contains(r.refusal), qPrintable(at + ": " + ins.detail));
+        if (r.ok) {
+            // The read that failed was one the restore did not need.
+            QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "new" });
+            continue;
+        }
+        if (r.refusal == Backup::Refusal::None)
+            QVERIFY2(r.error.contains(Reason::systemCause(EIO)), qPrintable(at + ": " + r.error));
+        else
+            QVERIFY2(r.refusal == Backup::Refusal::Unreadable || r.refusal == Backup::Refusal::CompanionUnreadable,
+                qPrintable(at));
+        QVERIFY2(!r.error.contains(u"از همين نسخه پشتيبان نيست"_s), qPrintable(at + ": " + r.error));
+        QCOMPARE(TableRows(f.file("DBAshvel.mdb")), liveBefore);
+        QVERIFY2(KeptPairs(f).isEmpty(), qPrintable(at + ": " + KeptPairs(f).join(", ")));
+    }
+    qInfo("%d reads of the backup, each failed once", total);
+}
+
+// The disk fills while the rows are replaced, at any write of the live files or their
+// journals: the user reads a full disk in Persian, the live pair stays, and no copy
+// of it is left to fill the disk more.
+void TestBackup::fullDiskDuringRestore()
+{
+    QTemporaryDir dir;
+    const QString bak = OtherBackup(dir);
+    QString live;
+    int writes = 0, failAt = 0;
+    const SqliteFaults::ScopedRule rule([&](SqliteFaults::Op op, const QString& file) {
+        if (op != SqliteFaults::Op::Write || live.isEmpty()
+            || !(file.startsWith(live + "/DBAshvel.mdb") || file.startsWith(live + "/ThemeB.skn")))
+            return SQLITE_OK;
+        return ++writes == failAt ? SQLITE_FULL : SQLITE_OK;
+    });
+    int total = -1;
+    for (failAt = 0; failAt <= total || total < 0; ++failAt) {
+        writes = 0;
+        TestFolder f;
+        AddSubject(f, "old");
+        const QStringList mainBefore = TableRows(f.file("DBAshvel.mdb"));
+        const QStringList resultsBefore = TableRows(f.file("ThemeB.skn"));
+        live = f.path();
+        const Backup::RestoreResult r = Restore(f.path(), bak);
+        live.clear();
+        Database::close();
+        if (failAt == 0) {
+            QVERIFY2(r.ok, qPrintable(r.error));
+            total = writes;
+            QVERIFY(total > 4);
+            continue;
+        }
+        const QString at = QStringLiteral("write %1 found no room").arg(failAt);
+        QVERIFY2(!r.ok, qPrintable(at));
+        QVERIFY2(r.error.contains(Reason::systemCause(ENOSPC)), qPrintable(at + ": " + r.error));
+        QCOMPARE(LatinOutsideIsolates(r.error), QString());
+        QCOMPARE(TableRows(f.file("DBAshvel.mdb")), mainBefore);
+        QCOMPARE(TableRows(f.file("ThemeB.skn")), resultsBefore);
+        QVERIFY2(KeptPairs(f).isEmpty(), qPrintable(at + ": " + KeptPairs(f).join(", ")));
+    }
+}
+
+// No room even for the copy of the live pair a restore keeps first: told as a full
+// disk, and nothing is left of the copy.
+void TestBackup::keptPairFindsNoRoom()
+{
+    SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.ok())
+        QSKIP("this system does not let a test mount a small disk");
+    QTemporaryDir dir;
+    const QString bak = OtherBackup(dir);
+    const QString folder = disk.file("program");
+    QString error;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(ProgramFolderSetup::layOutProgramFolder(folder, &error), qPrintable(error));
+    Database::close();
+    ProgramFolder::setPath(folder);
+    Exec(QDir(folder).filePath("DBAshvel.mdb"), { "INSERT INTO IDE (Code) VALUES ('old')" });
+    QVERIFY(Backup::ensureBackFolder(folder, nullptr));
+    const QStringList before = TableRows(QDir(folder).filePath("DBAshvel.mdb"));
+    disk.fill();
+    const Backup::RestoreResult r = Restore(folder, bak);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(Reason::systemCause(ENOSPC)), qPrintable(r.error));
+    QCOMPARE(LatinOutsideIsolates(r.error), QString());
+    QCOMPARE(QDir(Backup::backFolder(folder)).entryList(QDir::Files | QDir::Hidden), QStringList());
+    Database::close();
+    QCOMPARE(TableRows(QDir(folder).filePath("DBAshvel.mdb")), before);
+    ProgramFolder::setPath(QString());
+}
+
+// The folder sync after the restore's commit point fails: the rows are in place, so
+// the restore is told as done (with what the disk did not confirm), and so they stay.
+void TestBackup::restoreTrueAfterItsCommitPoint()
+{
+    QTemporaryDir dir;
+    const QString bak = OtherBackup(dir);
+    TestFolder f;
+    AddSubject(f, "old");
+    int superJournals = 0;
+    Backup::RestoreResult r;
+    {
+        const SqliteFaults::ScopedRule rule([&](SqliteFaults::Op op, const QString& file) {
+            if (op == SqliteFaults::Op::Delete && file.contains("-mj") && ++superJournals == 1)
+                return SQLITE_IOERR_DIR_FSYNC;
+            return SQLITE_OK;
+        });
+        r = Restore(f.path(), bak);
+    }
+    QCOMPARE(superJournals, 1);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY(!r.notice.isEmpty());
+    QCOMPARE(LatinOutsideIsolates(r.notice), QString());
+    Database::close();
+    QCOMPARE(TableRows(f.file("DBAshvel.mdb")), TableRows(bak));
+    QCOMPARE(TableRows(f.file("ThemeB.skn")), TableRows(Backup::companionPath(bak)));
+    Backup::finishInterruptedWork(f.path());
+    Database::close();
+    QCOMPARE(TableRows(f.file("DBAshvel.mdb")), TableRows(bak));
+    QCOMPARE(KeptPairs(f).size(), 2);
+}
+
 // The killed program of killedAtEveryStep: every step that makes a change durable
 // is told on stdout, the program's own and SQLite's alike (syncs, renames,
 // removals); at step killAt it is killed.
@@ -849,6 +1180,7 @@ static int Child(const QString& mode, const QString& folder, const QString& path
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    SqliteFaults::install();
     if (argc == 6 && QByteArray(argv[1]) == "--steps")
         return StepChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
             QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toInt());

@@ -25,6 +25,15 @@ inline Rule& rule()
     return r;
 }
 
+// The rule for the life of the object, so a test that stops half-way leaves none behind.
+class ScopedRule {
+public:
+    explicit ScopedRule(Rule r) { rule() = std::move(r); }
+    ~ScopedRule() { rule() = {}; }
+    ScopedRule(const ScopedRule&) = delete;
+    ScopedRule& operator=(const ScopedRule&) = delete;
+};
+
 namespace detail {
     struct File {
         sqlite3_file base;

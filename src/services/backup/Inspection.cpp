@@ -137,14 +137,13 @@ Refusal checkShape(const QString& path, DbFile file, QString* detail, QString* i
         return own.readFailed() ? unreadable() : Refusal::NotDatabase;
     if (header != QByteArray("SQLite format 3\0", 16))
         return Refusal::NotDatabase;
-    QSqlDatabase db = own.db();
-    QString why;
-    if (!Database::useRollbackJournal(db, u"main"_s, QFileInfo(path).fileName(), &why)) {
-        // What the mode change met: a read that failed, or the file itself.
-        QStringList probe;
-        if (!own.exec(u"SELECT count(*) FROM sqlite_master"_s, &probe) && own.readFailed())
-            return unreadable();
-        *detail = why;
+    // A file in WAL mode has its log checkpointed into it.
+    QStringList mode;
+    if (!own.exec(u"PRAGMA journal_mode = DELETE"_s, &mode))
+        return own.readFailed() ? unreadable() : (*detail = own.error(), Refusal::Damaged);
+    if (mode != QStringList { u"delete"_s }) {
+        QSqlDatabase db = own.db();
+        Database::useRollbackJournal(db, u"main"_s, QFileInfo(path).fileName(), detail);
         return Refusal::Damaged;
     }
     QStringList rows;

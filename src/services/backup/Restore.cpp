@@ -22,6 +22,17 @@ using namespace Qt::StringLiterals;
 using namespace BackupFiles;
 
 namespace {
+// reason, the Persian words for what SQLite met (a full disk, a read error) when it
+// has them, and SQLite's own words.
+QString failureOf(const QString& reason, const QSqlError& e, const QString& sql = {})
+{
+    const QString cause = sqliteCause(sqliteCode(e.nativeErrorCode()));
+    QString words = e.text();
+    if (!sql.isEmpty())
+        words += u" ("_s + sql.left(200) + u')';
+    return Reason::withDetail(cause.isEmpty() ? reason : reason + u' ' + cause, words);
+}
+
 // The backup's files attached to the program's connection for one restore, and
 // detached again however it ends.
 class Attached {
@@ -35,8 +46,8 @@ public:
         q.addBindValue(path);
         m_attached = q.exec();
         if (!m_attached)
-            *error = Reason::withDetail(
-                u"فايل %1 به بانک اطلاعاتي برنامه وصل نشد."_s.arg(Reason::quotedPath(path)), q.lastError().text());
+            *error
+                = failureOf(u"فايل %1 به بانک اطلاعاتي برنامه وصل نشد."_s.arg(Reason::quotedPath(path)), q.lastError());
     }
     ~Attached()
     {
@@ -52,17 +63,6 @@ private:
     QString m_schema;
     bool m_attached = false;
 };
-
-// reason, the Persian words for what SQLite met (a full disk, a read error) when it
-// has them, and SQLite's own words.
-QString failureOf(const QString& reason, const QSqlError& e, const QString& sql = {})
-{
-    const QString cause = sqliteCause(sqliteCode(e.nativeErrorCode()));
-    QString words = e.text();
-    if (!sql.isEmpty())
-        words += u" ("_s + sql.left(200) + u')';
-    return Reason::withDetail(cause.isEmpty() ? reason : reason + u' ' + cause, words);
-}
 
 bool execAll(QSqlQuery& q, const QString& sql, QString* error)
 {

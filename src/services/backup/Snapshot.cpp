@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "services/backup/Files.h"
 #include "services/backup/PendingRenames.h"
+#include "services/backup/ReadAhead.h"
 #include "services/backup/Snapshot.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <future>
 #include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
@@ -107,15 +109,22 @@ QString sqliteReason(const QString& reason, int code, const QString& words)
     return Reason::withDetail(cause.isEmpty() ? reason : reason + u' ' + cause, words);
 }
 
+// What quick_check said of a copy.
+struct Check {
+    int code = SQLITE_OK;
+    QStringList rows;
+    QString words;
+};
+
 // One file of the program's connection into a new file, a chunk at a time with the
 // window served between chunks. The bytes are read through the connection's own
 // file handle (a second descriptor, once closed, would drop the process's locks on
 // the file), under its read transaction: in the rollback journal mode the file then
 // holds exactly the last commit, and no writer can change it. Then the backup id goes
-// into the copy, and the copy is checked when asked. The copy counts only once synced
+// into the copy, and the copy's check is begun when asked. The copy counts only once synced
 // and renamed, so SQLite need not sync it itself.
 bool copySchema(sqlite3* source, DbFile of, const QString& temp, const QString& destination, const QString& id,
-    bool check, QString* error, const Backup::Yield& yield)
+    bool check, std::future<Check>* pending, QString* error, const Backup::Yield& yield)
 {
     const QString schema = DbSchemaName(of);
     const QString fileName = Reason::quotedPath(DbFileName(of));
@@ -190,27 +199,46 @@ bool copySchema(sqlite3* source, DbFile of, const QString& temp, const QString& 
         *error = sqliteReason(u"شناسه نسخه پشتيبان در کپي %1 نوشته نشد."_s.arg(copy), code, why);
         ok = false;
     }
-    if (ok && check) {
-        // The copy is what will stand in place of the older backup: a damaged page
-        // in it is a damaged page of the program's file.
-        const QStringList rows = allText(dest, "PRAGMA quick_check", &code);
-        if (code != SQLITE_OK || rows != QStringList { u"ok"_s }) {
-            const QString words
-                = code != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(dest)) : rows.mid(0, 5).join(u'\n');
-            const QString cause = sqliteCause(code);
-            *error = Reason::withDetail((cause.isEmpty() || (code & 0xff) == SQLITE_CORRUPT)
-                    ? u"بانک اطلاعاتي برنامه (%1) آسيب ديده است؛ نسخه پشتيبان از آن تهيه نشد و نسخه پشتيبان قبلي با "
-                      u"همين نام، اگر باشد، دست نخورده ماند."_s.arg(fileName)
-                    : u"کپي %1 براي بررسي خوانده نشد. %2"_s.arg(copy, cause),
-                words);
-            ok = false;
-        }
-    }
     if (sqlite3_close(dest) != SQLITE_OK && ok) {
         *error = u"کپي %1 بسته نشد."_s.arg(copy);
         ok = false;
     }
+    if (ok && check) {
+        // The check reads the whole copy: it runs on a thread of its own while the next
+        // copy is made and the copies are synced, on a connection of its own that reads
+        // ahead.
+        const QByteArray path = native(temp);
+        *pending = std::async(std::launch::async, [path] {
+            Check c;
+            sqlite3* reader = nullptr;
+            c.code = sqlite3_open_v2(path.constData(), &reader, SQLITE_OPEN_READONLY, ReadAhead::vfsName());
+            if (c.code == SQLITE_OK)
+                c.rows = allText(reader, "PRAGMA quick_check", &c.code);
+            if (c.code != SQLITE_OK)
+                c.words = QString::fromUtf8(sqlite3_errmsg(reader));
+            sqlite3_close(reader);
+            return c;
+        });
+    }
     return ok;
+}
+
+// The copy is what will stand in place of an older backup: a damaged page in it is a
+// damaged page of the program's file.
+bool checkPassed(std::future<Check>& pending, DbFile of, const QString& destination, QString* error)
+{
+    if (!pending.valid())
+        return true;
+    const Check c = pending.get();
+    if (c.code == SQLITE_OK && c.rows == QStringList { u"ok"_s })
+        return true;
+    const QString cause = sqliteCause(c.code);
+    *error = Reason::withDetail((cause.isEmpty() || (c.code & 0xff) == SQLITE_CORRUPT)
+            ? u"بانک اطلاعاتي برنامه (%1) آسيب ديده است؛ نسخه پشتيبان از آن تهيه نشد و نسخه پشتيبان پيشين با همين "
+              u"نام، اگر باشد، دست نخورده ماند."_s.arg(Reason::quotedPath(DbFileName(of)))
+            : u"کپي %1 براي بررسي خوانده نشد. %2"_s.arg(Reason::quotedPath(destination), cause),
+        c.code != SQLITE_OK ? c.words : c.rows.mid(0, 5).join(u'\n'));
+    return false;
 }
 
 // A read transaction over every file of the program's connection: until it ends no
@@ -371,14 +399,15 @@ bool backupPair(const QString& folder, const QString& chosen, bool check, QStrin
     }
 
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::future<Check> checks[2];
     bool ok;
     {
         ReadTransaction snapshot(db);
         ok = snapshot.ok();
         if (!ok)
             *error = snapshot.error();
-        ok = ok && copySchema(source, DbFile::Main, renames[0].temp, destination, id, check, error, yield)
-            && copySchema(source, DbFile::ThemeB, renames[1].temp, companion, id, check, error, yield);
+        ok = ok && copySchema(source, DbFile::Main, renames[0].temp, destination, id, check, &checks[0], error, yield)
+            && copySchema(source, DbFile::ThemeB, renames[1].temp, companion, id, check, &checks[1], error, yield);
         if (ok
             && !(
                 onlyReading(source, DbSchemaName(DbFile::Main)) && onlyReading(source, DbSchemaName(DbFile::ThemeB)))) {
@@ -386,8 +415,12 @@ bool backupPair(const QString& folder, const QString& chosen, bool check, QStrin
             ok = false;
         }
     }
+    // The checks' connections lose no lock that matters when the syncs close their
+    // descriptors: nothing else opens a temporary.
     ok = ok && syncPath(renames[0].temp, false, error) && syncPath(renames[1].temp, false, error)
         && syncFolders(renames, true, error);
+    ok = checkPassed(checks[0], DbFile::Main, destination, ok ? error : &why) && ok;
+    ok = checkPassed(checks[1], DbFile::ThemeB, companion, ok ? error : &why) && ok;
     if (ok && noted && !PendingRenames::write(folder, "commit", renames, &why, &errnum)) {
         // The stage note stays true of nothing once the commit note cannot follow it.
         QString ignored;

@@ -13,7 +13,10 @@
 #include "platform/SystemServices.h"
 #include "services/Backup.h"
 #include "support/BackupFixtures.h"
+#include "core/Reason.h"
+#include "data/ProgramFolderSetup.h"
 #include "support/DurableSteps.h"
+#include "support/SmallDisk.h"
 #include "support/ui/UiTestSupport.h"
 
 #include <cstdio>
@@ -24,6 +27,7 @@ class TestStart : public QObject {
 private slots:
     void readOnlyToldOnce_data();
     void readOnlyToldOnce();
+    void fullDiskToldAsOne();
     void secondStartTouchesNothing_data();
     void secondStartTouchesNothing();
 };
@@ -83,6 +87,37 @@ void TestStart::readOnlyToldOnce()
         QVERIFY(!dialogs.texts().contains(QString::fromUtf16(u"ذخيره شد")));
     }
     delete w;
+}
+
+// A program folder on a disk with no room left is told as a full disk, not as files
+// only for reading.
+void TestStart::fullDiskToldAsOne()
+{
+    SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.ok())
+        QSKIP("this system does not let a test mount a small disk");
+    const QString folder = disk.file("program");
+    QString error;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(ProgramFolderSetup::layOutProgramFolder(folder, &error), qPrintable(error));
+    Database::close();
+    ProgramFolder::setPath(folder);
+    disk.fill();
+    ScriptedDialogs dialogs;
+    {
+        Shell shell(OfflineSetup());
+        QSignalSpy checked(&shell, &Shell::writeChecked);
+        QPointer<Frm1> w = shell.start();
+        QVERIFY(w);
+        QVERIFY(checked.wait(5000));
+        delete w;
+    }
+    QCOMPARE(dialogs.shown.size(), 1);
+    const QString text = dialogs.shown[0].text;
+    QVERIFY2(text.contains(Reason::systemCause(ENOSPC)), qPrintable(text));
+    QVERIFY2(!text.contains(QString::fromUtf16(u"فقط خواندني")), qPrintable(text));
+    Database::close();
+    ProgramFolder::setPath(QString());
 }
 
 void TestStart::secondStartTouchesNothing_data()

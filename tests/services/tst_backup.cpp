@@ -167,6 +167,7 @@ private slots:
     void fullDiskDuringRestore();
     void keptPairFindsNoRoom();
     void restoreTrueAfterItsCommitPoint();
+    void backupTrueAfterItsCommitPoint();
 };
 
 void TestBackup::backupFailureSaysWhyInPersian_data()
@@ -1140,6 +1141,42 @@ void TestBackup::restoreTrueAfterItsCommitPoint()
     Database::close();
     QCOMPARE(TableRows(f.file("DBAshvel.mdb")), TableRows(bak));
     QCOMPARE(KeptPairs(f).size(), 2);
+}
+
+// The folder sync after the backup's renames fails: both copies stand in place with
+// one id, so the backup is told as made, with what the disk did not confirm.
+void TestBackup::backupTrueAfterItsCommitPoint()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    const QString dst = f.file("Back/pair.mdbB");
+    const std::string back = QFile::encodeName(f.file("Back")).toStdString();
+    const std::string companion = QFile::encodeName(Backup::companionPath(dst)).toStdString();
+    bool renamed = false;
+    int failedSyncs = 0;
+    QString error, notice;
+    bool ok;
+    {
+        const DurableSteps::Failing rule([&](const char* what, const std::string& path) {
+            if (std::string(what) == "rename" && path == companion)
+                renamed = true;
+            if (renamed && std::string(what) == "sync" && path == back) {
+                ++failedSyncs;
+                return EIO;
+            }
+            return 0;
+        });
+        ok = Backup::backup(f.path(), dst, &error, {}, &notice);
+    }
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(failedSyncs, 1);
+    QVERIFY(!notice.isEmpty());
+    QCOMPARE(LatinOutsideIsolates(notice), QString());
+    QCOMPARE(TableRows(dst), TableRows(f.file("DBAshvel.mdb")));
+    QVERIFY(!BackupIdOf(dst).isEmpty());
+    QCOMPARE(BackupIdOf(Backup::companionPath(dst)), BackupIdOf(dst));
+    QCOMPARE(Leftovers(f.file("Back")), QStringList());
+    QVERIFY(!QFileInfo::exists(f.file(".backup-pending")));
 }
 
 // The killed program of killedAtEveryStep: every step that makes a change durable

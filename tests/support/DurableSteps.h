@@ -6,11 +6,14 @@
 // program needs no seam of its own.
 //
 // Include in exactly one source file of a test program: it defines fsync, fdatasync,
-// rename and unlink for the whole process. Until arm() they only pass the call on.
+// rename and unlink for the whole process. Until arm() they only pass the call on;
+// a Failing rule makes chosen ones fail as a disk would.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
 #include <functional>
+#include <string>
 #include <unistd.h>
 
 namespace DurableSteps {
@@ -21,6 +24,9 @@ struct State {
     int killAt = 0; // 0: never killed
     int count = 0;
     std::function<void(int step, const char* what)> onStep;
+    // Asked before each call, with the path it is about (a rename's new name): an errno
+    // fails the call without making it.
+    std::function<int(const char* what, const std::string& path)> failBefore;
 };
 
 inline State& state()
@@ -64,11 +70,41 @@ inline void done(const char* what)
 }
 
 template <typename F> F next(const char* name) { return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name)); }
+
+// Fails the calls failBefore names for the life of the object.
+class Failing {
+public:
+    explicit Failing(std::function<int(const char*, const std::string&)> rule) { state().failBefore = std::move(rule); }
+    ~Failing() { state().failBefore = {}; }
+    Failing(const Failing&) = delete;
+    Failing& operator=(const Failing&) = delete;
+};
+
+inline std::string pathOf(int fd)
+{
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    return n > 0 ? std::string(target, size_t(n)) : std::string();
+}
+
+inline bool failed(const char* what, const std::string& path)
+{
+    State& s = state();
+    if (!s.failBefore || s.inStep)
+        return false;
+    const int e = s.failBefore(what, path);
+    if (e != 0)
+        errno = e;
+    return e != 0;
+}
 }
 
 extern "C" int fsync(int fd)
 {
     static const auto real = DurableSteps::next<int (*)(int)>("fsync");
+    if (DurableSteps::state().failBefore && DurableSteps::failed("sync", DurableSteps::pathOf(fd)))
+        return -1;
     const int rc = real(fd);
     if (rc == 0)
         DurableSteps::done("sync");
@@ -78,6 +114,8 @@ extern "C" int fsync(int fd)
 extern "C" int fdatasync(int fd)
 {
     static const auto real = DurableSteps::next<int (*)(int)>("fdatasync");
+    if (DurableSteps::state().failBefore && DurableSteps::failed("sync", DurableSteps::pathOf(fd)))
+        return -1;
     const int rc = real(fd);
     if (rc == 0)
         DurableSteps::done("sync");
@@ -87,6 +125,8 @@ extern "C" int fdatasync(int fd)
 extern "C" int rename(const char* from, const char* to) noexcept
 {
     static const auto real = DurableSteps::next<int (*)(const char*, const char*)>("rename");
+    if (DurableSteps::state().failBefore && DurableSteps::failed("rename", to))
+        return -1;
     const int rc = real(from, to);
     if (rc == 0)
         DurableSteps::done("rename");

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "core/BidiText.h"
+#include "core/Reason.h"
 #include "core/TemporaryNames.h"
 
 #include <QCoreApplication>
@@ -55,10 +56,11 @@ bool useRollbackJournal(QSqlDatabase& db, const QString& schema, const QString& 
         return true;
     if (error) {
         const QString detail = mode.isEmpty() ? q.lastError().text() : QStringLiteral("journal_mode=") + mode;
-        *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB به حالت ثبت عادي برنگشت؛ اگر برنامه ديگري آن را باز "
-                    u"کرده است، آن را ببنديد و برنامه را دوباره باز کنيد.")
-                     .arg(BidiText::ltr(fileName))
-            + u'\n' + BidiText::isolate(detail);
+        *error = Reason::withDetail(
+            tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB به حالت ثبت عادي برنگشت؛ اگر برنامه ديگري آن را باز "
+               u"کرده است، آن را ببنديد و برنامه را دوباره باز کنيد.")
+                .arg(BidiText::ltr(fileName)),
+            detail);
     }
     return false;
 }

@@ -60,7 +60,7 @@ void removeTemporary(const QString& temp)
 // Finishes the renames of a note the program wrote. A copy goes in place only when it
 // carries the backup id of its partner (the other copy, or the file that copy was
 // already renamed to); false when a read failed and the note must wait.
-bool act(const QString& folder, const PendingRenames::Note& note)
+bool act(const PendingRenames::Note& note)
 {
     const QList<Rename>& r = note.renames;
     if (note.state != "commit") {
@@ -92,7 +92,6 @@ bool act(const QString& folder, const PendingRenames::Note& note)
     }
     for (const QString& f : { folderOf(r[0].destination), folderOf(r[1].destination) })
         syncPath(f, true, &ignored);
-    (void)folder;
     return true;
 }
 
@@ -199,10 +198,12 @@ bool holdsLeftovers(const QString& programFolder)
         [](const QByteArray& name) { return name.startsWith('.') && isBackTemporary(QFile::decodeName(name)); }, first);
 }
 
-void sweep(const QString& programFolder)
+// Removes the program's temporaries but those a note still waiting names.
+void sweep(const QString& programFolder, const QStringList& waiting)
 {
-    const auto unlinkIt = [](const QString& path) {
-        ::unlink(native(path).constData());
+    const auto unlinkIt = [&waiting](const QString& path) {
+        if (!waiting.contains(path))
+            ::unlink(native(path).constData());
         return true;
     };
     for (const Place& p : places(programFolder)) {
@@ -233,9 +234,15 @@ QString finishInterruptedWork(const QString& programFolder)
     QString notice;
     const PendingRenames::Note note = PendingRenames::read(programFolder);
     QString ignored;
+    QStringList waiting;
     if (note.present && note.trusted) {
-        if (act(programFolder, note))
+        if (act(note)) {
             PendingRenames::remove(programFolder, &ignored);
+        } else {
+            // A copy or its partner could not be read: tried again at the next start.
+            for (const Rename& r : note.renames)
+                waiting << r.temp;
+        }
     } else if (note.present) {
         // Not one the program wrote: nothing it names is touched.
         const QString aside = PendingRenames::setAsidePath(programFolder);
@@ -251,7 +258,7 @@ QString finishInterruptedWork(const QString& programFolder)
     // super-journals no transaction needs go.
     if (samePath(programFolder, ProgramFolder::path()))
         Database::removeStaleJournals();
-    sweep(programFolder);
+    sweep(programFolder, waiting);
     return notice;
 }
 }

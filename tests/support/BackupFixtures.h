@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSqlDatabase>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include "services/Backup.h"
@@ -79,4 +81,48 @@ inline QMap<QString, QByteArray> FolderState(const QString& folder)
             out[key] = ReadAll(path);
     }
     return out;
+}
+
+inline QStringList Leftovers(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\..*\\.[A-Za-z0-9]{6}$"));
+}
+
+// A restore as the window runs it: the chosen file inspected once, then restored.
+inline Backup::RestoreResult Restore(const QString& folder, const QString& path, const Backup::Yield& yield = {})
+{
+    return Backup::restore(folder, Backup::inspect(folder, path), yield);
+}
+
+inline QStringList Column(const QString& path, const QString& sql)
+{
+    QStringList out;
+    const QString name = QStringLiteral("probe-column");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(sql);
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+inline void Exec(const QString& path, const QStringList& statements)
+{
+    const QString name = QStringLiteral("exec-on");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        db.open();
+        for (const QString& sql : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
 }

@@ -40,10 +40,11 @@ const QString kCopyFailed = u"اشکال در ايجاد نسخه پشتيبان
 QString title() { return QString::fromLatin1(Program::Title); }
 QString timeNow() { return QTime::currentTime().toString(u"h.mm"_s); }
 
-QString refusalText(Backup::Refusal r, const QString& file)
+// file as chosen; its companion beside the file it names when it is a link.
+QString refusalText(Backup::Refusal r, const QString& file, const QString& source)
 {
     const QString path = BidiText::ltr(file);
-    const QString companion = BidiText::ltr(Backup::companionPath(file));
+    const QString companion = BidiText::ltr(Backup::companionPath(source.isEmpty() ? file : source));
     switch (r) {
     case Backup::Refusal::Missing:
         return u"فايل «%1» پيدا نشد."_s.arg(path);
@@ -275,8 +276,8 @@ void Frmbackup::runRestore()
     const Backup::Inspection ins = Backup::inspect(m_folder, path);
     if (!ins.ok()) {
         m_copying = false;
-        Notices::failure(
-            this, u"بازيابي انجام نشد و بانک اطلاعاتي برنامه تغيير نکرد."_s, refusalText(ins.refusal, path));
+        Notices::failure(this, u"بازيابي انجام نشد و بانک اطلاعاتي برنامه تغيير نکرد."_s,
+            refusalText(ins.refusal, path, ins.source));
         return;
     }
     if (!ins.sameAsMain && !ins.hasCompanion)
@@ -289,8 +290,8 @@ void Frmbackup::runRestore()
     m_copying = false;
     if (!r.ok) {
         if (r.refusal != Backup::Refusal::None)
-            Notices::failure(
-                this, u"بازيابي انجام نشد و بانک اطلاعاتي برنامه تغيير نکرد."_s, refusalText(r.refusal, path));
+            Notices::failure(this, u"بازيابي انجام نشد و بانک اطلاعاتي برنامه تغيير نکرد."_s,
+                refusalText(r.refusal, path, ins.source));
         else
             copyFailed(r.error);
         return;

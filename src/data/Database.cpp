@@ -308,8 +308,7 @@ static bool begin(const QString& sql, QString* error)
 
 Transaction::Transaction(Locks locks)
 {
-    m_active
-        = begin(locks == Locks::AllFilesNow ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), &m_error);
+    m_active = begin(locks == Locks::AllFilesNow ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), &m_error);
 }
 
 Transaction::~Transaction()

@@ -190,10 +190,10 @@ void TestStartupRecovery::startTrustsNoForeignNote()
         QVERIFY(QFile::copy(other.file("DBAshvel.mdb"), empty));
     }
     ProgramFolder::setPath(f.path());
-    for (const QString& spec : files) {
-        const QString path = place(spec.section(u'=', 0, 0));
+    for (const QString& entry : files) {
+        const QString path = place(entry.section(u'=', 0, 0));
         const QString full = QDir::isAbsolutePath(path) ? path : f.file(path);
-        if (spec.endsWith("=db"))
+        if (entry.endsWith("=db"))
             QVERIFY(QFile::copy(empty, full));
         else
             WriteFile(full, "the user's own words");

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/ProgramFolder.h"
+#include "core/TemporaryNames.h"
 #include "data/Database.h"
 #include "services/Backup.h"
 #include "support/BackupFixtures.h"
@@ -69,6 +70,11 @@ void TestStartupRecovery::startFindsEachLeftover_data()
                                      << "";
     QTest::newRow("a temp copy in Back/") << "Back/.Ashvel.mdbB.a1b2c3" << QByteArray("x") << ""
                                           << "";
+    // The name of a long backup cut short in its temporary, its ".mdbB" with it.
+    const QString cut
+        = QFileInfo(TemporaryNames::beside("/Back/" + QString(124, QChar(0x0628)) + ".mdbB.skn")).fileName();
+    QTest::newRow("a temp copy of a long name in Back/") << "Back/" + cut << QByteArray("x") << ""
+                                                         << "";
     QTest::newRow("a temp beside the live files") << ".ThemeB.skn.x9Y8z7" << QByteArray("x") << ""
                                                   << "";
 }

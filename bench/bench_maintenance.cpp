@@ -2,7 +2,8 @@
 // sync of the same two files and the sqlite3 shell's .backup of them, and a 100 MB
 // download from a loopback server beside curl of the same address, in one run on the
 // real disk (the build folder). The backup syncs its copies before the renames, as
-// "cp+sync" does; plain cp, which leaves its copies in the page cache, is printed too.
+// "cp+sync" does, and checks both copies (quick_check) before they replace anything;
+// plain cp, which leaves its copies in the page cache, is printed too.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -62,7 +62,10 @@ bool isTemporaryOf(const QString& fileName, const QString& targetName)
 
 QStringList programFolderTargets()
 {
+    // The database files (the write check's probe is named beside DBAshvel.mdb), the
+    // logo, the skin number and the note of a backup's renames.
     return { QStringLiteral("DBAshvel.mdb"), QStringLiteral("Theme.skn"), QStringLiteral("ThemeB.skn"),
-        QStringLiteral("Logo.skn"), QStringLiteral("Ashvel.jpg"), QStringLiteral("skin/skin.txt") };
+        QStringLiteral("Logo.skn"), QStringLiteral("Ashvel.jpg"), QStringLiteral("skin/skin.txt"),
+        QStringLiteral(".backup-pending") };
 }
 }

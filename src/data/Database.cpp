@@ -1,5 +1,7 @@
 #include "data/Database.h"
 #include "core/BidiText.h"
+#include "core/Reason.h"
+#include "core/TemporaryNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,7 +9,10 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 const char* kConnection = "ashvel";
@@ -51,10 +56,11 @@ bool useRollbackJournal(QSqlDatabase& db, const QString& schema, const QString& 
         return true;
     if (error) {
         const QString detail = mode.isEmpty() ? q.lastError().text() : QStringLiteral("journal_mode=") + mode;
-        *error = tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB به حالت ثبت عادي برنگشت؛ اگر برنامه ديگري آن را باز "
-                    u"کرده است، آن را ببنديد و برنامه را دوباره باز کنيد.")
-                     .arg(BidiText::ltr(fileName))
-            + u'\n' + BidiText::isolate(detail);
+        *error = Reason::withDetail(
+            tr(u"فايل بانک اطلاعاتي \u00AB%1\u00BB به حالت ثبت عادي برنگشت؛ اگر برنامه ديگري آن را باز "
+               u"کرده است، آن را ببنديد و برنامه را دوباره باز کنيد.")
+                .arg(BidiText::ltr(fileName)),
+            detail);
     }
     return false;
 }
@@ -235,9 +241,22 @@ WriteCheck checkWritable()
     WriteCheck out;
     const QString folder = ProgramFolder::path();
     {
-        // SQLite writes its journals beside the files: the folder must take a new file.
-        QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-check-XXXXXX")));
-        out.folderReadOnly = !probe.open();
+        // SQLite writes its journals beside the files: the folder must take a new file
+        // and a page of it. Named as a temporary of the main file, so that a kill
+        // leaves nothing the start-up cleaning does not know.
+        const QByteArray probe
+            = QFile::encodeName(TemporaryNames::beside(QDir(folder).filePath(DbFileName(DbFile::Main))));
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int e = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            const QByteArray page(4096, '\0');
+            if (::write(fd, page.constData(), size_t(page.size())) != page.size())
+                e = errno ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(probe.constData());
+        }
+        out.diskFull = e == ENOSPC || e == EDQUOT;
+        out.folderReadOnly = e != 0 && !out.diskFull;
     }
     QSqlDatabase db = connection();
     if (!db.isValid())
@@ -247,16 +266,23 @@ WriteCheck checkWritable()
         // leaves the file as it was.
         QSqlQuery q(db);
         bool ok = q.exec(QStringLiteral("BEGIN"));
+        bool full = false;
         if (ok) {
             const QString pragma = QStringLiteral("PRAGMA %1.user_version").arg(facts.schema);
             ok = q.exec(pragma) && q.next();
             const QString version = ok ? q.value(0).toString() : QString();
             q.finish();
             ok = ok && q.exec(pragma + QStringLiteral(" = ") + QString::number(version.toLongLong()));
+            full = !ok && q.lastError().nativeErrorCode() == QLatin1String("13");
             q.exec(QStringLiteral("ROLLBACK"));
         }
-        if (!ok)
-            out.readOnlyFiles << facts.name;
+        if (!ok) {
+            // SQLITE_FULL: the journal found no room, the file itself may be written.
+            if (full)
+                out.diskFull = true;
+            else
+                out.readOnlyFiles << facts.name;
+        }
     }
     return out;
 }

@@ -33,11 +33,13 @@ int removeStaleSuperJournals(const QString& folder);
 int removeStaleJournals();
 
 // What of the program folder cannot be written, found by writing: the folder (where
-// SQLite writes its journals) and the database files, by name.
+// SQLite writes its journals) and the database files, by name; a disk with no room
+// left is told apart from files only for reading.
 struct WriteCheck {
     bool folderReadOnly = false;
     QStringList readOnlyFiles;
-    bool allWritable() const { return !folderReadOnly && readOnlyFiles.isEmpty(); }
+    bool diskFull = false;
+    bool allWritable() const { return !folderReadOnly && readOnlyFiles.isEmpty() && !diskFull; }
 };
 WriteCheck checkWritable();
 

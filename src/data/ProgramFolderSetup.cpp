@@ -1,4 +1,5 @@
 #include "data/ProgramFolderSetup.h"
+#include "core/TemporaryNames.h"
 #include "core/NormGroup.h"
 #include "data/Database.h"
 
@@ -111,8 +112,8 @@ bool createDatabaseFile(const QString& folder, DbFile file, QString* error)
     const QString target = QDir(folder).filePath(DbFileName(file));
     if (QFile::exists(target))
         return true;
-    const QString temp = target + QStringLiteral(".new");
-    QFile::remove(temp);
+    // A temporary of the program's one naming: one a kill leaves goes at the next start.
+    const QString temp = TemporaryNames::beside(target);
     const QString conn = QStringLiteral("layout-") + QUuid::createUuid().toString();
     bool ok = false;
     {

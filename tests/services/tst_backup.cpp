@@ -14,9 +14,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "core/Reason.h"
 #include "data/Database.h"
+#include "data/ProgramFolderSetup.h"
 #include "services/Backup.h"
+#include "support/BackupFixtures.h"
 #include "support/BidiCheck.h"
+#include "support/DurableSteps.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 using namespace Qt::StringLiterals;
@@ -30,153 +35,11 @@ QByteArray Bytes(qint64 size, int seed = 1)
     return b;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    f.write(bytes);
-}
-
-// Also makes Back/, where the tests keep their backups.
-void AddSubject(const TestFolder& f, const QString& code)
-{
-    Backup::ensureBackFolder(f.path(), nullptr);
-    f.exec("DBAshvel.mdb", "INSERT INTO IDE (Code, FName) VALUES (?, ?)", { code, QStringLiteral(u"نام") });
-    f.exec("DBAshvel.mdb", "INSERT INTO Answer (Code) VALUES (?)", { code });
-    f.exec("ThemeB.skn", "INSERT INTO TIDE (Code) VALUES (?)", { code });
-}
-
-void AddItems(const TestFolder& f, int count, int length)
-{
-    f.exec("DBAshvel.mdb",
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO QU (ID, QUs) SELECT i, substr(hex(randomblob(?)), 1, ?) FROM n",
-        { count, length, length });
-}
-
-QStringList Codes(const QString& path)
-{
-    QStringList out;
-    const QString name = QStringLiteral("probe-codes");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(path);
-        db.setConnectOptions("QSQLITE_OPEN_READONLY");
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec("PRAGMA integrity_check") && q.next() && q.value(0).toString() != "ok")
-                out << "<damaged>";
-            QSqlQuery c(db);
-            if (!c.exec("SELECT Code FROM IDE ORDER BY rowid"))
-                out << "<unreadable>";
-            while (c.next())
-                out << c.value(0).toString();
-        } else {
-            out << "<unopened>";
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return out;
-}
-
-QStringList Leftovers(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\..*\\.[A-Za-z0-9]{6}$"));
-}
-
-// Makes a database file that a restore must refuse.
-QString MakeBad(const TestFolder& f, const QString& kind)
-{
-    const QString p = f.file("Back/bad-" + kind + ".mdbB");
-    if (kind == "text") {
-        WriteFile(p, "just some text, not a database at all");
-    } else if (kind == "no QU") {
-        QFile::copy(f.file("DBAshvel.mdb"), p);
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "mkbad");
-        db.setDatabaseName(p);
-        db.open();
-        QSqlQuery(db).exec("DROP TABLE QU");
-        db.close();
-        db = {};
-        QSqlDatabase::removeDatabase("mkbad");
-    } else if (kind == "damaged") {
-        QByteArray b = ReadAll(f.file("DBAshvel.mdb"));
-        for (int i = 1024 + 8; i < b.size(); i += 7)
-            b[i] = char(0xA5);
-        WriteFile(p, b);
-    }
-    return p;
-}
-
-// A copy of a database file in WAL mode whose new rows stand only in its log, as a
-// tool killed (or still running) leaves it.
-void WalCopy(const QString& source, const QString& destination, const QString& sql)
-{
-    const QString name = QStringLiteral("wal-maker");
-    QFile::copy(source, destination + ".tmp");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(destination + ".tmp");
-        if (!db.open())
-            qFatal("cannot open the WAL copy");
-        QSqlQuery q(db);
-        q.exec("PRAGMA journal_mode = WAL");
-        q.exec("PRAGMA wal_autocheckpoint = 0");
-        if (!q.exec(sql))
-            qFatal("%s", qPrintable(q.lastError().text()));
-        q.finish();
-        QFile::copy(destination + ".tmp", destination);
-        QFile::copy(destination + ".tmp-wal", destination + "-wal");
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    for (const char* suffix : { ".tmp", ".tmp-wal", ".tmp-shm" })
-        QFile::remove(destination + suffix);
-}
-
-QStringList Column(const QString& path, const QString& sql)
-{
-    QStringList out;
-    const QString name = QStringLiteral("probe-column");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery q(db);
-        q.exec(sql);
-        while (q.next())
-            out << q.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return out;
-}
-
-void Exec(const QString& path, const QStringList& statements)
-{
-    const QString name = QStringLiteral("exec-on");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(path);
-        db.open();
-        for (const QString& sql : statements) {
-            QSqlQuery q(db);
-            if (!q.exec(sql))
-                qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-}
 }
 
 class TestBackup : public QObject {
     Q_OBJECT
 private slots:
-    void copyEdgeCases_data();
-    void copyEdgeCases();
-    void copyYieldsOncePerChunk();
-    void copyFailuresLeaveDestination_data();
-    void copyFailuresLeaveDestination();
     void backupFailureSaysWhyInPersian_data();
     void backupFailureSaysWhyInPersian();
     void backupWithCompanion();
@@ -188,96 +51,18 @@ private slots:
     void backupOntoItselfChangesNothing();
     void backupRefusesProgramFiles();
     void backFolderIsMade();
-    void restoreWithCompanion();
-    void restoreWithoutCompanion();
-    void restoreRefuses_data();
-    void restoreRefuses();
-    void restoreForeignPairs_data();
-    void restoreForeignPairs();
-    void restoreOfItselfChangesNothing();
-    void restoreRefusedWhileAnotherConnectionReads();
     void killedAtEveryStep_data();
     void killedAtEveryStep();
-    void startRemovesLeftovers();
-    void startFindsEachLeftover_data();
-    void startFindsEachLeftover();
     void killedMidway_data();
     void killedMidway();
+    void damagedDatabaseKeepsTheGoodBackup();
+    void backupThroughALink_data();
+    void backupThroughALink();
+    void backupWithTheProgramsDiskFull();
+    void longNames_data();
+    void longNames();
+    void backupTrueAfterItsCommitPoint();
 };
-
-void TestBackup::copyEdgeCases_data()
-{
-    QTest::addColumn<qint64>("sourceSize");
-    QTest::addColumn<qint64>("oldSize"); // -1: no destination before
-    QTest::newRow("empty source") << qint64(0) << qint64(-1);
-    QTest::newRow("less than a chunk") << qint64(100) << qint64(-1);
-    QTest::newRow("exactly a chunk") << Backup::ChunkSize << qint64(-1);
-    QTest::newRow("chunks and a rest") << Backup::ChunkSize * 3 + 17 << qint64(-1);
-    QTest::newRow("over a longer file") << qint64(9000) << Backup::ChunkSize + 5;
-    QTest::newRow("empty over a file") << qint64(0) << qint64(300);
-}
-
-void TestBackup::copyEdgeCases()
-{
-    QFETCH(qint64, sourceSize);
-    QFETCH(qint64, oldSize);
-    QTemporaryDir dir;
-    const QString src = dir.filePath("src"), dst = dir.filePath("dst.mdbB");
-    WriteFile(src, Bytes(sourceSize));
-    if (oldSize >= 0)
-        WriteFile(dst, Bytes(oldSize, 9));
-    QString error;
-    QVERIFY2(Backup::CopyFileInChunks(src, dst, &error), qPrintable(error));
-    QCOMPARE(ReadAll(dst), Bytes(sourceSize));
-    QCOMPARE(Leftovers(dir.path()), QStringList());
-}
-
-void TestBackup::copyYieldsOncePerChunk()
-{
-    QTemporaryDir dir;
-    WriteFile(dir.filePath("src"), Bytes(Backup::ChunkSize * 3 + 1));
-    int yields = 0;
-    QVERIFY(Backup::CopyFileInChunks(dir.filePath("src"), dir.filePath("dst"), nullptr, [&] { ++yields; }));
-    QCOMPARE(yields, 4);
-}
-
-void TestBackup::copyFailuresLeaveDestination_data()
-{
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("destination");
-    QTest::addColumn<QString>("named"); // the path the reason names
-    QTest::newRow("missing source") << "nothing-here"
-                                    << "dst"
-                                    << "nothing-here";
-    QTest::newRow("destination folder missing") << "src"
-                                                << "no/such/dst"
-                                                << "no/such/dst";
-    QTest::newRow("destination is a folder") << "src"
-                                             << "folder"
-                                             << "folder";
-    QTest::newRow("source is a folder") << "folder"
-                                        << "dst"
-                                        << "folder";
-}
-
-void TestBackup::copyFailuresLeaveDestination()
-{
-    QFETCH(QString, source);
-    QFETCH(QString, destination);
-    QFETCH(QString, named);
-    QTemporaryDir dir;
-    WriteFile(dir.filePath("src"), Bytes(10000));
-    WriteFile(dir.filePath("dst"), "kept");
-    QDir(dir.path()).mkdir("folder");
-    QString error;
-    QVERIFY(!Backup::CopyFileInChunks(dir.filePath(source), dir.filePath(destination), &error));
-    QVERIFY(!error.isEmpty());
-    // A Persian reason naming the file; the system's words only set apart.
-    QCOMPARE(LatinOutsideIsolates(error), QString());
-    QVERIFY2(HoldsIsolatedPath(error, dir.filePath(named)), qPrintable(error));
-    QCOMPARE(ReadAll(dir.filePath("dst")), QByteArray("kept"));
-    QCOMPARE(Leftovers(dir.path()), QStringList());
-}
 
 void TestBackup::backupFailureSaysWhyInPersian_data()
 {
@@ -491,231 +276,6 @@ void TestBackup::backFolderIsMade()
     QVERIFY(Backup::ensureBackFolder(f.path(), nullptr));
 }
 
-void TestBackup::restoreWithCompanion()
-{
-    TestFolder f;
-    AddSubject(f, "101");
-    QVERIFY(Backup::ensureBackFolder(f.path(), nullptr));
-    const QString bak = f.file("Back/one.mdbB");
-    QVERIFY(Backup::backup(f.path(), bak, nullptr));
-    AddSubject(f, "202");
-    QVERIFY(Database::connection().isValid()); // the program's own connection is open
-    const QStringList mainBefore = TableRows(f.file("DBAshvel.mdb"));
-    const QStringList resultsBefore = TableRows(f.file("ThemeB.skn"));
-    const Backup::RestoreResult r = Backup::restore(f.path(), bak);
-    QVERIFY2(r.ok, qPrintable(r.error));
-    QVERIFY(r.companionRestored);
-    QCOMPARE(TableRows(f.file("DBAshvel.mdb")), TableRows(bak));
-    QCOMPARE(TableRows(f.file("ThemeB.skn")), TableRows(Backup::companionPath(bak)));
-    QCOMPARE(TableRows(r.keptMain), mainBefore);
-    QCOMPARE(TableRows(r.keptCompanion), resultsBefore);
-    QCOMPARE(BackupIdOf(r.keptCompanion), BackupIdOf(r.keptMain));
-    QVERIFY(r.keptMain.startsWith(f.file("Back/")));
-    QCOMPARE(f.query("ThemeB.skn", "SELECT Code FROM TIDE"), QStringList { "101" });
-    QCOMPARE(Leftovers(f.path()), QStringList());
-    // The program opens the restored files afresh.
-    QVERIFY(Database::connection().isValid());
-}
-
-void TestBackup::restoreWithoutCompanion()
-{
-    TestFolder f;
-    AddSubject(f, "101");
-    const QString bak = f.file("Back/one.mdbB");
-    QVERIFY(Backup::backup(f.path(), bak, nullptr));
-    QFile::remove(Backup::companionPath(bak));
-    AddSubject(f, "202");
-    const Backup::Inspection ins = Backup::inspect(f.path(), bak);
-    QVERIFY(ins.ok());
-    QVERIFY(!ins.hasCompanion);
-    const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
-    const Backup::RestoreResult r = Backup::restore(f.path(), bak);
-    QVERIFY2(r.ok, qPrintable(r.error));
-    QVERIFY(!r.companionRestored);
-    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
-    QCOMPARE(ReadAll(f.file("ThemeB.skn")), resultsBefore);
-}
-
-void TestBackup::restoreRefuses_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("refusal");
-    QTest::newRow("missing") << "missing" << int(Backup::Refusal::Missing);
-    QTest::newRow("text file") << "text" << int(Backup::Refusal::NotDatabase);
-    QTest::newRow("no QU table") << "no QU" << int(Backup::Refusal::WrongShape);
-    QTest::newRow("damaged") << "damaged" << int(Backup::Refusal::Damaged);
-    QTest::newRow("damaged companion") << "companion" << int(Backup::Refusal::CompanionDamaged);
-}
-
-void TestBackup::restoreRefuses()
-{
-    QFETCH(QString, kind);
-    QFETCH(int, refusal);
-    TestFolder f;
-    AddSubject(f, "101");
-    AddItems(f, 300, 200); // pages enough for damage to land in a table
-    QString bad = MakeBad(f, kind);
-    if (kind == "companion") {
-        bad = f.file("Back/good.mdbB");
-        QVERIFY(Backup::backup(f.path(), bad, nullptr));
-        WriteFile(Backup::companionPath(bad), "not a database");
-    }
-    const QByteArray mainBefore = ReadAll(f.file("DBAshvel.mdb"));
-    const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
-    const Backup::RestoreResult r = Backup::restore(f.path(), bad);
-    QVERIFY(!r.ok);
-    QCOMPARE(int(r.refusal), refusal);
-    QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), mainBefore);
-    QCOMPARE(ReadAll(f.file("ThemeB.skn")), resultsBefore);
-    QCOMPARE(QDir(f.file("Back")).entryList({ "Before*" }, QDir::Files), QStringList());
-}
-
-void TestBackup::restoreForeignPairs_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("refusal"); // None: restored
-    QTest::newRow("both files in WAL, rows in their logs") << "wal" << int(Backup::Refusal::None);
-    QTest::newRow("results of another backup") << "other companion" << int(Backup::Refusal::CompanionOfAnotherBackup);
-    QTest::newRow("results without a backup id") << "plain companion" << int(Backup::Refusal::CompanionOfAnotherBackup);
-    QTest::newRow("results a link to the live file") << "linked companion" << int(Backup::Refusal::ProgramFile);
-    QTest::newRow("backup a link to the live file") << "linked main" << int(Backup::Refusal::ProgramFile);
-    QTest::newRow("right tables, wrong columns") << "wrong columns" << int(Backup::Refusal::WrongShape);
-    QTest::newRow("a column missing") << "column missing" << int(Backup::Refusal::WrongShape);
-    QTest::newRow("results with wrong columns") << "companion columns" << int(Backup::Refusal::CompanionDamaged);
-    QTest::newRow("triggers and views") << "triggers" << int(Backup::Refusal::None);
-}
-
-// Backups made or mixed by hand and by other tools: each restored whole or refused,
-// and a refusal leaves the live files byte for byte as they were.
-void TestBackup::restoreForeignPairs()
-{
-    QFETCH(QString, kind);
-    QFETCH(int, refusal);
-    TestFolder f;
-    AddSubject(f, "old");
-    const QString made = f.file("Back/new.mdbB");
-    QString other = f.file("Back/other.mdbB");
-    {
-        TestFolder second;
-        AddSubject(second, "new");
-        QVERIFY(Backup::backup(second.path(), made, nullptr));
-        AddSubject(second, "newer");
-        QVERIFY(Backup::backup(second.path(), other, nullptr));
-    }
-    ProgramFolder::setPath(f.path());
-    QString bak = made;
-    const QString companion = Backup::companionPath(made);
-    QStringList mainRows = TableRows(made), resultRows = TableRows(companion);
-    if (kind == "wal") {
-        bak = f.file("Back/wal.mdbB");
-        WalCopy(made, bak, "INSERT INTO IDE (Code) VALUES ('logged')");
-        WalCopy(companion, Backup::companionPath(bak), "INSERT INTO TIDE (Code) VALUES ('logged')");
-        QVERIFY(QFileInfo(bak + "-wal").size() > 0);
-        // After the table's last row: the rows are listed table by table.
-        const auto after = [](QStringList& rows, const QString& table, const QString& row) {
-            qsizetype at = rows.size();
-            while (at > 0 && !rows[at - 1].startsWith(table + u'|'))
-                --at;
-            rows.insert(at, row);
-        };
-        after(mainRows, "IDE", "IDE|logged" + QString("|").repeated(22));
-        after(resultRows, "TIDE", "TIDE|logged" + QString("|").repeated(15));
-    } else if (kind == "other companion") {
-        QFile::remove(companion);
-        QFile::copy(Backup::companionPath(other), companion);
-    } else if (kind == "plain companion") {
-        QFile::remove(companion);
-        QFile::copy(f.file("ThemeB.skn"), companion);
-    } else if (kind == "linked companion") {
-        QFile::remove(companion);
-        QVERIFY(QFile::link(f.file("ThemeB.skn"), companion));
-    } else if (kind == "linked main") {
-        bak = f.file("Back/link.mdbB");
-        QVERIFY(QFile::link(f.file("DBAshvel.mdb"), bak));
-    } else if (kind == "wrong columns" || kind == "column missing") {
-        bak = f.file("Back/shape.mdbB");
-        QFile::copy(made, bak);
-        QFile::copy(companion, Backup::companionPath(bak));
-        if (kind == "wrong columns")
-            Exec(bak,
-                { "DROP TABLE IDE", "DROP TABLE Answer", "DROP TABLE QU", "CREATE TABLE IDE (x)",
-                    "CREATE TABLE Answer (x)", "CREATE TABLE QU (x)" });
-        else
-            Exec(bak, { "ALTER TABLE IDE DROP COLUMN Tahsil" });
-    } else if (kind == "companion columns") {
-        Exec(companion, { "DROP TABLE RIDE", "CREATE TABLE RIDE (Code TEXT)" });
-    } else if (kind == "triggers") {
-        Exec(made,
-            { "CREATE TRIGGER wipe AFTER INSERT ON IDE BEGIN DELETE FROM Answer; END",
-                "CREATE VIEW everyone AS SELECT * FROM IDE" });
-        Exec(companion, { "CREATE TRIGGER mark AFTER DELETE ON TIDE BEGIN INSERT INTO RIDE (Code) VALUES ('x'); END" });
-        // One the live file carries already: it must not fire on the restore's deletes.
-        f.exec("DBAshvel.mdb", "CREATE TRIGGER keep AFTER DELETE ON IDE BEGIN INSERT INTO QU (ID) VALUES ('x'); END");
-    }
-    const QByteArray mainBefore = ReadAll(f.file("DBAshvel.mdb"));
-    const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
-    QVERIFY(Database::connection().isValid());
-
-    const Backup::RestoreResult r = Backup::restore(f.path(), bak);
-    QCOMPARE(int(r.refusal), refusal);
-    QCOMPARE(r.ok, refusal == int(Backup::Refusal::None));
-    if (!r.ok) {
-        Database::close();
-        QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), mainBefore);
-        QCOMPARE(ReadAll(f.file("ThemeB.skn")), resultsBefore);
-        QCOMPARE(QDir(f.file("Back")).entryList({ "Before*" }, QDir::Files), QStringList());
-        return;
-    }
-    QVERIFY(r.companionRestored);
-    Database::close();
-    QCOMPARE(TableRows(f.file("DBAshvel.mdb")), mainRows);
-    QCOMPARE(TableRows(f.file("ThemeB.skn")), resultRows);
-    for (const char* live : { "DBAshvel.mdb", "ThemeB.skn" }) {
-        QCOMPARE(ReadAll(f.file(live)).mid(18, 2), QByteArray("\x01\x01")); // rollback journal
-        QCOMPARE(
-            Column(f.file(live), "SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view')"), QStringList());
-        QCOMPARE(Column(f.file(live), "PRAGMA journal_mode"), QStringList { "delete" });
-    }
-    QCOMPARE(
-        QDir(f.path()).entryList({ "*-wal", "*-shm", "*-journal", ".*" }, QDir::Files | QDir::Hidden), QStringList());
-}
-
-void TestBackup::restoreOfItselfChangesNothing()
-{
-    TestFolder f;
-    const QByteArray before = ReadAll(f.file("DBAshvel.mdb"));
-    const Backup::RestoreResult r = Backup::restore(f.path(), f.file("DBAshvel.mdb"));
-    QVERIFY(r.ok);
-    QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), before);
-}
-
-void TestBackup::restoreRefusedWhileAnotherConnectionReads()
-{
-    TestFolder f;
-    AddSubject(f, "101");
-    const QString bak = f.file("Back/one.mdbB");
-    QVERIFY(Backup::backup(f.path(), bak, nullptr));
-    AddSubject(f, "202");
-    const QByteArray before = ReadAll(f.file("DBAshvel.mdb"));
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "window-left-open");
-        other.setDatabaseName(f.file("DBAshvel.mdb"));
-        QVERIFY(other.open());
-        QSqlQuery q(other);
-        QVERIFY(q.exec("BEGIN"));
-        QVERIFY(q.exec("SELECT count(*) FROM IDE") && q.next());
-        const Backup::RestoreResult r = Backup::restore(f.path(), bak);
-        QVERIFY(!r.ok);
-        QCOMPARE(int(r.refusal), int(Backup::Refusal::None));
-        QVERIFY(!r.error.isEmpty());
-        QCOMPARE(LatinOutsideIsolates(r.error), QString()); // SQLite's words set apart
-        QCOMPARE(ReadAll(f.file("DBAshvel.mdb")), before);
-        QSqlQuery(other).exec("ROLLBACK");
-        other.close();
-    }
-    QSqlDatabase::removeDatabase("window-left-open");
-}
-
 namespace {
 // A pair of files as the tests compare them: rows, backup ids, whole or not.
 struct PairState {
@@ -862,83 +422,6 @@ void TestBackup::killedAtEveryStep()
     }
 }
 
-// What a kill leaves under the program's own temporary names goes at the next start;
-// the user's files stay.
-void TestBackup::startRemovesLeftovers()
-{
-    TestFolder f;
-    AddSubject(f, "101");
-    const QStringList leftovers { ".DBAshvel.mdb.Ab12Cd", ".ThemeB.skn.x9Y8z7", ".ThemeB.skn.x9Y8z7-journal",
-        ".DBAshvel.mdb.qwerty-wal", ".DBAshvel.mdb.qwerty-shm", ".write-check-AbCdEf", ".backup-pending.new",
-        "Back/.Ashvel.mdbB.a1b2c3", "Back/.Ashvel.mdbB.skn.a1b2c3", "Back/.Ashvel.mdbB.skn.a1b2c3-journal" };
-    const QStringList kept { "Back/notes.txt", "Back/.hidden", "Back/Ashvel.mdbB", ".profile", "DBAshvel.mdb.copy" };
-    for (const QString& name : leftovers + kept)
-        WriteFile(f.file(name), "x");
-    Backup::finishInterruptedWork(f.path());
-    for (const QString& name : leftovers)
-        QVERIFY2(!QFile::exists(f.file(name)), qPrintable(name));
-    for (const QString& name : kept)
-        QVERIFY2(QFile::exists(f.file(name)), qPrintable(name));
-    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
-}
-
-void TestBackup::startFindsEachLeftover_data()
-{
-    QTest::addColumn<QString>("leftover"); // "" for a folder as a clean exit leaves it
-    QTest::addColumn<QByteArray>("bytes"); // "%1" stands for the folder
-    QTest::addColumn<QString>("temp"); // a copy the note names, to be put in place at destination
-    QTest::addColumn<QString>("destination");
-    QTest::newRow("nothing left") << "" << QByteArray() << ""
-                                  << "";
-    QTest::newRow("a pending note") << ".backup-pending"
-                                    << QByteArray("ashvel backup 1\ncommit\n%1/elsewhere/.pair.mdbB.Ab12Cd\t"
-                                                  "%1/elsewhere/pair.mdbB\n")
-                                    << "elsewhere/.pair.mdbB.Ab12Cd"
-                                    << "elsewhere/pair.mdbB";
-    // Its header never reached the disk: no transaction needs it.
-    QTest::newRow("a stale journal beside DBAshvel.mdb") << "DBAshvel.mdb-journal" << QByteArray(512, '\0') << ""
-                                                         << "";
-    QTest::newRow("a super-journal") << "DBAshvel.mdb-mj0A1B2C3D" << QByteArray("%1/DBAshvel.mdb-journal") << ""
-                                     << "";
-    QTest::newRow("a temp copy in Back/") << "Back/.Ashvel.mdbB.a1b2c3" << QByteArray("x") << ""
-                                          << "";
-    QTest::newRow("a temp beside the live files") << ".ThemeB.skn.x9Y8z7" << QByteArray("x") << ""
-                                                  << "";
-}
-
-// The start looks at the two folders' names first; each kind of leftover still sends
-// it to the full work, and a clean folder opens no database.
-void TestBackup::startFindsEachLeftover()
-{
-    QFETCH(QString, leftover);
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, temp);
-    QFETCH(QString, destination);
-    TestFolder f;
-    AddSubject(f, "101");
-    WriteFile(f.file("Back/notes.txt"), "kept");
-    if (!temp.isEmpty()) {
-        QVERIFY(QDir(f.path()).mkpath(QFileInfo(f.file(temp)).path()));
-        WriteFile(f.file(temp), "the new backup");
-    }
-    if (!leftover.isEmpty())
-        WriteFile(f.file(leftover), bytes.replace("%1", QFile::encodeName(f.path())));
-    QVERIFY(QSqlDatabase::connectionNames().isEmpty());
-
-    Backup::finishInterruptedWork(f.path());
-    if (leftover.isEmpty())
-        QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
-    else
-        QVERIFY2(!QFile::exists(f.file(leftover)), qPrintable(leftover));
-    if (!temp.isEmpty()) {
-        QVERIFY(!QFile::exists(f.file(temp)));
-        QCOMPARE(ReadAll(f.file(destination)), QByteArray("the new backup"));
-    }
-    Database::close();
-    QCOMPARE(ReadAll(f.file("Back/notes.txt")), QByteArray("kept"));
-    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
-}
-
 void TestBackup::killedMidway_data()
 {
     QTest::addColumn<QString>("mode");
@@ -997,87 +480,203 @@ void TestBackup::killedMidway()
     }
 }
 
+// A damaged page in DBAshvel.mdb is not carried over the last good backup: the
+// user is told, and the older backup stays byte for byte.
+void TestBackup::damagedDatabaseKeepsTheGoodBackup()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    AddItems(f, 400, 2000); // leaf pages well past the first
+    const QString bak = f.file("Back/good.mdbB");
+    QVERIFY(Backup::backup(f.path(), bak, nullptr));
+    const QByteArray good = ReadAll(bak), goodResults = ReadAll(Backup::companionPath(bak));
+    Database::close();
+    QByteArray live = ReadAll(f.file("DBAshvel.mdb"));
+    const int pageSize = (uchar(live[16]) << 8) | uchar(live[17]);
+    for (qsizetype i = live.size() / 2; i < live.size() / 2 + 4 * pageSize; ++i)
+        live[i] = char(0xA5);
+    WriteFile(f.file("DBAshvel.mdb"), live);
+
+    QString error;
+    QVERIFY(!Backup::backup(f.path(), bak, &error));
+    QVERIFY2(error.contains(u"آسيب ديده است"_s), qPrintable(error));
+    QVERIFY2(HoldsIsolatedPath(error, "DBAshvel.mdb"), qPrintable(error));
+    QCOMPARE(LatinOutsideIsolates(error), QString());
+    QCOMPARE(ReadAll(bak), good);
+    QCOMPARE(ReadAll(Backup::companionPath(bak)), goodResults);
+    QCOMPARE(Leftovers(f.file("Back")), QStringList());
+    QVERIFY(!QFileInfo::exists(f.file(".backup-pending")));
+}
+
+void TestBackup::backupThroughALink_data()
+{
+    QTest::addColumn<QString>("link"); // how the link names the file on the stick
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link to an older backup") << "absolute" << true;
+    QTest::newRow("a link to no file yet") << "absolute" << false;
+    QTest::newRow("a relative link") << "relative" << true;
+}
+
+// A destination that is a link (to a file on a stick) is written through: the file it
+// names holds the backup, the link stays a link, and a restore through it finds the pair.
+void TestBackup::backupThroughALink()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, targetExists);
+    TestFolder f;
+    AddSubject(f, "101");
+    QTemporaryDir stick;
+    const QString target = stick.filePath("clinic.mdbB");
+    if (targetExists)
+        WriteFile(target, "an older backup");
+    const QString path = f.file("Back/on the stick.mdbB");
+    QVERIFY(QFile::link(link == "relative" ? QDir(f.file("Back")).relativeFilePath(target) : target, path));
+    QString error;
+    QVERIFY2(Backup::backup(f.path(), path, &error), qPrintable(error));
+    QVERIFY(QFileInfo(path).isSymLink());
+    QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+    QCOMPARE(TableRows(target), TableRows(f.file("DBAshvel.mdb")));
+    QCOMPARE(TableRows(Backup::companionPath(target)), TableRows(f.file("ThemeB.skn")));
+    QVERIFY(!BackupIdOf(target).isEmpty());
+    QCOMPARE(BackupIdOf(Backup::companionPath(target)), BackupIdOf(target));
+    QCOMPARE(Leftovers(stick.path()), QStringList());
+    QCOMPARE(Leftovers(f.file("Back")), QStringList());
+
+    AddSubject(f, "202");
+    const Backup::Inspection ins = Backup::inspect(f.path(), path);
+    QVERIFY(ins.ok());
+    QVERIFY(ins.hasCompanion);
+    const Backup::RestoreResult r = Backup::restore(f.path(), ins);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY(r.companionRestored);
+    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
+}
+
+// The disk under the program folder is full, the stick has room: the backup is made
+// (without the note it could not write), and the start tells a full disk as one.
+void TestBackup::backupWithTheProgramsDiskFull()
+{
+    SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.ok())
+        QSKIP("this system does not let a test mount a small disk");
+    const QString folder = disk.file("program");
+    QString error;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(ProgramFolderSetup::layOutProgramFolder(folder, &error), qPrintable(error));
+    Database::close();
+    ProgramFolder::setPath(folder);
+    Exec(QDir(folder).filePath("DBAshvel.mdb"), { "INSERT INTO IDE (Code) VALUES ('101')" });
+    Exec(QDir(folder).filePath("ThemeB.skn"), { "INSERT INTO TIDE (Code) VALUES ('101')" });
+    disk.fill();
+    QTemporaryDir stick;
+    const QString dst = stick.filePath("clinic.mdbB");
+    QVERIFY2(Backup::backup(folder, dst, &error), qPrintable(error));
+    QCOMPARE(Codes(dst), QStringList { "101" });
+    QVERIFY(!BackupIdOf(dst).isEmpty());
+    QCOMPARE(BackupIdOf(Backup::companionPath(dst)), BackupIdOf(dst));
+    QCOMPARE(Leftovers(stick.path()), QStringList());
+    QVERIFY(!QFileInfo::exists(QDir(folder).filePath(".backup-pending")));
+
+    const Database::WriteCheck check = Database::checkWritable();
+    QVERIFY(check.diskFull);
+    QVERIFY(!check.folderReadOnly);
+    QCOMPARE(check.readOnlyFiles, QStringList());
+    Database::close();
+    ProgramFolder::setPath(QString());
+}
+
+void TestBackup::longNames_data()
+{
+    QTest::addColumn<int>("letters"); // Persian letters of two bytes each, then ".mdbB"
+    QTest::addColumn<bool>("fits"); // the companion's name (".skn" more) within 255 bytes
+    QTest::newRow("236 bytes") << 118 - 2 + 1 << true; // 117 letters: 239 bytes
+    QTest::newRow("241 bytes") << 118 << true;
+    QTest::newRow("249 bytes") << 122 << true;
+    QTest::newRow("251 bytes, its companion 255") << 123 << true;
+    QTest::newRow("253 bytes, its companion 257") << 124 << false;
+}
+
+// Names the file system takes for the backup work as any other; one whose companion it
+// would not take is refused before anything is written, and says why.
+void TestBackup::longNames()
+{
+    QFETCH(int, letters);
+    QFETCH(bool, fits);
+    TestFolder f;
+    AddSubject(f, "101");
+    const QString path = f.file("Back/" + QString(letters, QChar(0x0628)) + ".mdbB");
+    QString error;
+    const bool ok = Backup::backup(f.path(), path, &error);
+    QCOMPARE(Leftovers(f.file("Back")), QStringList());
+    QVERIFY(!QFileInfo::exists(f.file(".backup-pending")));
+    if (!fits) {
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(Reason::systemCause(ENAMETOOLONG)), qPrintable(error));
+        QCOMPARE(LatinOutsideIsolates(error), QString());
+        QCOMPARE(QDir(f.file("Back")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        return;
+    }
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(BackupIdOf(Backup::companionPath(path)), BackupIdOf(path));
+    AddSubject(f, "202");
+    const Backup::RestoreResult r = Restore(f.path(), path);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(Codes(f.file("DBAshvel.mdb")), QStringList { "101" });
+}
+
+// The folder sync after the backup's renames fails: both copies stand in place with
+// one id, so the backup is told as made, with what the disk did not confirm.
+void TestBackup::backupTrueAfterItsCommitPoint()
+{
+    TestFolder f;
+    AddSubject(f, "101");
+    const QString dst = f.file("Back/pair.mdbB");
+    const std::string back = QFile::encodeName(f.file("Back")).toStdString();
+    const std::string companion = QFile::encodeName(Backup::companionPath(dst)).toStdString();
+    bool renamed = false;
+    int failedSyncs = 0;
+    QString error, notice;
+    bool ok;
+    {
+        const DurableSteps::Failing rule([&](const char* what, const std::string& path) {
+            if (std::string(what) == "rename" && path == companion)
+                renamed = true;
+            if (renamed && std::string(what) == "sync" && path == back) {
+                ++failedSyncs;
+                return EIO;
+            }
+            return 0;
+        });
+        ok = Backup::backup(f.path(), dst, &error, {}, &notice);
+    }
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(failedSyncs, 1);
+    QVERIFY(!notice.isEmpty());
+    QCOMPARE(LatinOutsideIsolates(notice), QString());
+    QCOMPARE(TableRows(dst), TableRows(f.file("DBAshvel.mdb")));
+    QVERIFY(!BackupIdOf(dst).isEmpty());
+    QCOMPARE(BackupIdOf(Backup::companionPath(dst)), BackupIdOf(dst));
+    QCOMPARE(Leftovers(f.file("Back")), QStringList());
+    QVERIFY(!QFileInfo::exists(f.file(".backup-pending")));
+}
+
 // The killed program of killedAtEveryStep: every step that makes a change durable
-// is told on stdout, the program's own (syncs, renames, removals) and SQLite's (its
-// syncs and the deletions that commit a transaction); at step killAt it is killed.
-namespace Steps {
-int killAt = 0;
-int count = 0;
-
-void step(const char* what)
-{
-    std::printf("step %d %s\n", ++count, what);
-    std::fflush(stdout);
-    if (count == killAt)
-        ::raise(SIGKILL);
-}
-
-sqlite3_vfs* real = nullptr;
-sqlite3_vfs shim;
-struct Methods {
-    const sqlite3_io_methods* real = nullptr;
-    sqlite3_io_methods ours {};
-};
-Methods methods[8];
-
-int syncFile(sqlite3_file* f, int flags)
-{
-    for (Methods& m : methods) {
-        if (f->pMethods == &m.ours) {
-            const int rc = m.real->xSync(f, flags);
-            step("sqlite sync");
-            return rc;
-        }
-    }
-    return SQLITE_IOERR;
-}
-
-int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
-{
-    const int rc = real->xOpen(real, name, f, flags, outFlags);
-    if (rc != SQLITE_OK || !f->pMethods)
-        return rc;
-    for (Methods& m : methods) {
-        if (!m.real) {
-            m.real = f->pMethods;
-            m.ours = *f->pMethods;
-            m.ours.xSync = syncFile;
-        }
-        if (m.real == f->pMethods) {
-            f->pMethods = &m.ours;
-            return rc;
-        }
-    }
-    return rc;
-}
-
-int remove(sqlite3_vfs*, const char* name, int syncDir)
-{
-    const int rc = real->xDelete(real, name, syncDir);
-    step("sqlite delete");
-    return rc;
-}
-
-void install(int at)
-{
-    killAt = at;
-    real = sqlite3_vfs_find(nullptr);
-    shim = *real;
-    shim.zName = "steps";
-    shim.xOpen = open;
-    shim.xDelete = remove;
-    sqlite3_vfs_register(&shim, 1);
-    Backup::setStepHook(step);
-}
-}
-
+// is told on stdout, the program's own and SQLite's alike (syncs, renames,
+// removals); at step killAt it is killed.
 static int StepChild(const QString& mode, const QString& folder, const QString& path, int killAt)
 {
-    Steps::install(killAt);
     ProgramFolder::setPath(folder);
     QString error;
-    const bool ok = mode == "backup" ? Backup::backup(folder, path, &error)
-                                     : (error = Backup::restore(folder, path).error).isNull();
+    DurableSteps::arm(killAt);
+    bool ok;
+    if (mode == "backup") {
+        ok = Backup::backup(folder, path, &error);
+    } else {
+        const Backup::RestoreResult r = Restore(folder, path);
+        ok = r.ok;
+        error = r.error;
+    }
+    DurableSteps::disarm();
     std::printf("%s %s\n", ok ? "done" : "failed", qPrintable(error));
     return ok ? 0 : 1;
 }
@@ -1093,7 +692,7 @@ static int Child(const QString& mode, const QString& folder, const QString& path
     };
     if (mode == "backup")
         return Backup::backup(folder, path, nullptr, yield) ? 0 : 1;
-    return Backup::restore(folder, path, yield).ok ? 0 : 1;
+    return Restore(folder, path, yield).ok ? 0 : 1;
 }
 
 int main(int argc, char** argv)

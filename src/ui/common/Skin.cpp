@@ -1,8 +1,8 @@
 #include "ui/common/Skin.h"
 #include "core/ProgramFolder.h"
+#include "formats/StagedFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QVariant>
 #include <QWidget>
 
@@ -55,10 +55,9 @@ bool saveSkinNumber(int number)
 {
     if (number < 1 || number > 48)
         return false;
-    QSaveFile f(ProgramFolder::filePath(QStringLiteral("skin/skin.txt")));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(QByteArray::number(number) + "\r\n");
-    return f.commit();
+    StagedFile f(ProgramFolder::filePath(QStringLiteral("skin/skin.txt")));
+    QString error;
+    // A folder sync that failed after the rename leaves the new number in place.
+    return f.open(&error) && f.write(QByteArray::number(number) + "\r\n", &error) && (f.commit(&error) || f.renamed());
 }
 }

@@ -4,6 +4,7 @@
 #include "core/Twips.h"
 #include "data/Binding.h"
 #include "data/RecordView.h"
+#include "formats/StagedFile.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Notices.h"
@@ -15,7 +16,6 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 using namespace Frm1Ui;
@@ -128,13 +128,9 @@ void SettingsPanel::chooseLogo()
     if (m_chosenLogo.isNull())
         return;
 
-    // Bitmap data under the old name; readers go by the content.
     const QString path = ProgramFolder::filePath(QStringLiteral("Ashvel.jpg"));
-    QSaveFile out(path);
-    QImageWriter writer(&out, "bmp");
-    if (!out.open(QIODevice::WriteOnly) || !writer.write(m_chosenLogo) || !out.commit()) {
-        const QString why = writer.error() != QImageWriter::UnknownError ? writer.errorString() : out.errorString();
-        out.cancelWriting();
+    QString why;
+    if (!saveLogoFile(m_chosenLogo, &why)) {
         Notices::failure(window(), Notices::logoNotSaved(), why);
         return;
     }
@@ -142,6 +138,21 @@ void SettingsPanel::chooseLogo()
     again.setDecideFormatFromContent(true);
     Image1->setPixmap(QPixmap::fromImage(again.read()));
     Dialogs::message(window(), u" آرم ذخيره شد"_s, u"توجه"_s, QMessageBox::Information);
+}
+
+bool SettingsPanel::saveLogoFile(const QImage& logo, QString* error)
+{
+    // Bitmap data under the old name; readers go by the content.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    QImageWriter writer(&bytes, "bmp");
+    if (!writer.write(logo)) {
+        *error = writer.errorString();
+        return false;
+    }
+    StagedFile out(ProgramFolder::filePath(QStringLiteral("Ashvel.jpg")));
+    // A folder sync that failed after the rename leaves the new logo in place.
+    return out.open(error) && out.write(bytes.data(), error) && (out.commit(error) || out.renamed());
 }
 
 void SettingsPanel::logoFlagClicked()

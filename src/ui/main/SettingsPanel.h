@@ -26,6 +26,9 @@ public:
     static QPixmap pictureOf(const QByteArray& stored);
     // Asks for a picture, shows it and writes it to Ashvel.jpg.
     void chooseLogo();
+    // Writes logo to Ashvel.jpg in the program folder, staged beside it and renamed
+    // over it when whole.
+    static bool saveLogoFile(const QImage& logo, QString* error);
     QPixmap logo() const { return m_logo; }
 
 signals:

@@ -3,6 +3,8 @@
 #include "ui/main/Launchers.h"
 #include "core/BidiText.h"
 #include "core/ProgramFolder.h"
+#include "core/Reason.h"
+#include "platform/SystemServices.h"
 #include "data/Database.h"
 #include "services/Backup.h"
 #include "ui/common/Notices.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <cerrno>
 #include <functional>
 
 Shell::Shell(Setup setup, QObject* parent)
@@ -82,6 +85,17 @@ QString Shell::ReadOnlyMessage(bool folderReadOnly, const QStringList& files)
     return which.arg(quoted.join(QString::fromUtf16(u"، "))) + after;
 }
 
+QString Shell::WriteCheckMessage(const Database::WriteCheck& check)
+{
+    if (check.diskFull)
+        return QString::fromUtf16(u"در پوشه برنامه «%1» نمي‌توان نوشت: ")
+                   .arg(BidiText::ltr(QDir::toNativeSeparators(ProgramFolder::path())))
+            + Reason::systemCause(ENOSPC)
+            + QString::fromUtf16(
+                u" تا جايي روي ديسک باز نشود، هيچ تغييري ذخيره نمي‌شود.");
+    return ReadOnlyMessage(check.folderReadOnly, check.readOnlyFiles);
+}
+
 namespace {
 // Runs a task once the window has painted (and that paint has been flushed), or after
 // a second should it not paint: what the first look at the window need not wait for.
@@ -120,16 +134,22 @@ private:
 
 Frm1* Shell::start()
 {
-    Backup::finishInterruptedWork(ProgramFolder::path());
+    // The lock first: a copy started while another runs touches nothing of the first's
+    // (its backup's temporaries and note, its journals); its load then says so and ends.
+    QString recovered;
+    if (!SingleInstance::anotherIsRunning())
+        recovered = Backup::finishInterruptedWork(ProgramFolder::path());
     Frm1* w = showMain();
     if (!w)
         return nullptr;
     // Once, at start, rather than at the first save; after the first paint, since it
     // writes to (and rolls back) every file.
-    new AfterFirstPaint(w, [this, w] {
+    new AfterFirstPaint(w, [this, w, recovered] {
+        if (!recovered.isEmpty())
+            Notices::warning(w, recovered);
         const Database::WriteCheck check = Database::checkWritable();
         if (!check.allWritable())
-            Notices::warning(w, ReadOnlyMessage(check.folderReadOnly, check.readOnlyFiles));
+            Notices::warning(w, WriteCheckMessage(check));
         emit writeChecked();
     });
     return w;

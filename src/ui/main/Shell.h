@@ -6,6 +6,10 @@
 
 #include "platform/net/UpdateCheck.h"
 
+namespace Database {
+struct WriteCheck;
+}
+
 class Frm1;
 class Launchers;
 
@@ -32,9 +36,11 @@ public:
     Frm1* ensureMainLoaded();
     // Loads it when needed and shows it.
     Frm1* showMain();
-    // The start: the main window shown, then, once it has painted, one message when
-    // the program folder or a database file cannot be written (the program goes on;
-    // each save reports its own failure). nullptr when the load ended the program.
+    // The start: the single-instance lock, then (only when it was had) what an earlier
+    // run left half-done, then the main window shown and, once it has painted, one
+    // message when the program folder or a database file cannot be written (the
+    // program goes on; each save reports its own failure). nullptr when the load ended
+    // the program.
     Frm1* start();
     // Ends the program as the setup says.
     void endProgram();
@@ -42,6 +48,8 @@ public:
 
     // The message for what checkWritable found; "" when everything can be written.
     static QString ReadOnlyMessage(bool folderReadOnly, const QStringList& files);
+    // The same, and a full disk told as one rather than as files only for reading.
+    static QString WriteCheckMessage(const Database::WriteCheck& check);
 
 signals:
     // The start's write check has run (and its message, if any, was shown).

@@ -1,6 +1,7 @@
 #include "ui/maintenance/Frmbackup.h"
 
 #include "core/BidiText.h"
+#include "core/Reason.h"
 #include "core/Settings.h"
 #include "core/ShamsiDate.h"
 #include "core/Twips.h"
@@ -28,6 +29,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,10 +40,11 @@ const QString kCopyFailed = u"اشکال در ايجاد نسخه پشتيبان
 QString title() { return QString::fromLatin1(Program::Title); }
 QString timeNow() { return QTime::currentTime().toString(u"h.mm"_s); }
 
-QString refusalText(Backup::Refusal r, const QString& file)
+// file as chosen; its companion beside the file it names when it is a link.
+QString refusalText(Backup::Refusal r, const QString& file, const QString& source)
 {
     const QString path = BidiText::ltr(file);
-    const QString companion = BidiText::ltr(Backup::companionPath(file));
+    const QString companion = BidiText::ltr(Backup::companionPath(source.isEmpty() ? file : source));
     switch (r) {
     case Backup::Refusal::Missing:
         return u"فايل «%1» پيدا نشد."_s.arg(path);
@@ -53,6 +57,11 @@ QString refusalText(Backup::Refusal r, const QString& file)
         return u"فايل نتايج همراه اين نسخه پشتيبان («%1») آسيب ديده است."_s.arg(companion);
     case Backup::Refusal::CompanionOfAnotherBackup:
         return u"فايل نتايج کنار اين نسخه پشتيبان («%1») از همين نسخه پشتيبان نيست."_s.arg(companion);
+    case Backup::Refusal::Unreadable:
+        return u"فايل «%1» خوانده نشد. %2 اين فايل را روي ديسک ديگري کپي کنيد و از آنجا بازيابي کنيد."_s.arg(
+            path, Reason::systemCause(EIO));
+    case Backup::Refusal::CompanionUnreadable:
+        return u"فايل نتايج همراه اين نسخه پشتيبان («%1») خوانده نشد. %2"_s.arg(companion, Reason::systemCause(EIO));
     case Backup::Refusal::ProgramFile:
         return u"فايل «%1» يا فايل نتايج کنار آن، خود از فايل هاي بانک اطلاعاتي برنامه است و نسخه پشتيبان اين برنامه نيست."_s
             .arg(path);
@@ -237,13 +246,16 @@ void Frmbackup::runBackup()
         }
     }
     m_copying = true;
-    QString error;
-    const bool ok = Backup::backup(m_folder, path, &error, [] { QCoreApplication::processEvents(); });
+    QString error, notice;
+    const bool ok = Backup::backup(
+        m_folder, path, &error, [] { QCoreApplication::processEvents(); }, &notice);
     m_copying = false;
     if (!ok) {
         copyFailed(error);
         return;
     }
+    if (!notice.isEmpty())
+        Notices::warning(this, notice);
     Dialogs::message(this, u"نسخه پشتيبان تهيه گرديد"_s, title());
     finish();
 }
@@ -267,23 +279,28 @@ void Frmbackup::runRestore()
     const Backup::Inspection ins = Backup::inspect(m_folder, path);
     if (!ins.ok()) {
         m_copying = false;
-        Notices::failure(
-            this, u"بازيابي انجام نشد و بانک اطلاعاتي برنامه تغيير نکرد."_s, refusalText(ins.refusal, path));
+        Notices::failure(this, u"بازيابي انجام نشد و بانک اطلاعاتي برنامه تغيير نکرد."_s,
+            refusalText(ins.refusal, path, ins.source));
         return;
     }
     if (!ins.sameAsMain && !ins.hasCompanion)
         Notices::warning(this,
-            u"نتايج آزمودني ها در اين نسخه پشتيبان نيست؛ فقط آزمودني ها، پاسخ ها و متن سوال ها بازيابي مي شوند."_s);
-    const Backup::RestoreResult r = Backup::restore(m_folder, path, [] { QCoreApplication::processEvents(); });
+            u"نتايج آزمودني ها در اين نسخه پشتيبان نيست؛ فقط آزمودني ها، پاسخ ها و متن سوال ها بازيابي مي شوند."_s
+                + u" نتايج کنوني کنار گذاشته مي شوند (در نسخه «%1» پوشه %2 مي مانند)، تا نتيجه هيچ کس کنار "
+                  u"آزمودني ديگري ننشيند؛ آزمودني هاي بازيابي شده را دوباره نمره گذاري کنيد."_s.arg(
+                      BidiText::ltr(u"Before restore"_s), BidiText::ltr(u"Back"_s)));
+    const Backup::RestoreResult r = Backup::restore(m_folder, ins, [] { QCoreApplication::processEvents(); });
     m_copying = false;
     if (!r.ok) {
         if (r.refusal != Backup::Refusal::None)
-            Notices::failure(
-                this, u"بازيابي انجام نشد و بانک اطلاعاتي برنامه تغيير نکرد."_s, refusalText(r.refusal, path));
+            Notices::failure(this, u"بازيابي انجام نشد و بانک اطلاعاتي برنامه تغيير نکرد."_s,
+                refusalText(r.refusal, path, ins.source));
         else
             copyFailed(r.error);
         return;
     }
+    if (!r.notice.isEmpty())
+        Notices::warning(this, r.notice);
     Dialogs::message(this, u"بازيابي اطلاعات انجام شد"_s, title());
     finish();
 }

@@ -5,15 +5,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <cstdio>
+
 #include "ui/main/Frm1.h"
 #include "data/RecordView.h"
+#include "core/ProgramFolder.h"
+#include "services/Backup.h"
+#include "support/BackupFixtures.h"
+#include "support/DurableSteps.h"
 #include "support/ui/UiTestSupport.h"
+#include "ui/common/Skin.h"
+#include "ui/main/SettingsPanel.h"
 
 namespace {
 QString fa(const char16_t* s) { return QString::fromUtf16(s); }
@@ -75,6 +84,8 @@ private slots:
     void unsavedItemTextIsAskedAbout_data();
     void unsavedItemTextIsAskedAbout();
     void screenshots();
+    void killedWhileSaving_data();
+    void killedWhileSaving();
 };
 
 void TestSettingsPanels::clinicDetailsSurviveRestart()
@@ -649,5 +660,84 @@ void TestSettingsPanels::screenshots()
     saveScreenshot(child<QGroupBox>(&m.w, "Frame9"), "Frame9-clinic");
 }
 
-QTEST_MAIN(TestSettingsPanels)
+void TestSettingsPanels::killedWhileSaving_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("the logo") << "logo";
+    QTest::newRow("the skin number") << "skin";
+}
+
+// A program killed after any sync or rename of the logo's or the skin number's save:
+// the file is whole, as before or as after, and the next start leaves no temporary copy.
+void TestSettingsPanels::killedWhileSaving()
+{
+    QFETCH(QString, what);
+    const QString target = what == "logo" ? QStringLiteral("Ashvel.jpg") : QStringLiteral("skin/skin.txt");
+    int total = -1;
+    for (int killAt = 0; killAt <= total || total < 0; ++killAt) {
+        TestFolder folder;
+        QImage old(8, 8, QImage::Format_RGB32);
+        old.fill(Qt::blue);
+        if (what == "logo")
+            QVERIFY(old.save(folder.file(target), "BMP"));
+        const QByteArray before = ReadAll(folder.file(target));
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({ "--save-steps", what, folder.path(), QString::number(killAt) });
+        child.start();
+        QVERIFY(child.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const int steps = int(out.split(u'\n').filter(QRegularExpression("^step ")).size());
+        if (killAt == 0) {
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && out.contains("saved"), qPrintable(out));
+            total = steps;
+            QVERIFY2(total >= 3, qPrintable(out)); // the file's sync, the rename, the folder's sync
+        } else {
+            QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable(out));
+        }
+        const QByteArray written = ReadAll(folder.file(target));
+        ProgramFolder::setPath(folder.path());
+        Backup::finishInterruptedWork(folder.path());
+        QStringList left;
+        for (const auto& [name, bytes] : FolderState(folder.path()).asKeyValueRange())
+            if (QFileInfo(name).fileName().startsWith(u'.'))
+                left << name;
+        QVERIFY2(
+            left.isEmpty(), qPrintable(QStringLiteral("killed after step %1: %2").arg(killAt).arg(left.join(", "))));
+        QCOMPARE(ReadAll(folder.file(target)), written);
+        if (what == "skin")
+            QVERIFY2(written == before || written == "7\r\n", qPrintable(QString::number(killAt)));
+        else
+            QVERIFY2(written == before || QImage::fromData(written).pixelColor(0, 0) == QColor(Qt::red),
+                qPrintable(QString::number(killAt)));
+        if (killAt == 0)
+            QVERIFY(written != before);
+    }
+}
+
+namespace {
+// The killed program: the save, every durable step told, killed at step killAt.
+int SaveSteps(const QString& what, const QString& folder, int killAt)
+{
+    ProgramFolder::setPath(folder);
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QString error;
+    DurableSteps::arm(killAt);
+    const bool ok = what == "logo" ? SettingsPanel::saveLogoFile(logo, &error) : Skin::saveSkinNumber(7);
+    DurableSteps::disarm();
+    std::printf("%s %s\n", ok ? "saved" : "failed", qPrintable(error));
+    return ok ? 0 : 1;
+}
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--save-steps")
+        return SaveSteps(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt());
+    TestSettingsPanels t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_settingspanels.moc"

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -7,7 +8,18 @@
 
 #include "ui/main/Frm1.h"
 #include "ui/main/Shell.h"
+#include "core/ProgramFolder.h"
+#include "data/Database.h"
+#include "platform/SystemServices.h"
+#include "services/Backup.h"
+#include "support/BackupFixtures.h"
+#include "core/Reason.h"
+#include "data/ProgramFolderSetup.h"
+#include "support/DurableSteps.h"
+#include "support/SmallDisk.h"
 #include "support/ui/UiTestSupport.h"
+
+#include <cstdio>
 
 // The start with a program folder that cannot be written.
 class TestStart : public QObject {
@@ -15,6 +27,9 @@ class TestStart : public QObject {
 private slots:
     void readOnlyToldOnce_data();
     void readOnlyToldOnce();
+    void fullDiskToldAsOne();
+    void secondStartTouchesNothing_data();
+    void secondStartTouchesNothing();
 };
 
 void TestStart::readOnlyToldOnce_data()
@@ -74,5 +89,171 @@ void TestStart::readOnlyToldOnce()
     delete w;
 }
 
-QTEST_MAIN(TestStart)
+// A program folder on a disk with no room left is told as a full disk, not as files
+// only for reading.
+void TestStart::fullDiskToldAsOne()
+{
+    SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.ok())
+        QSKIP("this system does not let a test mount a small disk");
+    const QString folder = disk.file("program");
+    QString error;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(ProgramFolderSetup::layOutProgramFolder(folder, &error), qPrintable(error));
+    Database::close();
+    ProgramFolder::setPath(folder);
+    disk.fill();
+    ScriptedDialogs dialogs;
+    {
+        Shell shell(OfflineSetup());
+        QSignalSpy checked(&shell, &Shell::writeChecked);
+        QPointer<Frm1> w = shell.start();
+        QVERIFY(w);
+        QVERIFY(checked.wait(5000));
+        delete w;
+    }
+    QCOMPARE(dialogs.shown.size(), 1);
+    const QString text = dialogs.shown[0].text;
+    QVERIFY2(text.contains(Reason::systemCause(ENOSPC)), qPrintable(text));
+    QVERIFY2(!text.contains(QString::fromUtf16(u"فقط خواندني")), qPrintable(text));
+    Database::close();
+    ProgramFolder::setPath(QString());
+}
+
+void TestStart::secondStartTouchesNothing_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("during a backup") << "backup";
+    QTest::newRow("during a restore") << "restore";
+}
+
+// A second program started while the first is in its backup window, at every step of
+// the first's backup or restore that makes a change durable: it finds the first
+// running and changes nothing (no temporary, note or journal of the first's taken
+// away); the first ends its work and its report is true of the files.
+void TestStart::secondStartTouchesNothing()
+{
+    QFETCH(QString, mode);
+    TestFolder f;
+    AddSubject(f, "old");
+    QString path;
+    if (mode == "backup") {
+        path = f.file("Back/pair.mdbB");
+        QVERIFY(Backup::backup(f.path(), path, nullptr));
+        AddSubject(f, "later");
+    } else {
+        path = f.file("Back/new.mdbB");
+        {
+            TestFolder second;
+            AddSubject(second, "new");
+            QVERIFY(Backup::backup(second.path(), path, nullptr));
+        }
+        ProgramFolder::setPath(f.path());
+    }
+    const QStringList liveBefore = TableRows(f.file("DBAshvel.mdb"));
+    const QStringList backupBefore = TableRows(path);
+    Database::close();
+
+    QProcess first;
+    first.setProgram(QCoreApplication::applicationFilePath());
+    first.setArguments({ "--first", mode, f.path(), path });
+    first.start();
+    QVERIFY(first.waitForFinished(240000));
+    const QString out = QString::fromLocal8Bit(first.readAllStandardOutput());
+    const QStringList seconds = out.split(u'\n').filter(QRegularExpression("^second "));
+    QVERIFY2(seconds.size() > 8, qPrintable(out));
+    qInfo("%s: a second program started at %d steps", qPrintable(mode), int(seconds.size()));
+    for (const QString& line : seconds)
+        QVERIFY2(
+            line.endsWith(QString::fromUtf16(u"unchanged, not started, told: برنامه در حال اجراست")), qPrintable(line));
+    QVERIFY2(out.contains("\ndone ok"), qPrintable(out));
+
+    // What the first reported is true of its files.
+    Database::close();
+    if (mode == "backup") {
+        QCOMPARE(TableRows(path), TableRows(f.file("DBAshvel.mdb")));
+        QVERIFY(TableRows(path) != backupBefore);
+        QVERIFY(!BackupIdOf(path).isEmpty());
+        QCOMPARE(BackupIdOf(Backup::companionPath(path)), BackupIdOf(path));
+    } else {
+        QStringList restored = TableRows(path);
+        QCOMPARE(TableRows(f.file("DBAshvel.mdb")), restored);
+        const QStringList kept = QDir(f.file("Back")).entryList({ "Before restore*.mdbB" });
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(TableRows(f.file("Back/" + kept[0])), liveBefore);
+    }
+}
+
+namespace {
+// The first program: its backup or restore, a second program started at every step.
+int FirstProgram(const QString& mode, const QString& folder, const QString& path)
+{
+    ProgramFolder::setPath(folder);
+    if (SingleInstance::anotherIsRunning()) {
+        std::printf("the lock was not had\n");
+        return 1;
+    }
+    DurableSteps::arm(
+        0,
+        [&](int step, const char*) {
+            QProcess second;
+            second.setProgram(QCoreApplication::applicationFilePath());
+            second.setArguments({ "--second", folder });
+            second.start();
+            second.waitForFinished(60000);
+            std::printf("second at %d: %s\n", step, second.readAllStandardOutput().trimmed().constData());
+            std::fflush(stdout);
+        },
+        false);
+    QString error;
+    bool ok;
+    if (mode == "backup") {
+        ok = Backup::backup(folder, path, &error);
+    } else {
+        const Backup::RestoreResult r = Backup::restore(folder, Backup::inspect(folder, path));
+        ok = r.ok;
+        error = r.error;
+    }
+    DurableSteps::disarm();
+    std::printf("done %s %s\n", ok ? "ok" : "failed", qPrintable(error));
+    return 0;
+}
+
+// The second program: the start as main() runs it, the folder looked at around it.
+int SecondProgram(const QString& folder)
+{
+    ProgramFolder::setPath(folder);
+    ScriptedDialogs dialogs;
+    const QMap<QString, QByteArray> before = FolderState(folder);
+    bool started;
+    {
+        Shell shell(OfflineSetup());
+        started = shell.start() != nullptr;
+    }
+    QStringList changed;
+    const QMap<QString, QByteArray> after = FolderState(folder);
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (after.value(it.key(), "<gone>") != it.value())
+            changed << it.key();
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (!before.contains(it.key()))
+            changed << it.key();
+    std::printf("%s, %s, told: %s\n", changed.isEmpty() ? "unchanged" : qPrintable("changed " + changed.join(u',')),
+        started ? "started" : "not started", qPrintable(dialogs.texts().join(u'|')));
+    return 0;
+}
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--first")
+        return FirstProgram(
+            QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (argc == 3 && QByteArray(argv[1]) == "--second")
+        return SecondProgram(QString::fromLocal8Bit(argv[2]));
+    TestStart t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_start.moc"

@@ -15,7 +15,10 @@
 #include "core/ShamsiDate.h"
 #include "core/Twips.h"
 #include "services/Backup.h"
+#include "core/Reason.h"
 #include "support/BidiCheck.h"
+#include "support/SmallDisk.h"
+#include "support/SqliteFaults.h"
 #include "support/ui/UiTestSupport.h"
 #include "ui/maintenance/Frmbackup.h"
 
@@ -58,6 +61,7 @@ struct Open {
 class TestFrmbackup : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { SqliteFaults::install(); }
     void loads();
     void defaultNameInBackFolder();
     void backupAsksForAPath();
@@ -71,6 +75,9 @@ private slots:
     void restoreWithoutResultsTellsFirst();
     void restoreRefusesAForeignFile();
     void failedRestoreIsOneBox();
+    void unreadableBackupBlamesNoFile();
+    void restoreDoneThoughTheDiskDidNotConfirm();
+    void backupToAFullStick();
     void waysOut_data();
     void waysOut();
     void aCopyIsNotInterrupted();
@@ -245,9 +252,19 @@ void TestFrmbackup::restoreWithoutResultsTellsFirst()
     const QStringList texts = o.dialogs.texts();
     QCOMPARE(texts.size(), 3);
     QVERIFY(texts[1].contains(u"نتايج آزمودني ها در اين نسخه پشتيبان نيست"_s));
+    // The user learns that the live results are set aside and the subjects need scoring again.
+    QVERIFY2(texts[1].contains(u"نتايج کنوني کنار گذاشته مي شوند"_s), qPrintable(texts[1]));
+    QVERIFY(texts[1].contains(u"دوباره نمره گذاري کنيد"_s));
+    QCOMPARE(LatinOutsideIsolates(texts[1]), QString());
     QCOMPARE(texts[2], u"بازيابي اطلاعات انجام شد"_s);
     QCOMPARE(o.folder.query("DBAshvel.mdb", "SELECT Code FROM IDE"), QStringList { "101" });
-    QCOMPARE(o.folder.query("ThemeB.skn", "SELECT Code FROM TIDE ORDER BY rowid"), (QStringList { "101", "202" }));
+    // No result of another person is left under a restored subject's code; the
+    // results as they were stay in the pair kept in Back/.
+    QCOMPARE(o.folder.query("ThemeB.skn", "SELECT Code FROM TIDE ORDER BY rowid"), QStringList());
+    const QStringList kept = QDir(o.folder.file("Back")).entryList({ "Before restore*.mdbB.skn" });
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(TableRows(o.folder.file("Back/" + kept[0])).filter(QRegularExpression("^TIDE\\|")),
+        (QStringList { "TIDE|101" + QString("|").repeated(15), "TIDE|202" + QString("|").repeated(15) }));
 }
 
 void TestFrmbackup::restoreRefusesAForeignFile()
@@ -301,6 +318,82 @@ void TestFrmbackup::failedRestoreIsOneBox()
     QVERIFY(o.w->isVisible());
     QCOMPARE(ReadAll(o.folder.file("DBAshvel.mdb")), mainBefore);
     QCOMPARE(ReadAll(o.folder.file("ThemeB.skn")), resultsBefore);
+}
+
+// A stick that cannot be read: the user reads that the file or drive could not be
+// read, not that the backup is damaged or foreign; nothing changes.
+void TestFrmbackup::unreadableBackupBlamesNoFile()
+{
+    Open o;
+    AddSubject(o.folder, "101");
+    const QString bak = o.folder.file("Back/one.mdbB");
+    QVERIFY(Backup::ensureBackFolder(o.folder.path(), nullptr));
+    QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
+    const QByteArray before = ReadAll(o.folder.file("DBAshvel.mdb"));
+    const SqliteFaults::ScopedRule rule([&](SqliteFaults::Op op, const QString& file) {
+        return op == SqliteFaults::Op::Read && file == bak ? SQLITE_IOERR_READ : SQLITE_OK;
+    });
+    o.box("Text2")->setText(bak);
+    o.dialogs.buttons.enqueue(QMessageBox::Yes);
+    o.click("VisualButtonEx3");
+    QCOMPARE(o.dialogs.shown.size(), 2);
+    const QString text = o.dialogs.shown[1].text;
+    QVERIFY2(text.contains(Reason::systemCause(EIO)), qPrintable(text));
+    QVERIFY(HoldsIsolatedPath(text, bak));
+    for (const QString& blame : { u"آسيب ديده"_s, u"نسخه پشتيبان اين برنامه نيست"_s, u"از همين نسخه پشتيبان نيست"_s })
+        QVERIFY2(!text.contains(blame), qPrintable(text));
+    QCOMPARE(LatinOutsideIsolates(text), QString());
+    QCOMPARE(o.ended->count(), 0);
+    QCOMPARE(ReadAll(o.folder.file("DBAshvel.mdb")), before);
+}
+
+// The rows are in place but the disk did not confirm the last folder sync: the
+// restore is told as done, with what is in doubt said first.
+void TestFrmbackup::restoreDoneThoughTheDiskDidNotConfirm()
+{
+    Open o;
+    AddSubject(o.folder, "101");
+    const QString bak = o.folder.file("Back/one.mdbB");
+    QVERIFY(Backup::ensureBackFolder(o.folder.path(), nullptr));
+    QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
+    AddSubject(o.folder, "202");
+    const SqliteFaults::ScopedRule rule([&](SqliteFaults::Op op, const QString& file) {
+        return op == SqliteFaults::Op::Delete && file.contains(u"-mj"_s) ? SQLITE_IOERR_DIR_FSYNC : SQLITE_OK;
+    });
+    o.box("Text2")->setText(bak);
+    o.dialogs.buttons.enqueue(QMessageBox::Yes);
+    o.click("VisualButtonEx3");
+    const QStringList texts = o.dialogs.texts();
+    QCOMPARE(texts.size(), 3);
+    QVERIFY2(texts[1].contains(u"تأييد نشد"_s), qPrintable(texts[1]));
+    QCOMPARE(LatinOutsideIsolates(texts[1]), QString());
+    QCOMPARE(texts[2], u"بازيابي اطلاعات انجام شد"_s);
+    QCOMPARE(o.ended->count(), 1);
+    QCOMPARE(o.folder.query("DBAshvel.mdb", "SELECT Code FROM IDE"), QStringList { "101" });
+}
+
+// A stick with no room left: the copy fails, the user reads a full disk and the name
+// of the file on the stick.
+void TestFrmbackup::backupToAFullStick()
+{
+    SmallDisk stick(1024 * 1024);
+    if (!stick.ok())
+        QSKIP("this system does not let a test mount a small disk");
+    Open o;
+    o.folder.exec("DBAshvel.mdb",
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+        "INSERT INTO QU (ID, QUs) SELECT i, hex(randomblob(1000)) FROM n");
+    const QString path = stick.file("clinic.mdbB");
+    o.box("Text1")->setText(path);
+    o.click("VisualButtonEx2");
+    QCOMPARE(o.dialogs.shown.size(), 1);
+    const QString text = o.dialogs.shown[0].text;
+    QVERIFY(text.startsWith(u"اشکال در ايجاد نسخه پشتيباني\r\n"_s));
+    QVERIFY2(text.contains(Reason::systemCause(ENOSPC)), qPrintable(text));
+    QVERIFY2(HoldsIsolatedPath(text, path), qPrintable(text));
+    QCOMPARE(LatinOutsideIsolates(text), QString());
+    QCOMPARE(o.ended->count(), 0);
+    QCOMPARE(QDir(stick.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestFrmbackup::waysOut_data()

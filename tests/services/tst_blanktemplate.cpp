@@ -9,7 +9,7 @@
 #include "core/Reason.h"
 #include "services/BlankTemplate.h"
 #include "support/TestSupport.h"
-#include "support/TinyDisk.h"
+#include "support/SmallDisk.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +49,7 @@ void TestBlankTemplate::copiesUnderAFreeName()
 
 void TestBlankTemplate::fullDiskLeavesNoHalfCopy()
 {
-    TinyDisk disk;
+    SmallDisk disk(64 * 1024);
     if (!disk.ok())
         QSKIP("no tmpfs can be mounted here");
     QTemporaryDir program;

@@ -4,7 +4,7 @@
 #include "core/BidiText.h"
 #include "core/ProgramFolder.h"
 #include "core/Reason.h"
-#include "platform/SystemServices.h"
+#include "platform/SingleInstance.h"
 #include "data/Database.h"
 #include "services/Backup.h"
 #include "ui/common/Notices.h"

@@ -23,7 +23,7 @@
 #include "reports/engine/ReportPrinter.h"
 #include "support/PdfText.h"
 #include "support/TestSupport.h"
-#include "support/TinyDisk.h"
+#include "support/SmallDisk.h"
 #include "support/ui/UiTestSupport.h"
 #include "ui/common/Notices.h"
 #include "ui/common/PrintPreview.h"
@@ -533,7 +533,7 @@ void TestPrintPreview::failedSaveLeavesTheOldFile()
     QFETCH(QString, how);
     const bool printer = how == u"printer"_s;
     const bool disk = how == u"disk"_s || printer;
-    TinyDisk tiny;
+    SmallDisk tiny(64 * 1024);
     QTemporaryDir plain;
     if (disk && !tiny.ok())
         QSKIP("no tmpfs can be mounted here");

@@ -10,7 +10,7 @@
 #include "ui/main/Shell.h"
 #include "core/ProgramFolder.h"
 #include "data/Database.h"
-#include "platform/SystemServices.h"
+#include "platform/SingleInstance.h"
 #include "services/Backup.h"
 #include "support/BackupFixtures.h"
 #include "core/Reason.h"

@@ -4,7 +4,7 @@
 #include "platform/Fonts.h"
 #include "support/DocxText.h"
 #include "support/PdfText.h"
-#include "support/TinyDisk.h"
+#include "support/SmallDisk.h"
 #include "support/ui/UiTestSupport.h"
 
 #include <QApplication>
@@ -231,10 +231,10 @@ void TstProfileOutput::failedSaveIsNoSuccess()
 // left byte for byte, nothing beside it, and the box says so in Persian, then why.
 void TstProfileOutput::fullDiskKeepsTheOldFile()
 {
-    TinyDisk disk;
+    SmallDisk disk(64 * 1024);
     if (!disk.ok())
         QSKIP("no tmpfs can be mounted here");
-    const QString path = disk.filePath(u"Ashvel-7.docx"_s);
+    const QString path = disk.file(u"Ashvel-7.docx"_s);
     const QByteArray old = "PK an older document " + QByteArray(4000, 'o');
     {
         QFile f(path);

@@ -16,10 +16,15 @@
 #endif
 
 namespace SingleInstance {
+namespace {
+    bool g_held = false;
+}
+
+bool held() { return g_held; }
+
 bool anotherIsRunning()
 {
-    static bool held = false;
-    if (held)
+    if (g_held)
         return false;
     const QByteArray key = QCryptographicHash::hash(
         QFileInfo(ProgramFolder::path()).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
@@ -38,7 +43,7 @@ bool anotherIsRunning()
         ::close(fd);
         return taken;
     }
-    held = true; // the descriptor stays open until the process ends
+    g_held = true; // the descriptor stays open until the process ends
 #else
     static std::unique_ptr<QLockFile> lock;
     auto l = std::make_unique<QLockFile>(path);
@@ -46,7 +51,7 @@ bool anotherIsRunning()
     if (!l->tryLock(0))
         return true;
     lock = std::move(l);
-    held = true;
+    g_held = true;
 #endif
     return false;
 }

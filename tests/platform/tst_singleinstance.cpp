@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
@@ -12,6 +13,7 @@ class TestSingleInstance : public QObject {
     Q_OBJECT
 private slots:
     void secondInstanceRefused();
+    void noLockToBeHadIsNotHeld();
 };
 
 void TestSingleInstance::secondInstanceRefused()
@@ -34,9 +36,40 @@ void TestSingleInstance::secondInstanceRefused()
     QVERIFY(!SingleInstance::anotherIsRunning());
 }
 
+void TestSingleInstance::noLockToBeHadIsNotHeld()
+{
+    TestFolder folder;
+    // The lock's file cannot be made where the temporary "folder" is a file.
+    const QString notAFolder = folder.path() + QStringLiteral("/not-a-folder");
+    QFile f(notAFolder);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASHVEL_PROBE_LOCK", folder.path());
+    env.insert("TMPDIR", notAFolder);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("running=0 held=0"));
+    // Where it can be made, the first copy holds it.
+    env.remove("TMPDIR");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("running=0 held=1"));
+}
+
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    const QString probe = qEnvironmentVariable("ASHVEL_PROBE_LOCK");
+    if (!probe.isEmpty()) {
+        ProgramFolder::setPath(probe);
+        const bool running = SingleInstance::anotherIsRunning();
+        std::printf("running=%d held=%d\n", int(running), int(SingleInstance::held()));
+        return 0;
+    }
     const QString hold = qEnvironmentVariable("ASHVEL_HOLD_LOCK");
     if (!hold.isEmpty()) {
         ProgramFolder::setPath(hold);

@@ -136,8 +136,10 @@ Frm1* Shell::start()
 {
     // The lock first: a copy started while another runs touches nothing of the first's
     // (its backup's temporaries and note, its journals); its load then says so and ends.
+    // A lock that could not be had at all leaves the program running, but with no
+    // certainty that it is the only copy: then it finishes nothing of another's.
     QString recovered;
-    if (!SingleInstance::anotherIsRunning())
+    if (!SingleInstance::anotherIsRunning() && SingleInstance::held())
         recovered = Backup::finishInterruptedWork(ProgramFolder::path());
     Frm1* w = showMain();
     if (!w)

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "ui/common/PrintPreview.h"
+#include "ui/common/WindowPlacement.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,7 @@ QMessageBox::StandardButton DialogSeam::message(QWidget* owner, const QString& t
     box.setLayoutDirection(Qt::RightToLeft);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    WindowPlacement::keepOnScreen(&box);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -43,14 +45,19 @@ void DialogSeam::autoCloseMessage(QWidget* owner, const QString& text, int delay
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, &box, [&box] { box.done(QMessageBox::Ok); });
     timer->start(delayMs);
+    WindowPlacement::keepOnScreen(&box);
     box.exec();
 }
 
 QString DialogSeam::inputText(QWidget* owner, const QString& prompt, const QString& title, const QString& defaultText)
 {
-    bool ok = false;
-    const QString s = QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, defaultText, &ok);
-    return ok ? s : QString();
+    QInputDialog dialog(owner);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(defaultText);
+    WindowPlacement::keepOnScreen(&dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 namespace {
@@ -63,6 +70,7 @@ QString RunFileDialog(QWidget* owner, const QString& title, const QString& path,
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (auto* details = dialog.findChild<QTreeView*>(u"treeView"_s))
         details->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    WindowPlacement::keepOnScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
@@ -85,6 +93,7 @@ void DialogSeam::printPreview(QWidget* owner, const QString& title, std::shared_
 {
     auto* preview = new PrintPreview(std::move(report), title);
     preview->setAttribute(Qt::WA_DeleteOnClose);
+    WindowPlacement::keepOnScreen(preview);
     preview->showBeside(owner);
 }
 
@@ -94,6 +103,7 @@ bool DialogSeam::choosePrinter(QWidget* owner, QPrinter* printer, int pageCount)
     dialog.setLayoutDirection(Qt::RightToLeft);
     dialog.setMinMax(1, std::max(1, pageCount));
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+    WindowPlacement::keepOnScreen(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -101,6 +111,7 @@ bool DialogSeam::setUpPage(QWidget* owner, QPrinter* printer)
 {
     QPageSetupDialog dialog(printer, owner);
     dialog.setLayoutDirection(Qt::RightToLeft);
+    WindowPlacement::keepOnScreen(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

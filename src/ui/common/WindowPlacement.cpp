@@ -118,6 +118,17 @@ namespace {
                 fit(m_atTopLeftWhenShown ? m_topLeft : std::optional<QPoint>(m_window->pos()));
                 scheduleFit(m_atTopLeftWhenShown);
                 m_atTopLeftWhenShown = false;
+                // Taken to another screen, it is fitted to that one.
+                if (QWindow* handle = m_window->windowHandle(); handle && !m_watchingScreen) {
+                    m_watchingScreen = true;
+                    connect(handle, &QWindow::screenChanged, this, [this] { scheduleFit(false); });
+                }
+                break;
+            case QEvent::Move:
+                // A desktop may frame a window a while after showing it (a title bar
+                // added above it): fitted again with the frame it has now.
+                if (m_window->isVisible() && !m_fitting && frameMargins(m_window) != m_margins)
+                    scheduleFit(false);
                 break;
             case QEvent::Resize:
                 if (m_area)
@@ -184,7 +195,8 @@ namespace {
             m_fitting = true;
             QScreen* screen = screenFor(at);
             const QRect available = screen ? screen->availableGeometry() : QRect();
-            const QSize frame = marginsSize(frameMargins(m_window));
+            m_margins = frameMargins(m_window);
+            const QSize frame = marginsSize(m_margins);
             if (available.isValid()) {
                 const QSize room = available.size() - frame;
                 fitSize(room);
@@ -312,6 +324,8 @@ namespace {
         bool m_atTopLeftWhenShown = false;
         bool m_fitting = false;
         bool m_scheduled = false;
+        bool m_watchingScreen = false;
+        QMargins m_margins;
         QPointer<QScrollArea> m_area;
         QPointer<QWidget> m_content;
         QSize m_designed;

@@ -53,7 +53,9 @@ namespace {
                 return;
             for (QWidget* p = now->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
                 if (auto* area = dynamic_cast<FittedScrollArea*>(p)) {
-                    area->ensureWidgetVisible(now, 8, 8);
+                    // The whole control, not only a box's cursor as ensureWidgetVisible would.
+                    const QPoint middle = now->mapTo(area->widget(), now->rect().center());
+                    area->ensureVisible(middle.x(), middle.y(), now->width() / 2 + 8, now->height() / 2 + 8);
                     return;
                 }
             }

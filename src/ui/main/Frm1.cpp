@@ -218,7 +218,8 @@ void Frm1::buildPanels()
 // when all were built together: among panels, menu and notice nothing moves.
 void Frm1::placeLatePanel(QWidget* panel)
 {
-    panel->setParent(this);
+    // Beside the others, also where a small screen makes the window scroll.
+    panel->setParent(WindowPlacement::content(this));
     orderTabs();
     const QWidget* order[] = { Frame10, Frame8, Frame6, Frame9, Frame1, Txtmosh };
     bool after = false;

@@ -3,6 +3,7 @@
 #include "core/Twips.h"
 #include "ui/common/Controls.h"
 #include "ui/common/Notices.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -239,7 +240,12 @@ void ProfileWindow::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
-QImage ProfileWindow::grabWindowImage() { return grab().toImage(); }
+// The whole designed window, also where a small screen makes it scroll (opaque, as a
+// window's own picture is).
+QImage ProfileWindow::grabWindowImage()
+{
+    return WindowPlacement::content(this)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 QImage ProfileWindow::capture(bool withTitle)
 {

@@ -4,11 +4,16 @@
 #include <QPrinter>
 
 #include "reports/engine/ReportPrinter.h"
+#include "ui/common/WindowPlacement.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 ScriptedDialogs::ScriptedDialogs() { Dialogs::setSeam(this); }
 
@@ -129,4 +134,105 @@ QString saveScreenshot(QWidget* widget, const QString& name)
     const QString path = dir.filePath(QStringLiteral("screenshots/") + name + QStringLiteral(".png"));
     widget->grab().save(path);
     return path;
+}
+
+namespace {
+// Keeps the mouse's press and release from a control and counts them.
+class MouseCatcher : public QObject {
+public:
+    int presses = 0, releases = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            ++presses;
+            return true;
+        case QEvent::MouseButtonRelease:
+            ++releases;
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+}
+
+bool bringIntoViewAndClick(QWidget* control, QString* why)
+{
+    QString dummy;
+    QString& reason = why ? *why : dummy;
+    QWidget* window = control->window();
+    if (!window->windowHandle() || !window->isVisible()) {
+        reason = QStringLiteral("its window is not shown");
+        return false;
+    }
+    // Innermost scroll area first, as a person scrolls the list before the window.
+    for (QWidget* p = control->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p))
+            area->ensureWidgetVisible(control, 0, 0);
+    }
+    QCoreApplication::processEvents();
+    const QPoint middle = control->mapTo(window, control->rect().center());
+    if (!window->rect().contains(middle)) {
+        reason = QStringLiteral("its middle lies outside its window");
+        return false;
+    }
+    const QRect screen = window->screen() ? window->screen()->availableGeometry() : QRect();
+    if (!screen.contains(window->mapToGlobal(middle))) {
+        reason = QStringLiteral("its middle lies off the screen");
+        return false;
+    }
+    MouseCatcher catcher;
+    control->installEventFilter(&catcher);
+    QWindow* handle = window->windowHandle();
+    const QPoint at = handle->mapFromGlobal(window->mapToGlobal(middle));
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);
+    control->removeEventFilter(&catcher);
+    if (catcher.presses != 1 || catcher.releases != 1) {
+        QWidget* hit = window->childAt(middle);
+        QWidget* content = WindowPlacement::content(window);
+        if (hit && !hit->isAncestorOf(control) && (content == window || content->isAncestorOf(hit))) {
+            // Another control drawn over it, as the window is designed.
+            reason = QStringLiteral("covered by %1").arg(hit->objectName());
+            return false;
+        }
+        reason = QStringLiteral("a click there reaches %1")
+                     .arg(hit ? hit->objectName() + u' ' + QString::fromLatin1(hit->metaObject()->className())
+                              : QStringLiteral("the window"));
+        return false;
+    }
+    return true;
+}
+
+QStringList unreachableButtons(QWidget* window, QStringList* covered)
+{
+    QStringList out;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->window() != window || !b->isVisibleTo(window) || b->size().isEmpty())
+            continue;
+        // Placed past its parent's edge, out of sight as designed (a button pressed from code).
+        bool outOfSight = false;
+        for (QWidget* w = b; w != window && w->parentWidget(); w = w->parentWidget()) {
+            if (!w->geometry().intersects(w->parentWidget()->rect())) {
+                outOfSight = true;
+                break;
+            }
+            if (w->parentWidget() == WindowPlacement::content(window))
+                break;
+        }
+        if (outOfSight)
+            continue;
+        QString why;
+        if (bringIntoViewAndClick(b, &why))
+            continue;
+        if (why.startsWith(QStringLiteral("covered by"))) {
+            if (covered)
+                *covered << QStringLiteral("%1 %2").arg(b->objectName(), why);
+            continue;
+        }
+        out << QStringLiteral("%1 \"%2\": %3").arg(b->objectName(), b->text(), why);
+    }
+    return out;
 }

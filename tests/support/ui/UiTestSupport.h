@@ -96,3 +96,15 @@ inline ShellSetup OfflineSetup()
 
 // Saves a picture of the widget beside the test build for a person to look at.
 QString saveScreenshot(QWidget* widget, const QString& name);
+
+// Brings a control into view as a person would, by scrolling every scroll area it lies
+// in, then sends a press and a release at its middle to its window as the mouse would.
+// True when both reached the control (they are kept from it, so nothing is done) and
+// its middle lies on the screen's available area; why says what stood in the way
+// ("covered by <name>" when another control of the window lies over it).
+bool bringIntoViewAndClick(QWidget* control, QString* why = nullptr);
+// The buttons shown in a window (push, tool, radio and check buttons) that cannot be
+// brought into view and clicked, each named with what stood in the way. Those the
+// design puts out of sight (past their parent's edge) or under another control are
+// left out; those under another control are listed in covered.
+QStringList unreachableButtons(QWidget* window, QStringList* covered = nullptr);

@@ -1,5 +1,6 @@
 // Qt's own dialogs on a Persian desktop: the translations loaded at start speak in
-// them, and a path inside a message box reads as written.
+// them, right to left, and a path inside a message box or the file dialog reads as
+// written. On an English desktop they are English and left to right.
 #include <QApplication>
 #include <QScopeGuard>
 #include <QDialogButtonBox>
@@ -10,6 +11,11 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -47,6 +53,67 @@ QStringList ButtonTexts(const QWidget* dialog)
 
 // Where a look at the picture can be had after the run.
 void Keep(QWidget* w, const QString& name) { w->grab().save(QDir::temp().filePath(u"ashvel-%1.png"_s.arg(name))); }
+
+// Runs look on the modal dialog of type D the program opens next, then closes it.
+template <class D> void WhenOpen(QObject* context, bool* looked, std::function<void(D*)> look)
+{
+    QTimer::singleShot(0, context, [looked, look] {
+        QTRY_VERIFY(qobject_cast<D*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        const auto reject = qScopeGuard([dialog] { dialog->reject(); });
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        look(dialog);
+        *looked = true;
+    });
+}
+
+// The label stands before its field in the reading order of the dialog.
+bool LabelLeads(const QWidget* label, const QWidget* field, Qt::LayoutDirection direction)
+{
+    const QWidget* top = label->window();
+    const int l = label->mapTo(top, QPoint(label->width() / 2, 0)).x();
+    const int f = field->mapTo(top, QPoint(field->width() / 2, 0)).x();
+    return direction == Qt::LeftToRight ? l < f : l > f;
+}
+
+template <class T> T* Named(const QWidget* dialog, const char* name)
+{
+    T* w = dialog->findChild<T*>(QLatin1String(name));
+    if (!w)
+        qFatal("no %s", name);
+    return w;
+}
+
+// A list box's text as a style draws it with a painter that starts in the given
+// direction (on a right-to-left screen, right to left).
+QImage Label(const QStyle* style, QComboBox* box, Qt::LayoutDirection painter)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.currentText = box->currentText();
+    QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setLayoutDirection(painter);
+    p.setFont(box->font());
+    style->drawControl(QStyle::CE_ComboBoxLabel, &option, &p, box);
+    return image;
+}
+
+// The box draws its text on a right-to-left screen as Qt draws it left to right. Qt's
+// own drawing turns a text round that starts with a slash ("/a/b/c" read "a/b/c/"):
+// for a path, that is checked too, so the comparison is known to see the difference.
+bool DrawnLeftToRight(QComboBox* box)
+{
+    const QStyle* qt = QApplication::style();
+    const QImage leftToRight = Label(qt, box, Qt::LeftToRight);
+    if (box->currentText().startsWith(u'/') && Label(qt, box, Qt::RightToLeft) == leftToRight)
+        return false;
+    return Label(box->style(), box, Qt::RightToLeft) == leftToRight;
+}
+
+// A backup's proposed name as the backup window makes it.
+const QString kBackupName = u"Ashvel  در تاريخ1405.10.13 ساعت)8.09).mdbB"_s;
 }
 
 class TestQtDialogs : public QObject {
@@ -57,6 +124,10 @@ private slots:
     void fileDialogSpeaksPersian();
     void printDialogSpeaksPersian();
     void pathInAMessageReadsAsWritten();
+    void fileDialogKeepsLatinTextInOrder();
+    void pageSetUpSpeaksPersian();
+    void englishDesktopReadsLeftToRight_data();
+    void englishDesktopReadsLeftToRight();
 
 private:
     QLocale m_before;
@@ -124,6 +195,9 @@ void TestQtDialogs::fileDialogSpeaksPersian()
         option.initFrom(list);
         const int needed = list->itemDelegateForIndex(row)->sizeHint(option, row).width();
         QTRY_VERIFY2(list->columnWidth(1) >= needed, qPrintable(u"%1 < %2"_s.arg(list->columnWidth(1)).arg(needed)));
+        // The folder and the filter read as written.
+        QVERIFY(DrawnLeftToRight(Named<QComboBox>(dialog, "lookInCombo")));
+        QVERIFY(DrawnLeftToRight(Named<QComboBox>(dialog, "fileTypeCombo")));
         Keep(dialog, u"filedialog-fa"_s);
         looked = true;
     });
@@ -166,6 +240,154 @@ void TestQtDialogs::pathInAMessageReadsAsWritten()
     QVERIFY(shown.endsWith(u"\u2068"_s + path + u": Permission denied\u2069"_s));
     QCOMPARE(buttons.size(), 1);
     QVERIFY2(!HasLatinLetter(buttons.first()), qPrintable(buttons.first()));
+}
+
+void TestQtDialogs::fileDialogKeepsLatinTextInOrder()
+{
+    // A folder of Latin names, a backup of earlier and the program's backup filter.
+    QTemporaryDir home;
+    const QString folder = home.filePath(u"a/b/c"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QFile earlier(folder + u"/Ashvel (2).mdbB"_s);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    bool looked = false;
+    WhenOpen<QFileDialog>(this, &looked, [&](QFileDialog* dialog) {
+        QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
+        auto* lookIn = Named<QComboBox>(dialog, "lookInCombo");
+        auto* name = Named<QLineEdit>(dialog, "fileNameEdit");
+        auto* types = Named<QComboBox>(dialog, "fileTypeCombo");
+        // The folder, the proposed name and the filter read left to right, as written.
+        QCOMPARE(lookIn->currentText(), folder);
+        QVERIFY(DrawnLeftToRight(lookIn));
+        QCOMPARE(name->text(), kBackupName);
+        QCOMPARE(name->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(types->currentText(), u"Database Backup (*.mdbB)"_s);
+        QVERIFY(DrawnLeftToRight(types));
+        // A Persian name typed in its place reads right to left.
+        name->setText(u"پشتيبان.mdbB"_s);
+        QCOMPARE(name->layoutDirection(), Qt::RightToLeft);
+        name->setText(kBackupName);
+        // In the list, the earlier backup is drawn as left-to-right text; the name itself is untouched.
+        auto* list = Named<QAbstractItemView>(dialog, "listView");
+        QModelIndex row;
+        QTRY_VERIFY((row = list->model()->index(0, 0, list->rootIndex())).isValid());
+        QCOMPARE(row.data().toString(), u"Ashvel (2).mdbB"_s);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.direction = Qt::RightToLeft;
+        struct Peek : QStyledItemDelegate {
+            static QString drawn(QAbstractItemDelegate* d, QStyleOptionViewItem o, const QModelIndex& i)
+            {
+                static_cast<Peek*>(static_cast<QStyledItemDelegate*>(d))->initStyleOption(&o, i);
+                return o.text;
+            }
+        };
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(list->itemDelegateForIndex(row));
+        QVERIFY(delegate);
+        QCOMPARE(Peek::drawn(delegate, option, row), u"\u2066Ashvel (2).mdbB\u2069"_s);
+        Keep(dialog, u"filedialog-latin-fa"_s);
+    });
+    QCOMPARE(
+        Dialogs::saveFileIn(nullptr, u"پشتيبان گيري"_s, folder, kBackupName, u"Database Backup (*.mdbB)"_s), QString());
+    QVERIFY(looked);
+    bool opened = false;
+    WhenOpen<QFileDialog>(this, &opened, [&](QFileDialog* dialog) {
+        QCOMPARE(Named<QComboBox>(dialog, "fileTypeCombo")->currentText(), u"xlsx (*.xlsx)"_s);
+        QVERIFY(DrawnLeftToRight(Named<QComboBox>(dialog, "fileTypeCombo")));
+    });
+    QCOMPARE(Dialogs::openFileName(nullptr, u"انتخاب فايل اكسل"_s, folder, u"xlsx (*.xlsx);;xls (*.xls)"_s), QString());
+    QVERIFY(opened);
+}
+
+void TestQtDialogs::pageSetUpSpeaksPersian()
+{
+    QPrinter printer;
+    bool looked = false;
+    WhenOpen<QPageSetupDialog>(this, &looked, [&](QPageSetupDialog* dialog) {
+        QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
+        for (const char* label : { "widthLabel", "heightLabel", "label_2" }) {
+            const QString text = Named<QLabel>(dialog, label)->text();
+            QVERIFY2(!text.isEmpty() && !HasLatinLetter(text), qPrintable(text));
+        }
+        QVERIFY(LabelLeads(Named<QLabel>(dialog, "widthLabel"), Named<QWidget>(dialog, "pageWidth"), Qt::RightToLeft));
+        const QStringList buttons = ButtonTexts(dialog);
+        QVERIFY(!buttons.isEmpty());
+        QVERIFY2(std::none_of(buttons.begin(), buttons.end(), HasLatinLetter), qPrintable(buttons.join(u" | "_s)));
+        Keep(dialog, u"pagesetup-fa"_s);
+    });
+    Dialogs::setUpPage(nullptr, &printer);
+    QVERIFY(looked);
+}
+
+void TestQtDialogs::englishDesktopReadsLeftToRight_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("file") << u"file"_s;
+    QTest::newRow("page set-up") << u"page"_s;
+    QTest::newRow("print") << u"print"_s;
+}
+
+void TestQtDialogs::englishDesktopReadsLeftToRight()
+{
+    QFETCH(QString, dialog);
+    // Qt's dialogs speak English there, laid out left to right, inside a program that
+    // stays right to left.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Desktop::installQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto persianAgain = qScopeGuard([] {
+        QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+        Desktop::installQtTranslations(QLocale(QLocale::Persian, QLocale::Iran));
+    });
+    QCOMPARE(Desktop::qtTextsDirection(), Qt::LeftToRight);
+    QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+    bool looked = false;
+    const auto english = [](QWidget* d) {
+        QCOMPARE(d->layoutDirection(), Qt::LeftToRight);
+        const QStringList buttons = ButtonTexts(d);
+        QVERIFY(!buttons.isEmpty());
+        QVERIFY2(std::all_of(
+                     buttons.begin(), buttons.end(), [](const QString& b) { return b.isEmpty() || HasLatinLetter(b); }),
+            qPrintable(buttons.join(u" | "_s)));
+    };
+    QPrinter printer;
+    if (dialog == u"file"_s) {
+        QTemporaryDir folder;
+        WhenOpen<QFileDialog>(this, &looked, [&](QFileDialog* d) {
+            english(d);
+            QCOMPARE(Named<QLabel>(d, "fileNameLabel")->text(), u"File &name:"_s);
+            QVERIFY(LabelLeads(Named<QLabel>(d, "fileNameLabel"), Named<QWidget>(d, "fileNameEdit"), Qt::LeftToRight));
+            QVERIFY(LabelLeads(Named<QLabel>(d, "lookInLabel"), Named<QWidget>(d, "lookInCombo"), Qt::LeftToRight));
+            Keep(d, u"filedialog-en"_s);
+        });
+        Dialogs::saveFileIn(nullptr, u"ذخيره PDF"_s, folder.path(), u"Ashvel.pdf"_s, u"PDF (*.pdf)"_s);
+    } else if (dialog == u"page"_s) {
+        WhenOpen<QPageSetupDialog>(this, &looked, [&](QPageSetupDialog* d) {
+            english(d);
+            QCOMPARE(Named<QLabel>(d, "widthLabel")->text(), u"Width:"_s);
+            QVERIFY(LabelLeads(Named<QLabel>(d, "widthLabel"), Named<QWidget>(d, "pageWidth"), Qt::LeftToRight));
+            QVERIFY(LabelLeads(Named<QLabel>(d, "label_2"), Named<QWidget>(d, "pagesPerSheetCombo"), Qt::LeftToRight));
+            Keep(d, u"pagesetup-en"_s);
+        });
+        Dialogs::setUpPage(nullptr, &printer);
+    } else {
+        WhenOpen<QPrintDialog>(this, &looked, [&](QPrintDialog* d) {
+            english(d);
+            Keep(d, u"printdialog-en"_s);
+        });
+        Dialogs::choosePrinter(nullptr, &printer, 2);
+    }
+    QVERIFY(looked);
+    // The program's own boxes stay right to left.
+    QString direction;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        direction = box->layoutDirection() == Qt::RightToLeft ? u"rtl"_s : u"ltr"_s;
+        box->accept();
+    });
+    Dialogs::message(nullptr, u"ذخيره شد"_s, u"پيام"_s);
+    QCOMPARE(direction, u"rtl"_s);
 }
 
 QTEST_MAIN(TestQtDialogs)

@@ -1,3 +1,6 @@
+#include "core/IdentityLine.h"
+#include "data/SubjectStore.h"
+#include "ui/profiles/ProfileWindow.h"
 #include "support/ui/UiTestSupport.h"
 
 #include <QFileInfo>
@@ -235,4 +238,21 @@ QStringList unreachableButtons(QWidget* window, QStringList* covered)
         out << QStringLiteral("%1 \"%2\": %3").arg(b->objectName(), b->text(), why);
     }
     return out;
+}
+
+ProfileInput storedProfileInput(const QString& code)
+{
+    SubjectStore store;
+    SubjectRecord r;
+    bool found = false;
+    QString error;
+    store.find(code, &r, &found, &error);
+    ProfileInput in;
+    in.code = code;
+    in.identity = r.identity;
+    in.identityLine = IdentityLine(r.identity);
+    in.raw = RawTextsOf(r);
+    in.sex = r.identity.sex;
+    in.age = r.identity.age;
+    return in;
 }

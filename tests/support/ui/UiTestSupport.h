@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "core/ProfileInput.h"
 #include "support/TestSupport.h"
 #include "ui/common/Dialogs.h"
 #include "ui/main/Shell.h"
@@ -108,3 +109,6 @@ bool bringIntoViewAndClick(QWidget* control, QString* why = nullptr);
 // design puts out of sight (past their parent's edge) or under another control are
 // left out; those under another control are listed in covered.
 QStringList unreachableButtons(QWidget* window, QStringList* covered = nullptr);
+
+// What the scoring window hands over for a scored subject: its IDE row as stored.
+ProfileInput storedProfileInput(const QString& code);

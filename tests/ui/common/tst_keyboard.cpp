@@ -42,23 +42,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kCode = u"1001"_s;
 
-ProfileInput handOver(const QString& code)
-{
-    SubjectStore store;
-    SubjectRecord r;
-    bool found = false;
-    QString error;
-    store.find(code, &r, &found, &error);
-    ProfileInput in;
-    in.code = code;
-    in.identity = r.identity;
-    in.identityLine = IdentityLine(r.identity);
-    in.raw = RawTextsOf(r);
-    in.sex = r.identity.sex;
-    in.age = r.identity.age;
-    return in;
-}
-
 void click(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
 
 // A window in one of its states by name, brought up as the user brings it up: shown,
@@ -120,7 +103,7 @@ std::unique_ptr<QWidget> open(const QString& state, ScriptedDialogs& dialogs, co
                 click(window, "Command7");
         };
     } else if (state.startsWith(u"FrmNemudar1"_s)) {
-        w.reset(new FrmNemudar1(handOver(kCode)));
+        w.reset(new FrmNemudar1(storedProfileInput(kCode)));
         if (state.endsWith(u"interpretation"_s))
             then = [](QWidget* p) { click(p, "CmdTaf"); };
     } else if (state.startsWith(u"FrmNemudarzooj"_s)) {
@@ -129,7 +112,7 @@ std::unique_ptr<QWidget> open(const QString& state, ScriptedDialogs& dialogs, co
         pair.second.code = kCode;
         w.reset(new FrmNemudarzooj(pair));
     } else if (state.startsWith(u"FrmNemudar"_s)) {
-        w.reset(new FrmNemudar(handOver(kCode)));
+        w.reset(new FrmNemudar(storedProfileInput(kCode)));
         if (state.endsWith(u"interpretation"_s))
             then = [](QWidget* p) { click(p, "CmdTaf"); };
     } else if (state.startsWith(u"Frmbackup"_s)) {

@@ -63,27 +63,9 @@ void scoreSubject(TestFolder& folder, ScriptedDialogs& dialogs, const QString& c
     QCOMPARE(dialogs.lastText(u"notice"_s), u"اطلاعات با موفقيت محاسبه و ذخيره شد"_s);
 }
 
-// What the scoring window hands over for a scored subject: its IDE row as stored.
-ProfileInput handOver(const QString& code)
-{
-    SubjectStore store;
-    SubjectRecord r;
-    bool found = false;
-    QString error;
-    store.find(code, &r, &found, &error);
-    ProfileInput in;
-    in.code = code;
-    in.identity = r.identity;
-    in.identityLine = IdentityLine(r.identity);
-    in.raw = RawTextsOf(r);
-    in.sex = r.identity.sex;
-    in.age = r.identity.age;
-    return in;
-}
-
 PairSubject pairSubject(const QString& code)
 {
-    const ProfileInput in = handOver(code);
+    const ProfileInput in = storedProfileInput(code);
     PairSubject s;
     s.code = code;
     s.identity = in.identity;
@@ -149,7 +131,7 @@ void TestProfileWindows::rawWindowShowsTheHandedOverSubject()
     scoreSubject(folder, dialogs, u"15"_s, kFemale, u"24"_s, a);
     dialogs.clear();
 
-    FrmNemudar1 w(handOver(u"15"_s));
+    FrmNemudar1 w(storedProfileInput(u"15"_s));
     showAndActivate(&w);
     const Stored e = For(a);
     const QStringList ide = e.ide.split(u'|'); // SOM .. PYS, GSI, PST, PSDI, Other
@@ -180,7 +162,7 @@ void TestProfileWindows::rawWindowReactivatedDividesPstOnce()
     TestFolder folder;
     ScriptedDialogs dialogs;
     scoreSubject(folder, dialogs, u"7"_s, kMale, u"30"_s, Filled(u"1"_s));
-    FrmNemudar1 w(handOver(u"7"_s));
+    FrmNemudar1 w(storedProfileInput(u"7"_s));
     showAndActivate(&w);
     for (int i = 0; i < 3; ++i) {
         QWidget other;
@@ -220,7 +202,7 @@ void TestProfileWindows::tabLeavesTheInterpretation()
     ScriptedDialogs dialogs;
     scoreSubject(folder, dialogs, u"22"_s, kFemale, u"28"_s, mixedAnswers());
     std::unique_ptr<ProfileWindow> w(
-        norm ? static_cast<ProfileWindow*>(new FrmNemudar(handOver(u"22"_s))) : new FrmNemudar1(handOver(u"22"_s)));
+        norm ? static_cast<ProfileWindow*>(new FrmNemudar(storedProfileInput(u"22"_s))) : new FrmNemudar1(storedProfileInput(u"22"_s)));
     showAndActivate(w.get());
     QTest::mouseClick(child<QPushButton>(w.get(), u"CmdTaf"_s), Qt::LeftButton);
     auto* frame = child<FramTaf>(w.get(), u"FramTaf"_s);
@@ -267,8 +249,8 @@ void TestProfileWindows::interpretationSavedAndShownAgain()
 
     auto open = [&]() -> ProfileWindow* {
         if (norm)
-            return new FrmNemudar(handOver(u"21"_s));
-        return new FrmNemudar1(handOver(u"21"_s));
+            return new FrmNemudar(storedProfileInput(u"21"_s));
+        return new FrmNemudar1(storedProfileInput(u"21"_s));
     };
     std::unique_ptr<ProfileWindow> w(open());
     showAndActivate(w.get());
@@ -325,7 +307,7 @@ void TestProfileWindows::failedSaveIsReported()
     TestFolder folder;
     ScriptedDialogs dialogs;
     scoreSubject(folder, dialogs, u"30"_s, kMale, u"40"_s, mixedAnswers());
-    FrmNemudar1 w(handOver(u"30"_s));
+    FrmNemudar1 w(storedProfileInput(u"30"_s));
     showAndActivate(&w);
     w.CmdTaf_Click();
     QTest::mouseClick(w.Taf->CmdTafneu, Qt::LeftButton);
@@ -345,7 +327,7 @@ void TestProfileWindows::missingRowsGiveOneNotice()
     TestFolder folder;
     ScriptedDialogs dialogs;
     Register(folder, u"44"_s, kMale, u"30"_s, nullptr);
-    ProfileInput in = handOver(u"44"_s);
+    ProfileInput in = storedProfileInput(u"44"_s);
     FrmNemudar1 raw(in);
     showAndActivate(&raw);
     QTRY_COMPARE(dialogs.shown.size(), 1);
@@ -357,7 +339,7 @@ void TestProfileWindows::missingRowsGiveOneNotice()
     QCOMPARE(text(&raw, u"Lblkh_0"_s), u"0"_s);
 
     dialogs.clear();
-    FrmNemudar norm(handOver(u"unknown"_s));
+    FrmNemudar norm(storedProfileInput(u"unknown"_s));
     showAndActivate(&norm);
     QTRY_COMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].text, Notices::resultsMissing(u"unknown"_s));
@@ -369,7 +351,7 @@ void TestProfileWindows::normWindowWithoutNormValues()
     ScriptedDialogs dialogs;
     scoreSubject(folder, dialogs, u"50"_s, kMale, u"20"_s, mixedAnswers());
     dialogs.clear();
-    FrmNemudar w(handOver(u"50"_s));
+    FrmNemudar w(storedProfileInput(u"50"_s));
     showAndActivate(&w);
     QCoreApplication::processEvents();
     QVERIFY(dialogs.shown.isEmpty());
@@ -396,7 +378,7 @@ void TestProfileWindows::normWindowWithNormValues()
         u"UPDATE TIDE SET SOM = '50', OC = '62.9', \"INT\" = '63', DEP = '', ANX = '95', HOS = '30', PHOB = '45', "
         "PAR = '55', PYS = '70', GSI = '84', PSDI = '0.5', PST = '99.5' WHERE Code = '51'"_s);
     dialogs.clear();
-    FrmNemudar w(handOver(u"51"_s));
+    FrmNemudar w(storedProfileInput(u"51"_s));
     showAndActivate(&w);
     QCOMPARE(text(&w, u"Lblname"_s), u"Raw B Females"_s);
     QCOMPARE(text(&w, u"Lblk_2"_s), u"62.9"_s);
@@ -427,7 +409,7 @@ void TestProfileWindows::normWindowDrawsLowTScoresBelowThePanel()
     folder.exec(u"ThemeB.skn"_s,
         u"UPDATE TIDE SET SOM = '25', OC = '0', \"INT\" = '50', DEP = '50', ANX = '50', HOS = '50', PHOB = '50', "
         "PAR = '50', PYS = '50', GSI = '50', PSDI = '50', PST = '50' WHERE Code = '52'"_s);
-    FrmNemudar w(handOver(u"52"_s));
+    FrmNemudar w(storedProfileInput(u"52"_s));
     showAndActivate(&w);
     const ProfileLine& line = w.chartScene().lines.first().line;
     // T 25 stands where the scale puts it, under the panel; T 0 would leave the window
@@ -498,9 +480,9 @@ void TestProfileWindows::captureShowsThePreparedLookAndRestores()
     scoreSubject(folder, dialogs, u"70"_s, kMale, u"30"_s, mixedAnswers());
     std::unique_ptr<ProfileWindow> w;
     if (kind == 0)
-        w = std::make_unique<FrmNemudar1>(handOver(u"70"_s));
+        w = std::make_unique<FrmNemudar1>(storedProfileInput(u"70"_s));
     else if (kind == 1)
-        w = std::make_unique<FrmNemudar>(handOver(u"70"_s));
+        w = std::make_unique<FrmNemudar>(storedProfileInput(u"70"_s));
     else
         w = std::make_unique<FrmNemudarzooj>(PairProfileInput { pairSubject(u"70"_s), pairSubject(u"70"_s) });
     showAndActivate(w.get());
@@ -558,7 +540,7 @@ void TestProfileWindows::failedCaptureGivesMessageAndNoImage()
     TestFolder folder;
     ScriptedDialogs dialogs;
     scoreSubject(folder, dialogs, u"71"_s, kMale, u"30"_s, mixedAnswers());
-    UncapturableWindow w(handOver(u"71"_s));
+    UncapturableWindow w(storedProfileInput(u"71"_s));
     showAndActivate(&w);
     dialogs.clear();
     QVERIFY(w.captureForPrint().isNull());
@@ -573,7 +555,7 @@ void TestProfileWindows::escapeCloses()
     TestFolder folder;
     ScriptedDialogs dialogs;
     scoreSubject(folder, dialogs, u"72"_s, kMale, u"30"_s, mixedAnswers());
-    FrmNemudar1 w(handOver(u"72"_s));
+    FrmNemudar1 w(storedProfileInput(u"72"_s));
     int closed = 0;
     connect(&w, &ProfileWindow::closed, this, [&] { ++closed; });
     showAndActivate(&w);

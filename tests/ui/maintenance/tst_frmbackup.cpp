@@ -56,7 +56,9 @@ struct Open {
     QLineEdit* box(const char* name) { return Child<QLineEdit>(w, name); }
     void click(const char* name) { QTest::mouseClick(Child<QPushButton>(w, name), Qt::LeftButton); }
 };
+using WayOut = void (*)(Open&);
 }
+Q_DECLARE_METATYPE(WayOut)
 
 class TestFrmbackup : public QObject {
     Q_OBJECT
@@ -398,22 +400,17 @@ void TestFrmbackup::backupToAFullStick()
 
 void TestFrmbackup::waysOut_data()
 {
-    QTest::addColumn<QString>("way");
-    QTest::newRow("exit button") << "Command1";
-    QTest::newRow("Esc") << "esc";
-    QTest::newRow("close box") << "close";
+    QTest::addColumn<WayOut>("leave");
+    QTest::newRow("exit button") << WayOut([](Open& o) { o.click("Command1"); });
+    QTest::newRow("Esc") << WayOut([](Open& o) { QTest::keyClick(o.box("Text1"), Qt::Key_Escape); });
+    QTest::newRow("close box") << WayOut([](Open& o) { o.w->close(); });
 }
 
 void TestFrmbackup::waysOut()
 {
-    QFETCH(QString, way);
+    QFETCH(WayOut, leave);
     Open o;
-    if (way == "Command1")
-        o.click("Command1");
-    else if (way == "esc")
-        QTest::keyClick(o.box("Text1"), Qt::Key_Escape);
-    else
-        o.w->close();
+    leave(o);
     QCOMPARE(o.ended->count(), 1);
     QTRY_VERIFY(o.w.isNull()); // unloaded
 }

@@ -111,10 +111,14 @@ void TestStartChecks::readOnlyFound()
 void TestStartChecks::walAtOpen_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("table"); // one of its tables, given rows in the log
     QTest::addColumn<bool>("heldOpen"); // another connection keeps it open in WAL
-    QTest::newRow("main file, rows in its log") << "DBAshvel.mdb" << false;
-    QTest::newRow("results file, rows in its log") << "ThemeB.skn" << false;
-    QTest::newRow("main file held open") << "DBAshvel.mdb" << true;
+    QTest::newRow("main file, rows in its log") << "DBAshvel.mdb"
+                                                << "IDE" << false;
+    QTest::newRow("results file, rows in its log") << "ThemeB.skn"
+                                                   << "TIDE" << false;
+    QTest::newRow("main file held open") << "DBAshvel.mdb"
+                                         << "IDE" << true;
 }
 
 // A file some other tool left in WAL mode: brought back to the rollback journal with
@@ -122,10 +126,10 @@ void TestStartChecks::walAtOpen_data()
 void TestStartChecks::walAtOpen()
 {
     QFETCH(QString, file);
+    QFETCH(QString, table);
     QFETCH(bool, heldOpen);
     TestFolder folder;
     const QString path = folder.file(file);
-    const QString table = file == "DBAshvel.mdb" ? "IDE" : "TIDE";
     const QString name = QStringLiteral("wal-writer");
     {
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);

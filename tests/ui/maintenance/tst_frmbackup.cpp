@@ -55,6 +55,13 @@ struct Open {
     ~Open() { delete w.data(); }
     QLineEdit* box(const char* name) { return Child<QLineEdit>(w, name); }
     void click(const char* name) { QTest::mouseClick(Child<QPushButton>(w, name), Qt::LeftButton); }
+    // A restore from the file named, the question answered yes.
+    void restoreFrom(const QString& path)
+    {
+        box("Text2")->setText(path);
+        dialogs.buttons.enqueue(QMessageBox::Yes);
+        click("VisualButtonEx3");
+    }
 };
 using WayOut = void (*)(Open&);
 }
@@ -228,9 +235,7 @@ void TestFrmbackup::restoreBringsBackAndEnds()
     const QString bak = o.folder.file("Back/one.mdbB");
     QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
     AddSubject(o.folder, "202");
-    o.box("Text2")->setText(bak);
-    o.dialogs.buttons.enqueue(QMessageBox::Yes);
-    o.click("VisualButtonEx3");
+    o.restoreFrom(bak);
     QCOMPARE(
         o.dialogs.texts(), (QStringList { u"آيا ميخواهيد اطلاعات را بازيابي کنيد؟"_s, u"بازيابي اطلاعات انجام شد"_s }));
     QCOMPARE(o.ended->count(), 1);
@@ -248,9 +253,7 @@ void TestFrmbackup::restoreWithoutResultsTellsFirst()
     QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
     QFile::remove(Backup::companionPath(bak));
     AddSubject(o.folder, "202");
-    o.box("Text2")->setText(bak);
-    o.dialogs.buttons.enqueue(QMessageBox::Yes);
-    o.click("VisualButtonEx3");
+    o.restoreFrom(bak);
     const QStringList texts = o.dialogs.texts();
     QCOMPARE(texts.size(), 3);
     QVERIFY(texts[1].contains(u"نتايج آزمودني ها در اين نسخه پشتيبان نيست"_s));
@@ -274,9 +277,7 @@ void TestFrmbackup::restoreRefusesAForeignFile()
     Open o;
     const QString foreign = o.folder.file("Theme.skn"); // a database, not of this shape
     const QByteArray before = ReadAll(o.folder.file("DBAshvel.mdb"));
-    o.box("Text2")->setText(foreign);
-    o.dialogs.buttons.enqueue(QMessageBox::Yes);
-    o.click("VisualButtonEx3");
+    o.restoreFrom(foreign);
     QCOMPARE(o.dialogs.shown.size(), 2);
     QVERIFY(o.dialogs.shown[1].text.contains(u"نسخه پشتيبان اين برنامه نيست"_s));
     QVERIFY(HoldsIsolatedPath(o.dialogs.shown[1].text, foreign));
@@ -305,9 +306,7 @@ void TestFrmbackup::failedRestoreIsOneBox()
         QVERIFY(other.open());
         QSqlQuery q(other);
         QVERIFY(q.exec(u"BEGIN"_s) && q.exec(u"SELECT count(*) FROM TIDE"_s) && q.next());
-        o.box("Text2")->setText(bak);
-        o.dialogs.buttons.enqueue(QMessageBox::Yes);
-        o.click("VisualButtonEx3");
+        o.restoreFrom(bak);
         q.exec(u"ROLLBACK"_s);
         other.close();
     }
@@ -335,9 +334,7 @@ void TestFrmbackup::unreadableBackupBlamesNoFile()
     const SqliteFaults::ScopedRule rule([&](SqliteFaults::Op op, const QString& file) {
         return op == SqliteFaults::Op::Read && file == bak ? SQLITE_IOERR_READ : SQLITE_OK;
     });
-    o.box("Text2")->setText(bak);
-    o.dialogs.buttons.enqueue(QMessageBox::Yes);
-    o.click("VisualButtonEx3");
+    o.restoreFrom(bak);
     QCOMPARE(o.dialogs.shown.size(), 2);
     const QString text = o.dialogs.shown[1].text;
     QVERIFY2(text.contains(Reason::systemCause(EIO)), qPrintable(text));
@@ -362,9 +359,7 @@ void TestFrmbackup::restoreDoneThoughTheDiskDidNotConfirm()
     const SqliteFaults::ScopedRule rule([&](SqliteFaults::Op op, const QString& file) {
         return op == SqliteFaults::Op::Delete && file.contains(u"-mj"_s) ? SQLITE_IOERR_DIR_FSYNC : SQLITE_OK;
     });
-    o.box("Text2")->setText(bak);
-    o.dialogs.buttons.enqueue(QMessageBox::Yes);
-    o.click("VisualButtonEx3");
+    o.restoreFrom(bak);
     const QStringList texts = o.dialogs.texts();
     QCOMPARE(texts.size(), 3);
     QVERIFY2(texts[1].contains(u"تأييد نشد"_s), qPrintable(texts[1]));

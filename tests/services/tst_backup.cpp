@@ -23,6 +23,7 @@
 #include "support/BidiCheck.h"
 #include "support/DurableSteps.h"
 #include "support/SmallDisk.h"
+#include "support/StepChild.h"
 #include "support/TestSupport.h"
 
 using namespace Qt::StringLiterals;
@@ -310,27 +311,10 @@ QStringList TemporaryNames(const QString& folder)
     return out;
 }
 
-struct StepRun {
-    bool killed = false;
-    QStringList steps;
-    QString output;
-};
-
 StepRun RunSteps(const BackupWork& work, const QString& folder, const QString& path, int killAt)
 {
     Database::close();
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({ "--steps", work.name, folder, path, QString::number(killAt) });
-    child.start();
-    child.waitForFinished(60000);
-    StepRun r;
-    r.output = QString::fromLocal8Bit(child.readAllStandardOutput());
-    r.killed = child.exitStatus() == QProcess::CrashExit;
-    for (const QString& line : r.output.split(u'\n'))
-        if (line.startsWith("step "))
-            r.steps << line.section(u' ', 2);
-    return r;
+    return RunStepChild({ "--steps", work.name, folder, path, QString::number(killAt) });
 }
 
 // What stands after a kill at one step and the next start.

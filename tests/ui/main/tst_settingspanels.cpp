@@ -20,6 +20,7 @@
 #include "services/Backup.h"
 #include "support/BackupFixtures.h"
 #include "support/DurableSteps.h"
+#include "support/StepChild.h"
 #include "support/ui/UiTestSupport.h"
 #include "ui/common/Skin.h"
 #include "ui/main/SettingsPanel.h"
@@ -779,19 +780,14 @@ void TestSettingsPanels::killedWhileSaving()
         if (hadOne)
             QVERIFY(old.save(folder.file(target), "BMP"));
         const QByteArray before = ReadAll(folder.file(target));
-        QProcess child;
-        child.setProgram(QCoreApplication::applicationFilePath());
-        child.setArguments({ "--save-steps", saved->name, folder.path(), QString::number(killAt) });
-        child.start();
-        QVERIFY(child.waitForFinished(60000));
-        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-        const int steps = int(out.split(u'\n').filter(QRegularExpression("^step ")).size());
+        const StepRun run = RunStepChild({ "--save-steps", saved->name, folder.path(), QString::number(killAt) });
+        QVERIFY(run.finished);
         if (killAt == 0) {
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && out.contains("saved"), qPrintable(out));
-            total = steps;
-            QVERIFY2(total >= 3, qPrintable(out)); // the file's sync, the rename, the folder's sync
+            QVERIFY2(!run.killed && run.output.contains("saved"), qPrintable(run.output));
+            total = int(run.steps.size());
+            QVERIFY2(total >= 3, qPrintable(run.output)); // the file's sync, the rename, the folder's sync
         } else {
-            QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable(out));
+            QVERIFY2(run.killed, qPrintable(run.output));
         }
         const QByteArray written = ReadAll(folder.file(target));
         ProgramFolder::setPath(folder.path());

@@ -55,6 +55,15 @@ struct Open {
     ~Open() { delete w.data(); }
     QLineEdit* box(const char* name) { return Child<QLineEdit>(w, name); }
     void click(const char* name) { QTest::mouseClick(Child<QPushButton>(w, name), Qt::LeftButton); }
+    // Subject 101 and a backup of it, Back/one.mdbB; "" where it could not be made.
+    QString backUpOneSubject()
+    {
+        AddSubject(folder, "101");
+        const QString bak = folder.file("Back/one.mdbB");
+        if (!Backup::ensureBackFolder(folder.path(), nullptr) || !Backup::backup(folder.path(), bak, nullptr))
+            return QString();
+        return bak;
+    }
     // A restore from the file named, the question answered yes.
     void restoreFrom(const QString& path)
     {
@@ -230,10 +239,8 @@ void TestFrmbackup::restoreQuestions()
 void TestFrmbackup::restoreBringsBackAndEnds()
 {
     Open o;
-    AddSubject(o.folder, "101");
-    QVERIFY(Backup::ensureBackFolder(o.folder.path(), nullptr));
-    const QString bak = o.folder.file("Back/one.mdbB");
-    QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
+    const QString bak = o.backUpOneSubject();
+    QVERIFY(!bak.isEmpty());
     AddSubject(o.folder, "202");
     o.restoreFrom(bak);
     QCOMPARE(
@@ -247,10 +254,8 @@ void TestFrmbackup::restoreBringsBackAndEnds()
 void TestFrmbackup::restoreWithoutResultsTellsFirst()
 {
     Open o;
-    AddSubject(o.folder, "101");
-    QVERIFY(Backup::ensureBackFolder(o.folder.path(), nullptr));
-    const QString bak = o.folder.file("Back/one.mdbB");
-    QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
+    const QString bak = o.backUpOneSubject();
+    QVERIFY(!bak.isEmpty());
     QFile::remove(Backup::companionPath(bak));
     AddSubject(o.folder, "202");
     o.restoreFrom(bak);
@@ -292,10 +297,8 @@ void TestFrmbackup::restoreRefusesAForeignFile()
 void TestFrmbackup::failedRestoreIsOneBox()
 {
     Open o;
-    AddSubject(o.folder, "101");
-    QVERIFY(Backup::ensureBackFolder(o.folder.path(), nullptr));
-    const QString bak = o.folder.file("Back/one.mdbB");
-    QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
+    const QString bak = o.backUpOneSubject();
+    QVERIFY(!bak.isEmpty());
     AddSubject(o.folder, "202");
     const QByteArray mainBefore = ReadAll(o.folder.file("DBAshvel.mdb"));
     const QByteArray resultsBefore = ReadAll(o.folder.file("ThemeB.skn"));
@@ -326,10 +329,8 @@ void TestFrmbackup::failedRestoreIsOneBox()
 void TestFrmbackup::unreadableBackupBlamesNoFile()
 {
     Open o;
-    AddSubject(o.folder, "101");
-    const QString bak = o.folder.file("Back/one.mdbB");
-    QVERIFY(Backup::ensureBackFolder(o.folder.path(), nullptr));
-    QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
+    const QString bak = o.backUpOneSubject();
+    QVERIFY(!bak.isEmpty());
     const QByteArray before = ReadAll(o.folder.file("DBAshvel.mdb"));
     const SqliteFaults::ScopedRule rule([&](SqliteFaults::Op op, const QString& file) {
         return op == SqliteFaults::Op::Read && file == bak ? SQLITE_IOERR_READ : SQLITE_OK;
@@ -351,10 +352,8 @@ void TestFrmbackup::unreadableBackupBlamesNoFile()
 void TestFrmbackup::restoreDoneThoughTheDiskDidNotConfirm()
 {
     Open o;
-    AddSubject(o.folder, "101");
-    const QString bak = o.folder.file("Back/one.mdbB");
-    QVERIFY(Backup::ensureBackFolder(o.folder.path(), nullptr));
-    QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
+    const QString bak = o.backUpOneSubject();
+    QVERIFY(!bak.isEmpty());
     AddSubject(o.folder, "202");
     const SqliteFaults::ScopedRule rule([&](SqliteFaults::Op op, const QString& file) {
         return op == SqliteFaults::Op::Delete && file.contains(u"-mj"_s) ? SQLITE_IOERR_DIR_FSYNC : SQLITE_OK;

@@ -10,6 +10,8 @@
 #include "data/RecordView.h"
 #include "support/TestSupport.h"
 
+Q_DECLARE_METATYPE(DbFile)
+
 class TestRecordView : public QObject {
     Q_OBJECT
 private slots:
@@ -184,44 +186,54 @@ void TestRecordView::failedCommitIsReported()
 
 void TestRecordView::reusedRowidIsNeverWritten_data()
 {
+    QTest::addColumn<DbFile>("db");
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("table");
-    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("key"); // "" for a table without one
+    QTest::addColumn<QString>("field"); // the one written
     QTest::addColumn<bool>("deleting");
-    QTest::newRow("IDE update") << "IDE"
-                                << "Code" << false;
-    QTest::newRow("IDE delete") << "IDE"
-                                << "Code" << true;
-    QTest::newRow("QU update") << "QU"
-                               << "ID" << false;
-    QTest::newRow("keyless update") << "Logo"
-                                    << "" << false;
+    QTest::newRow("IDE update") << DbFile::Main << "DBAshvel.mdb"
+                                << "IDE"
+                                << "Code"
+                                << "FName" << false;
+    QTest::newRow("IDE delete") << DbFile::Main << "DBAshvel.mdb"
+                                << "IDE"
+                                << "Code"
+                                << "FName" << true;
+    QTest::newRow("QU update") << DbFile::Main << "DBAshvel.mdb"
+                               << "QU"
+                               << "ID"
+                               << "QUs" << false;
+    QTest::newRow("keyless update") << DbFile::Logo << "Logo.skn"
+                                    << "Answer"
+                                    << ""
+                                    << "1" << false;
 }
 
 void TestRecordView::reusedRowidIsNeverWritten()
 {
+    QFETCH(DbFile, db);
+    QFETCH(QString, file);
     QFETCH(QString, table);
     QFETCH(QString, key);
+    QFETCH(QString, field);
     QFETCH(bool, deleting);
     TestFolder folder;
-    const bool logo = table == u"Logo";
-    const QString file = logo ? QStringLiteral("Logo.skn") : QStringLiteral("DBAshvel.mdb");
-    const QString name = logo ? QStringLiteral("Answer") : table;
-    const QString field = logo ? QStringLiteral("1") : table == u"QU" ? QStringLiteral("QUs") : QStringLiteral("FName");
-    folder.exec(file, QStringLiteral("DELETE FROM \"%1\"").arg(name));
+    folder.exec(file, QStringLiteral("DELETE FROM \"%1\"").arg(table));
     const QString insert = key.isEmpty()
-        ? QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(name, field)
-        : QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\") VALUES (?, ?)").arg(name, key, field);
+        ? QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(table, field)
+        : QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\") VALUES (?, ?)").arg(table, key, field);
     const QVariantList oldRow = key.isEmpty() ? QVariantList { "old" } : QVariantList { "7", "old" };
     const QVariantList newRow = key.isEmpty() ? QVariantList { "other" } : QVariantList { "8", "other" };
     folder.exec(file, insert, oldRow);
 
-    RecordView view(logo ? DbFile::Logo : DbFile::Main, name);
+    RecordView view(db, table);
     QVERIFY(view.Refresh());
     QCOMPARE(view.value(field), QStringLiteral("old"));
     // Deleted elsewhere; the next row takes the freed rowid.
-    folder.exec(file, QStringLiteral("DELETE FROM \"%1\"").arg(name));
+    folder.exec(file, QStringLiteral("DELETE FROM \"%1\"").arg(table));
     folder.exec(file, insert, newRow);
-    QCOMPARE(folder.query(file, QStringLiteral("SELECT rowid FROM \"%1\"").arg(name)), QStringList { "1" });
+    QCOMPARE(folder.query(file, QStringLiteral("SELECT rowid FROM \"%1\"").arg(table)), QStringList { "1" });
 
     if (deleting) {
         QVERIFY(!view.Delete());
@@ -230,7 +242,8 @@ void TestRecordView::reusedRowidIsNeverWritten()
         QVERIFY(!view.CommitRecord());
     }
     QVERIFY(!view.lastError().isEmpty());
-    QCOMPARE(folder.query(file, QStringLiteral("SELECT \"%1\" FROM \"%2\"").arg(field, name)), QStringList { "other" });
+    QCOMPARE(
+        folder.query(file, QStringLiteral("SELECT \"%1\" FROM \"%2\"").arg(field, table)), QStringList { "other" });
 }
 
 void TestRecordView::transactionAcrossFilesRollsBack()

@@ -4,6 +4,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 #include "data/Database.h"
 #include "support/BidiCheck.h"
 #include "support/TestSupport.h"
@@ -74,26 +77,27 @@ void TestStartChecks::superJournals()
 
 void TestStartChecks::readOnlyFound_data()
 {
-    QTest::addColumn<QString>("path"); // "" for the folder itself
+    QTest::addColumn<QStringList>("readOnly"); // in the program folder, "." the folder itself
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("folder");
-    QTest::newRow("writable") << "-" << QStringList() << false;
-    QTest::newRow("main file") << "DBAshvel.mdb" << QStringList { "DBAshvel.mdb" } << false;
-    QTest::newRow("clinic file") << "Theme.skn" << QStringList { "Theme.skn" } << false;
-    QTest::newRow("results file") << "ThemeB.skn" << QStringList { "ThemeB.skn" } << false;
-    QTest::newRow("folder") << "" << QStringList { "DBAshvel.mdb", "Theme.skn", "ThemeB.skn", "Logo.skn" } << true;
+    QTest::newRow("writable") << QStringList() << QStringList() << false;
+    QTest::newRow("main file") << QStringList { "DBAshvel.mdb" } << QStringList { "DBAshvel.mdb" } << false;
+    QTest::newRow("clinic file") << QStringList { "Theme.skn" } << QStringList { "Theme.skn" } << false;
+    QTest::newRow("results file") << QStringList { "ThemeB.skn" } << QStringList { "ThemeB.skn" } << false;
+    QTest::newRow("folder") << QStringList { "." }
+                            << QStringList { "DBAshvel.mdb", "Theme.skn", "ThemeB.skn", "Logo.skn" } << true;
 }
 
 void TestStartChecks::readOnlyFound()
 {
-    QFETCH(QString, path);
+    QFETCH(QStringList, readOnly);
     QFETCH(QStringList, files);
     QFETCH(bool, folder);
     TestFolder dir;
-    std::unique_ptr<ReadOnlyPath> ro;
-    if (path != u"-") {
-        ro = std::make_unique<ReadOnlyPath>(path.isEmpty() ? dir.path() : dir.file(path));
-        if (!ro->ok())
+    std::vector<std::unique_ptr<ReadOnlyPath>> ro;
+    for (const QString& name : readOnly) {
+        ro.push_back(std::make_unique<ReadOnlyPath>(QDir::cleanPath(dir.file(name))));
+        if (!ro.back()->ok())
             QSKIP("this system cannot make a file read-only");
     }
     QString error;
@@ -104,17 +108,21 @@ void TestStartChecks::readOnlyFound()
     QCOMPARE(check.allWritable(), files.isEmpty());
     Database::close();
     // Nothing was changed by looking: the folder holds what it held.
-    ro.reset();
+    ro.clear();
     QCOMPARE(QDir(dir.path()).entryList({ "*-journal", ".write-check*" }, QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestStartChecks::walAtOpen_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("table"); // one of its tables, given rows in the log
     QTest::addColumn<bool>("heldOpen"); // another connection keeps it open in WAL
-    QTest::newRow("main file, rows in its log") << "DBAshvel.mdb" << false;
-    QTest::newRow("results file, rows in its log") << "ThemeB.skn" << false;
-    QTest::newRow("main file held open") << "DBAshvel.mdb" << true;
+    QTest::newRow("main file, rows in its log") << "DBAshvel.mdb"
+                                                << "IDE" << false;
+    QTest::newRow("results file, rows in its log") << "ThemeB.skn"
+                                                   << "TIDE" << false;
+    QTest::newRow("main file held open") << "DBAshvel.mdb"
+                                         << "IDE" << true;
 }
 
 // A file some other tool left in WAL mode: brought back to the rollback journal with
@@ -122,10 +130,10 @@ void TestStartChecks::walAtOpen_data()
 void TestStartChecks::walAtOpen()
 {
     QFETCH(QString, file);
+    QFETCH(QString, table);
     QFETCH(bool, heldOpen);
     TestFolder folder;
     const QString path = folder.file(file);
-    const QString table = file == "DBAshvel.mdb" ? "IDE" : "TIDE";
     const QString name = QStringLiteral("wal-writer");
     {
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);

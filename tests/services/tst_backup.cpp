@@ -19,9 +19,11 @@
 #include "data/ProgramFolderSetup.h"
 #include "services/Backup.h"
 #include "support/BackupFixtures.h"
+#include "support/BackupWork.h"
 #include "support/BidiCheck.h"
 #include "support/DurableSteps.h"
 #include "support/SmallDisk.h"
+#include "support/StepChild.h"
 #include "support/TestSupport.h"
 
 using namespace Qt::StringLiterals;
@@ -309,35 +311,66 @@ QStringList TemporaryNames(const QString& folder)
     return out;
 }
 
-struct StepRun {
-    bool killed = false;
-    QStringList steps;
-    QString output;
-};
-
-StepRun RunSteps(const QString& mode, const QString& folder, const QString& path, int killAt)
+StepRun RunSteps(const BackupWork& work, const QString& folder, const QString& path, int killAt)
 {
     Database::close();
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({ "--steps", mode, folder, path, QString::number(killAt) });
-    child.start();
-    child.waitForFinished(60000);
-    StepRun r;
-    r.output = QString::fromLocal8Bit(child.readAllStandardOutput());
-    r.killed = child.exitStatus() == QProcess::CrashExit;
-    for (const QString& line : r.output.split(u'\n'))
-        if (line.startsWith("step "))
-            r.steps << line.section(u' ', 2);
-    return r;
+    return RunStepChild({ "--steps", work.name, folder, path, QString::number(killAt) });
+}
+
+// What stands after a kill at one step and the next start.
+struct AfterKill {
+    const TestFolder& f;
+    QString path; // the backup the work wrote or restored from
+    int killAt;
+    QString at; // the step killed after, for the messages
+    PairState source; // the backup's pair before the work
+    PairState liveBefore, live; // the live pair before the work and after the next start
+};
+using KillCheck = void (*)(const AfterKill&);
+
+// The backup written is wholly the older one or wholly the new one; the live pair untouched.
+void CheckBackupAfterKill(const AfterKill& k)
+{
+    QVERIFY2(k.live == k.liveBefore, qPrintable(k.at));
+    PairState written = StateOf(k.path, Backup::companionPath(k.path));
+    const bool old = written == k.source;
+    const bool fresh = !written.mainId.isEmpty() && written.mainId == written.resultsId
+        && written.mainId != k.source.mainId && written.main == k.liveBefore.main
+        && written.results == k.liveBefore.results;
+    QVERIFY2(old || fresh, qPrintable(k.at + ": " + Describe(written)));
+    if (k.killAt == 0)
+        QVERIFY(fresh);
+}
+
+// The live pair is wholly the old one or wholly the backup's; the backup untouched, and
+// the copy kept before the restore none yet or the whole pair of the old files.
+void CheckRestoreAfterKill(const AfterKill& k)
+{
+    PairState restored = k.source;
+    restored.mainId = restored.resultsId = QString();
+    QVERIFY2(k.live == k.liveBefore || k.live == restored, qPrintable(k.at + ": " + Describe(k.live)));
+    if (k.killAt == 0)
+        QVERIFY(k.live == restored);
+    QVERIFY2(StateOf(k.path, Backup::companionPath(k.path)) == k.source, qPrintable(k.at));
+    const QStringList kept = QDir(k.f.file("Back")).entryList({ "Before restore*" }, QDir::Files);
+    if (!kept.isEmpty()) {
+        QCOMPARE(kept.size(), 2);
+        const QString copy = k.f.file("Back/" + kept[0]);
+        const PairState keptState = StateOf(copy, Backup::companionPath(copy));
+        QVERIFY2(keptState.main == k.liveBefore.main && keptState.results == k.liveBefore.results
+                && !keptState.mainId.isEmpty() && keptState.mainId == keptState.resultsId,
+            qPrintable(k.at + ": kept " + Describe(keptState)));
+    }
 }
 }
+Q_DECLARE_METATYPE(KillCheck)
 
 void TestBackup::killedAtEveryStep_data()
 {
-    QTest::addColumn<QString>("mode");
-    QTest::newRow("backup over an older backup") << "backup";
-    QTest::newRow("restore") << "restore";
+    QTest::addColumn<BackupWork>("work");
+    QTest::addColumn<KillCheck>("check");
+    QTest::newRow("backup over an older backup") << BackupWorks::backup() << &CheckBackupAfterKill;
+    QTest::newRow("restore") << BackupWorks::restore() << &CheckRestoreAfterKill;
 }
 
 // A program killed after any step of a backup or a restore: after the next start both
@@ -345,41 +378,24 @@ void TestBackup::killedAtEveryStep_data()
 // are each wholly as before or wholly as after, whole, and no temporary is left.
 void TestBackup::killedAtEveryStep()
 {
-    QFETCH(QString, mode);
+    QFETCH(BackupWork, work);
+    QFETCH(KillCheck, check);
     int total = -1;
     for (int killAt = 0; killAt <= total || total < 0; ++killAt) {
         TestFolder f;
         AddSubject(f, "old");
         const QString main = f.file("DBAshvel.mdb"), results = f.file("ThemeB.skn");
         QString path; // what the child backs up to or restores from
-        PairState before, after; // of the pair the child writes
-        if (mode == "backup") {
-            path = f.file("Back/pair.mdbB");
-            QVERIFY(Backup::backup(f.path(), path, nullptr));
-            AddSubject(f, "later");
-            before = StateOf(path, Backup::companionPath(path));
-            after = { TableRows(main), TableRows(results), {}, {} };
-        } else {
-            path = f.file("Back/new.mdbB");
-            {
-                TestFolder second;
-                AddSubject(second, "new");
-                QVERIFY(Backup::backup(second.path(), path, nullptr));
-            }
-            ProgramFolder::setPath(f.path());
-            before = { TableRows(main), TableRows(results), {}, {} };
-            after = StateOf(path, Backup::companionPath(path));
-            after.mainId = after.resultsId = QString();
-        }
+        QVERIFY(work.prepare(f, &path));
         const PairState source = StateOf(path, Backup::companionPath(path));
         const PairState liveBefore = { TableRows(main), TableRows(results), {}, {} };
 
-        const StepRun run = RunSteps(mode, f.path(), path, killAt);
+        const StepRun run = RunSteps(work, f.path(), path, killAt);
         if (killAt == 0) {
             QVERIFY2(!run.killed && run.output.contains("done"), qPrintable(run.output));
             total = int(run.steps.size());
             QVERIFY2(total > 8, qPrintable(run.output));
-            qInfo("%s: %d steps: %s", qPrintable(mode), total, qPrintable(run.steps.join(", ")));
+            qInfo("%s: %d steps: %s", qPrintable(work.name), total, qPrintable(run.steps.join(", ")));
         } else {
             QVERIFY2(run.killed, qPrintable(QStringLiteral("not killed at %1: %2").arg(killAt).arg(run.output)));
         }
@@ -394,48 +410,35 @@ void TestBackup::killedAtEveryStep()
         QVERIFY2(TemporaryNames(f.path()).isEmpty(), qPrintable(at + ": " + TemporaryNames(f.path()).join(", ")));
 
         const PairState live = { TableRows(main), TableRows(results), {}, {} };
-        if (mode == "backup") {
-            QVERIFY2(live == liveBefore, qPrintable(at));
-            PairState written = StateOf(path, Backup::companionPath(path));
-            const bool old = written == before;
-            const bool fresh = !written.mainId.isEmpty() && written.mainId == written.resultsId
-                && written.mainId != before.mainId && written.main == after.main && written.results == after.results;
-            QVERIFY2(old || fresh, qPrintable(at + ": " + Describe(written)));
-            if (killAt == 0)
-                QVERIFY(fresh);
-        } else {
-            QVERIFY2(live == before || live == after, qPrintable(at + ": " + Describe(live)));
-            if (killAt == 0)
-                QVERIFY(live == after);
-            QVERIFY2(StateOf(path, Backup::companionPath(path)) == source, qPrintable(at));
-            // The copy kept before the restore: none yet, or the whole pair of the old files.
-            const QStringList kept = QDir(f.file("Back")).entryList({ "Before restore*" }, QDir::Files);
-            if (!kept.isEmpty()) {
-                QCOMPARE(kept.size(), 2);
-                const QString k = f.file("Back/" + kept[0]);
-                const PairState keptState = StateOf(k, Backup::companionPath(k));
-                QVERIFY2(keptState.main == liveBefore.main && keptState.results == liveBefore.results
-                        && !keptState.mainId.isEmpty() && keptState.mainId == keptState.resultsId,
-                    qPrintable(at + ": kept " + Describe(keptState)));
-            }
-        }
+        check({ f, path, killAt, at, source, liveBefore, live });
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 
 void TestBackup::killedMidway_data()
 {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<BackupWork>("work");
+    QTest::addColumn<QString>("destination"); // what the child writes or restores from
+    QTest::addColumn<QStringList>("done"); // DBAshvel.mdb's codes once the work has run to its end
+    QTest::addColumn<QStringList>("written"); // the destination's codes where it stands
     QTest::addColumn<int>("killAt"); // steps of the copy begun before the kill
+    const QStringList old { "old" }, fresh { "new" };
     for (int k : { 1, 4, 7, 10, 100 }) {
-        QTest::newRow(qPrintable(QStringLiteral("backup at %1").arg(k))) << "backup" << k;
-        QTest::newRow(qPrintable(QStringLiteral("restore at %1").arg(k))) << "restore" << k;
+        QTest::newRow(qPrintable(QStringLiteral("backup at %1").arg(k)))
+            << BackupWorks::backup() << "Back/fresh.mdbB" << old << old << k;
+        QTest::newRow(qPrintable(QStringLiteral("restore at %1").arg(k)))
+            << BackupWorks::restore() << "Back/new.mdbB" << fresh << fresh << k;
     }
 }
 
 // A program killed while it copies: DBAshvel.mdb stays whole, with the old or the new data.
 void TestBackup::killedMidway()
 {
-    QFETCH(QString, mode);
+    QFETCH(BackupWork, work);
+    QFETCH(QString, destination);
+    QFETCH(QStringList, done);
+    QFETCH(QStringList, written);
     QFETCH(int, killAt);
     TestFolder f;
     AddSubject(f, "old");
@@ -451,7 +454,7 @@ void TestBackup::killedMidway()
     const QByteArray oldBak = ReadAll(bak);
     QProcess child;
     child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({ "--child", mode, f.path(), mode == "restore" ? bak : f.file("Back/fresh.mdbB") });
+    child.setArguments({ "--child", work.name, f.path(), f.file(destination) });
     child.start();
     QVERIFY(child.waitForStarted());
     int seen = 0;
@@ -466,18 +469,14 @@ void TestBackup::killedMidway()
         }
     }
     child.waitForFinished();
-    qInfo("%s after %d steps%s", qPrintable(mode), seen, killed ? ", killed" : "");
+    qInfo("%s after %d steps%s", qPrintable(work.name), seen, killed ? ", killed" : "");
     const QStringList codes = Codes(f.file("DBAshvel.mdb"));
-    QVERIFY2(codes == QStringList { "old" } || (mode == "restore" && codes == QStringList { "new" }),
-        qPrintable(codes.join(',')));
+    QVERIFY2(codes == QStringList { "old" } || codes == done, qPrintable(codes.join(',')));
     QVERIFY(!QFile::exists(f.file("DBAshvel.mdb-journal")));
-    if (mode == "restore" && !killed)
-        QCOMPARE(codes, QStringList { "new" });
-    if (mode == "backup") {
-        const QString fresh = f.file("Back/fresh.mdbB");
-        QVERIFY(!QFile::exists(fresh) || Codes(fresh) == QStringList { "old" });
-        QCOMPARE(ReadAll(bak), oldBak);
-    }
+    if (!killed)
+        QCOMPARE(codes, done);
+    QVERIFY(!QFile::exists(f.file(destination)) || Codes(f.file(destination)) == written);
+    QCOMPARE(ReadAll(bak), oldBak);
 }
 
 // A damaged page in DBAshvel.mdb is not carried over the last good backup: the
@@ -510,18 +509,18 @@ void TestBackup::damagedDatabaseKeepsTheGoodBackup()
 
 void TestBackup::backupThroughALink_data()
 {
-    QTest::addColumn<QString>("link"); // how the link names the file on the stick
+    QTest::addColumn<bool>("relative"); // the link names the file on the stick from Back/
     QTest::addColumn<bool>("targetExists");
-    QTest::newRow("a link to an older backup") << "absolute" << true;
-    QTest::newRow("a link to no file yet") << "absolute" << false;
-    QTest::newRow("a relative link") << "relative" << true;
+    QTest::newRow("a link to an older backup") << false << true;
+    QTest::newRow("a link to no file yet") << false << false;
+    QTest::newRow("a relative link") << true << true;
 }
 
 // A destination that is a link (to a file on a stick) is written through: the file it
 // names holds the backup, the link stays a link, and a restore through it finds the pair.
 void TestBackup::backupThroughALink()
 {
-    QFETCH(QString, link);
+    QFETCH(bool, relative);
     QFETCH(bool, targetExists);
     TestFolder f;
     AddSubject(f, "101");
@@ -530,7 +529,7 @@ void TestBackup::backupThroughALink()
     if (targetExists)
         WriteFile(target, "an older backup");
     const QString path = f.file("Back/on the stick.mdbB");
-    QVERIFY(QFile::link(link == "relative" ? QDir(f.file("Back")).relativeFilePath(target) : target, path));
+    QVERIFY(QFile::link(relative ? QDir(f.file("Back")).relativeFilePath(target) : target, path));
     QString error;
     QVERIFY2(Backup::backup(f.path(), path, &error), qPrintable(error));
     QVERIFY(QFileInfo(path).isSymLink());
@@ -559,12 +558,10 @@ void TestBackup::backupWithTheProgramsDiskFull()
     SmallDisk disk(8 * 1024 * 1024);
     if (!disk.ok())
         QSKIP("this system does not let a test mount a small disk");
-    const QString folder = disk.file("program");
+    const ProgramFolderOnDisk program(disk);
+    QVERIFY2(program.ok(), qPrintable(program.error()));
+    const QString folder = program.path();
     QString error;
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY2(ProgramFolderSetup::layOutProgramFolder(folder, &error), qPrintable(error));
-    Database::close();
-    ProgramFolder::setPath(folder);
     Exec(QDir(folder).filePath("DBAshvel.mdb"), { "INSERT INTO IDE (Code) VALUES ('101')" });
     Exec(QDir(folder).filePath("ThemeB.skn"), { "INSERT INTO TIDE (Code) VALUES ('101')" });
     disk.fill();
@@ -581,8 +578,6 @@ void TestBackup::backupWithTheProgramsDiskFull()
     QVERIFY(check.diskFull);
     QVERIFY(!check.folderReadOnly);
     QCOMPARE(check.readOnlyFiles, QStringList());
-    Database::close();
-    ProgramFolder::setPath(QString());
 }
 
 void TestBackup::longNames_data()
@@ -663,26 +658,19 @@ void TestBackup::backupTrueAfterItsCommitPoint()
 // The killed program of killedAtEveryStep: every step that makes a change durable
 // is told on stdout, the program's own and SQLite's alike (syncs, renames,
 // removals); at step killAt it is killed.
-static int StepChild(const QString& mode, const QString& folder, const QString& path, int killAt)
+static int StepChild(const BackupWork& work, const QString& folder, const QString& path, int killAt)
 {
     ProgramFolder::setPath(folder);
     QString error;
     DurableSteps::arm(killAt);
-    bool ok;
-    if (mode == "backup") {
-        ok = Backup::backup(folder, path, &error);
-    } else {
-        const Backup::RestoreResult r = Restore(folder, path);
-        ok = r.ok;
-        error = r.error;
-    }
+    const bool ok = work.run(folder, path, &error, {});
     DurableSteps::disarm();
     std::printf("%s %s\n", ok ? "done" : "failed", qPrintable(error));
     return ok ? 0 : 1;
 }
 
 // The killed program: copies with a pause per chunk, telling each chunk on stdout.
-static int Child(const QString& mode, const QString& folder, const QString& path)
+static int Child(const BackupWork& work, const QString& folder, const QString& path)
 {
     ProgramFolder::setPath(folder);
     const Backup::Yield yield = [] {
@@ -690,19 +678,17 @@ static int Child(const QString& mode, const QString& folder, const QString& path
         std::fflush(stdout);
         ::usleep(20000);
     };
-    if (mode == "backup")
-        return Backup::backup(folder, path, nullptr, yield) ? 0 : 1;
-    return Restore(folder, path, yield).ok ? 0 : 1;
+    return work.run(folder, path, nullptr, yield) ? 0 : 1;
 }
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc == 6 && QByteArray(argv[1]) == "--steps")
-        return StepChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-            QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toInt());
-    if (argc == 5 && QByteArray(argv[1]) == "--child")
-        return Child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (argc == 6 && QByteArray(argv[1]) == "--steps" && BackupWorks::named(argv[2]).run)
+        return StepChild(BackupWorks::named(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
+            QByteArray(argv[5]).toInt());
+    if (argc == 5 && QByteArray(argv[1]) == "--child" && BackupWorks::named(argv[2]).run)
+        return Child(BackupWorks::named(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     TestBackup t;
     return QTest::qExec(&t, argc, argv);
 }

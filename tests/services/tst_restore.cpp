@@ -24,29 +24,44 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Makes a database file that a restore must refuse.
-QString MakeBad(const TestFolder& f, const QString& kind)
+// Backups a restore must refuse, each made in f's Back/ from f's own files.
+QString MissingBackup(const TestFolder& f) { return f.file("Back/bad-missing.mdbB"); }
+
+QString TextBackup(const TestFolder& f)
 {
-    const QString p = f.file("Back/bad-" + kind + ".mdbB");
-    if (kind == "text") {
-        WriteFile(p, "just some text, not a database at all");
-    } else if (kind == "no QU") {
-        QFile::copy(f.file("DBAshvel.mdb"), p);
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "mkbad");
-        db.setDatabaseName(p);
-        db.open();
-        QSqlQuery(db).exec("DROP TABLE QU");
-        db.close();
-        db = {};
-        QSqlDatabase::removeDatabase("mkbad");
-    } else if (kind == "damaged") {
-        QByteArray b = ReadAll(f.file("DBAshvel.mdb"));
-        for (int i = 1024 + 8; i < b.size(); i += 7)
-            b[i] = char(0xA5);
-        WriteFile(p, b);
-    }
+    const QString p = f.file("Back/bad-text.mdbB");
+    WriteFile(p, "just some text, not a database at all");
     return p;
 }
+
+QString BackupWithoutQu(const TestFolder& f)
+{
+    const QString p = f.file("Back/bad-no QU.mdbB");
+    QFile::copy(f.file("DBAshvel.mdb"), p);
+    Exec(p, { "DROP TABLE QU" });
+    return p;
+}
+
+QString DamagedBackup(const TestFolder& f)
+{
+    const QString p = f.file("Back/bad-damaged.mdbB");
+    QByteArray b = ReadAll(f.file("DBAshvel.mdb"));
+    for (int i = 1024 + 8; i < b.size(); i += 7)
+        b[i] = char(0xA5);
+    WriteFile(p, b);
+    return p;
+}
+
+// A whole backup whose companion is no database; "" where the backup could not be made.
+QString BackupWithDamagedCompanion(const TestFolder& f)
+{
+    const QString p = f.file("Back/good.mdbB");
+    if (!Backup::backup(f.path(), p, nullptr))
+        return QString();
+    WriteFile(Backup::companionPath(p), "not a database");
+    return p;
+}
+using BadBackup = QString (*)(const TestFolder&);
 
 // A copy of a database file in WAL mode whose new rows stand only in its log, as a
 // tool killed (or still running) leaves it.
@@ -74,7 +89,94 @@ void WalCopy(const QString& source, const QString& destination, const QString& s
         QFile::remove(destination + suffix);
 }
 
+// A pair made or mixed by hand from backups of another folder: made holds "new",
+// other "new" and "newer". A maker changes them, or points bak elsewhere, and says
+// what rows a restore of bak gives.
+struct ForeignPair {
+    const TestFolder& f;
+    QString made, companion, other; // companion: made's
+    QString bak; // what is restored, made until a maker says otherwise
+    QStringList mainRows, resultRows;
+};
+using PairMaker = void (*)(ForeignPair&);
+
+// Both files in WAL mode, one more row in each log only.
+void WalPair(ForeignPair& p)
+{
+    p.bak = p.f.file("Back/wal.mdbB");
+    WalCopy(p.made, p.bak, "INSERT INTO IDE (Code) VALUES ('logged')");
+    WalCopy(p.companion, Backup::companionPath(p.bak), "INSERT INTO TIDE (Code) VALUES ('logged')");
+    QVERIFY(QFileInfo(p.bak + "-wal").size() > 0);
+    // After the table's last row: the rows are listed table by table.
+    const auto after = [](QStringList& rows, const QString& table, const QString& row) {
+        qsizetype at = rows.size();
+        while (at > 0 && !rows[at - 1].startsWith(table + u'|'))
+            --at;
+        rows.insert(at, row);
+    };
+    after(p.mainRows, "IDE", "IDE|logged" + QString("|").repeated(22));
+    after(p.resultRows, "TIDE", "TIDE|logged" + QString("|").repeated(15));
 }
+
+void CompanionOfTheOther(ForeignPair& p)
+{
+    QFile::remove(p.companion);
+    QFile::copy(Backup::companionPath(p.other), p.companion);
+}
+
+void LiveResultsAsCompanion(ForeignPair& p)
+{
+    QFile::remove(p.companion);
+    QFile::copy(p.f.file("ThemeB.skn"), p.companion);
+}
+
+void CompanionLinkedToTheLiveFile(ForeignPair& p)
+{
+    QFile::remove(p.companion);
+    QVERIFY(QFile::link(p.f.file("ThemeB.skn"), p.companion));
+}
+
+void BackupLinkedToTheLiveFile(ForeignPair& p)
+{
+    p.bak = p.f.file("Back/link.mdbB");
+    QVERIFY(QFile::link(p.f.file("DBAshvel.mdb"), p.bak));
+}
+
+// A copy of the pair, its main file changed by statements.
+void ReshapedCopy(ForeignPair& p, const QStringList& statements)
+{
+    p.bak = p.f.file("Back/shape.mdbB");
+    QFile::copy(p.made, p.bak);
+    QFile::copy(p.companion, Backup::companionPath(p.bak));
+    Exec(p.bak, statements);
+}
+
+void WrongColumns(ForeignPair& p)
+{
+    ReshapedCopy(p,
+        { "DROP TABLE IDE", "DROP TABLE Answer", "DROP TABLE QU", "CREATE TABLE IDE (x)", "CREATE TABLE Answer (x)",
+            "CREATE TABLE QU (x)" });
+}
+
+void ColumnMissing(ForeignPair& p) { ReshapedCopy(p, { "ALTER TABLE IDE DROP COLUMN Tahsil" }); }
+
+void CompanionWithWrongColumns(ForeignPair& p)
+{
+    Exec(p.companion, { "DROP TABLE RIDE", "CREATE TABLE RIDE (Code TEXT)" });
+}
+
+void TriggersAndViews(ForeignPair& p)
+{
+    Exec(p.made,
+        { "CREATE TRIGGER wipe AFTER INSERT ON IDE BEGIN DELETE FROM Answer; END",
+            "CREATE VIEW everyone AS SELECT * FROM IDE" });
+    Exec(p.companion, { "CREATE TRIGGER mark AFTER DELETE ON TIDE BEGIN INSERT INTO RIDE (Code) VALUES ('x'); END" });
+    // One the live file carries already: it must not fire on the restore's deletes.
+    p.f.exec("DBAshvel.mdb", "CREATE TRIGGER keep AFTER DELETE ON IDE BEGIN INSERT INTO QU (ID) VALUES ('x'); END");
+}
+}
+Q_DECLARE_METATYPE(BadBackup)
+Q_DECLARE_METATYPE(PairMaker)
 
 // A backup put back over the live pair: whole or refused, never half, and told as it is.
 class TestRestore : public QObject {
@@ -157,28 +259,24 @@ void TestRestore::restoreWithoutCompanion()
 
 void TestRestore::restoreRefuses_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<BadBackup>("make");
     QTest::addColumn<int>("refusal");
-    QTest::newRow("missing") << "missing" << int(Backup::Refusal::Missing);
-    QTest::newRow("text file") << "text" << int(Backup::Refusal::NotDatabase);
-    QTest::newRow("no QU table") << "no QU" << int(Backup::Refusal::WrongShape);
-    QTest::newRow("damaged") << "damaged" << int(Backup::Refusal::Damaged);
-    QTest::newRow("damaged companion") << "companion" << int(Backup::Refusal::CompanionDamaged);
+    QTest::newRow("missing") << &MissingBackup << int(Backup::Refusal::Missing);
+    QTest::newRow("text file") << &TextBackup << int(Backup::Refusal::NotDatabase);
+    QTest::newRow("no QU table") << &BackupWithoutQu << int(Backup::Refusal::WrongShape);
+    QTest::newRow("damaged") << &DamagedBackup << int(Backup::Refusal::Damaged);
+    QTest::newRow("damaged companion") << &BackupWithDamagedCompanion << int(Backup::Refusal::CompanionDamaged);
 }
 
 void TestRestore::restoreRefuses()
 {
-    QFETCH(QString, kind);
+    QFETCH(BadBackup, make);
     QFETCH(int, refusal);
     TestFolder f;
     AddSubject(f, "101");
     AddItems(f, 300, 200); // pages enough for damage to land in a table
-    QString bad = MakeBad(f, kind);
-    if (kind == "companion") {
-        bad = f.file("Back/good.mdbB");
-        QVERIFY(Backup::backup(f.path(), bad, nullptr));
-        WriteFile(Backup::companionPath(bad), "not a database");
-    }
+    const QString bad = make(f);
+    QVERIFY(!bad.isEmpty());
     const QByteArray mainBefore = ReadAll(f.file("DBAshvel.mdb"));
     const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
     const Backup::RestoreResult r = Restore(f.path(), bad);
@@ -191,24 +289,27 @@ void TestRestore::restoreRefuses()
 
 void TestRestore::restoreForeignPairs_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<PairMaker>("make");
     QTest::addColumn<int>("refusal"); // None: restored
-    QTest::newRow("both files in WAL, rows in their logs") << "wal" << int(Backup::Refusal::None);
-    QTest::newRow("results of another backup") << "other companion" << int(Backup::Refusal::CompanionOfAnotherBackup);
-    QTest::newRow("results without a backup id") << "plain companion" << int(Backup::Refusal::CompanionOfAnotherBackup);
-    QTest::newRow("results a link to the live file") << "linked companion" << int(Backup::Refusal::ProgramFile);
-    QTest::newRow("backup a link to the live file") << "linked main" << int(Backup::Refusal::ProgramFile);
-    QTest::newRow("right tables, wrong columns") << "wrong columns" << int(Backup::Refusal::WrongShape);
-    QTest::newRow("a column missing") << "column missing" << int(Backup::Refusal::WrongShape);
-    QTest::newRow("results with wrong columns") << "companion columns" << int(Backup::Refusal::CompanionDamaged);
-    QTest::newRow("triggers and views") << "triggers" << int(Backup::Refusal::None);
+    QTest::newRow("both files in WAL, rows in their logs") << &WalPair << int(Backup::Refusal::None);
+    QTest::newRow("results of another backup")
+        << &CompanionOfTheOther << int(Backup::Refusal::CompanionOfAnotherBackup);
+    QTest::newRow("results without a backup id")
+        << &LiveResultsAsCompanion << int(Backup::Refusal::CompanionOfAnotherBackup);
+    QTest::newRow("results a link to the live file")
+        << &CompanionLinkedToTheLiveFile << int(Backup::Refusal::ProgramFile);
+    QTest::newRow("backup a link to the live file") << &BackupLinkedToTheLiveFile << int(Backup::Refusal::ProgramFile);
+    QTest::newRow("right tables, wrong columns") << &WrongColumns << int(Backup::Refusal::WrongShape);
+    QTest::newRow("a column missing") << &ColumnMissing << int(Backup::Refusal::WrongShape);
+    QTest::newRow("results with wrong columns") << &CompanionWithWrongColumns << int(Backup::Refusal::CompanionDamaged);
+    QTest::newRow("triggers and views") << &TriggersAndViews << int(Backup::Refusal::None);
 }
 
 // Backups made or mixed by hand and by other tools: each restored whole or refused,
 // and a refusal leaves the live files byte for byte as they were.
 void TestRestore::restoreForeignPairs()
 {
-    QFETCH(QString, kind);
+    QFETCH(PairMaker, make);
     QFETCH(int, refusal);
     TestFolder f;
     AddSubject(f, "old");
@@ -222,55 +323,12 @@ void TestRestore::restoreForeignPairs()
         QVERIFY(Backup::backup(second.path(), other, nullptr));
     }
     ProgramFolder::setPath(f.path());
-    QString bak = made;
     const QString companion = Backup::companionPath(made);
-    QStringList mainRows = TableRows(made), resultRows = TableRows(companion);
-    if (kind == "wal") {
-        bak = f.file("Back/wal.mdbB");
-        WalCopy(made, bak, "INSERT INTO IDE (Code) VALUES ('logged')");
-        WalCopy(companion, Backup::companionPath(bak), "INSERT INTO TIDE (Code) VALUES ('logged')");
-        QVERIFY(QFileInfo(bak + "-wal").size() > 0);
-        // After the table's last row: the rows are listed table by table.
-        const auto after = [](QStringList& rows, const QString& table, const QString& row) {
-            qsizetype at = rows.size();
-            while (at > 0 && !rows[at - 1].startsWith(table + u'|'))
-                --at;
-            rows.insert(at, row);
-        };
-        after(mainRows, "IDE", "IDE|logged" + QString("|").repeated(22));
-        after(resultRows, "TIDE", "TIDE|logged" + QString("|").repeated(15));
-    } else if (kind == "other companion") {
-        QFile::remove(companion);
-        QFile::copy(Backup::companionPath(other), companion);
-    } else if (kind == "plain companion") {
-        QFile::remove(companion);
-        QFile::copy(f.file("ThemeB.skn"), companion);
-    } else if (kind == "linked companion") {
-        QFile::remove(companion);
-        QVERIFY(QFile::link(f.file("ThemeB.skn"), companion));
-    } else if (kind == "linked main") {
-        bak = f.file("Back/link.mdbB");
-        QVERIFY(QFile::link(f.file("DBAshvel.mdb"), bak));
-    } else if (kind == "wrong columns" || kind == "column missing") {
-        bak = f.file("Back/shape.mdbB");
-        QFile::copy(made, bak);
-        QFile::copy(companion, Backup::companionPath(bak));
-        if (kind == "wrong columns")
-            Exec(bak,
-                { "DROP TABLE IDE", "DROP TABLE Answer", "DROP TABLE QU", "CREATE TABLE IDE (x)",
-                    "CREATE TABLE Answer (x)", "CREATE TABLE QU (x)" });
-        else
-            Exec(bak, { "ALTER TABLE IDE DROP COLUMN Tahsil" });
-    } else if (kind == "companion columns") {
-        Exec(companion, { "DROP TABLE RIDE", "CREATE TABLE RIDE (Code TEXT)" });
-    } else if (kind == "triggers") {
-        Exec(made,
-            { "CREATE TRIGGER wipe AFTER INSERT ON IDE BEGIN DELETE FROM Answer; END",
-                "CREATE VIEW everyone AS SELECT * FROM IDE" });
-        Exec(companion, { "CREATE TRIGGER mark AFTER DELETE ON TIDE BEGIN INSERT INTO RIDE (Code) VALUES ('x'); END" });
-        // One the live file carries already: it must not fire on the restore's deletes.
-        f.exec("DBAshvel.mdb", "CREATE TRIGGER keep AFTER DELETE ON IDE BEGIN INSERT INTO QU (ID) VALUES ('x'); END");
-    }
+    ForeignPair pair { f, made, companion, other, made, TableRows(made), TableRows(companion) };
+    make(pair);
+    if (QTest::currentTestFailed())
+        return;
+    const QString bak = pair.bak;
     const QByteArray mainBefore = ReadAll(f.file("DBAshvel.mdb"));
     const QByteArray resultsBefore = ReadAll(f.file("ThemeB.skn"));
     QVERIFY(Database::connection().isValid());
@@ -287,8 +345,8 @@ void TestRestore::restoreForeignPairs()
     }
     QVERIFY(r.companionRestored);
     Database::close();
-    QCOMPARE(TableRows(f.file("DBAshvel.mdb")), mainRows);
-    QCOMPARE(TableRows(f.file("ThemeB.skn")), resultRows);
+    QCOMPARE(TableRows(f.file("DBAshvel.mdb")), pair.mainRows);
+    QCOMPARE(TableRows(f.file("ThemeB.skn")), pair.resultRows);
     for (const char* live : { "DBAshvel.mdb", "ThemeB.skn" }) {
         QCOMPARE(ReadAll(f.file(live)).mid(18, 2), QByteArray("\x01\x01")); // rollback journal
         QCOMPARE(
@@ -457,12 +515,9 @@ void TestRestore::keptPairFindsNoRoom()
         QSKIP("this system does not let a test mount a small disk");
     QTemporaryDir dir;
     const QString bak = OtherBackup(dir);
-    const QString folder = disk.file("program");
-    QString error;
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY2(ProgramFolderSetup::layOutProgramFolder(folder, &error), qPrintable(error));
-    Database::close();
-    ProgramFolder::setPath(folder);
+    const ProgramFolderOnDisk program(disk);
+    QVERIFY2(program.ok(), qPrintable(program.error()));
+    const QString folder = program.path();
     Exec(QDir(folder).filePath("DBAshvel.mdb"), { "INSERT INTO IDE (Code) VALUES ('old')" });
     QVERIFY(Backup::ensureBackFolder(folder, nullptr));
     const QStringList before = TableRows(QDir(folder).filePath("DBAshvel.mdb"));
@@ -474,7 +529,6 @@ void TestRestore::keptPairFindsNoRoom()
     QCOMPARE(QDir(Backup::backFolder(folder)).entryList(QDir::Files | QDir::Hidden), QStringList());
     Database::close();
     QCOMPARE(TableRows(QDir(folder).filePath("DBAshvel.mdb")), before);
-    ProgramFolder::setPath(QString());
 }
 
 // The folder sync after the restore's commit point fails: the rows are in place, so

@@ -401,7 +401,7 @@ void TestUnzip::refusesEntriesLeavingTheFolder()
     CGUnzipFiles u;
     QCOMPARE(u.Unzip(archive, dir.filePath("out")), UnzipCode::Warning);
     QCOMPARE(ReadAll(dir.filePath("out/good.txt")), QByteArray("fine"));
-    const QString landed = outside.startsWith('/') ? outside : dir.filePath(outside);
+    const QString landed = QDir(dir.path()).absoluteFilePath(outside);
     QVERIFY(!QFileInfo::exists(landed) && !QFileInfo(landed).isSymLink());
     QCOMPARE(Files(dir.filePath("out")), QStringList { "good.txt" });
     QVERIFY(u.GetLastMessage().contains("refusing"));

@@ -98,28 +98,29 @@ inline bool failed(const char* what, const std::string& path)
         errno = e;
     return e != 0;
 }
+
+// fsync and fdatasync alike: failed where a rule says so, else passed on and told once done.
+inline int syncThrough(int (*real)(int), int fd)
+{
+    if (state().failBefore && failed("sync", pathOf(fd)))
+        return -1;
+    const int rc = real(fd);
+    if (rc == 0)
+        done("sync");
+    return rc;
+}
 }
 
 extern "C" int fsync(int fd)
 {
     static const auto real = DurableSteps::next<int (*)(int)>("fsync");
-    if (DurableSteps::state().failBefore && DurableSteps::failed("sync", DurableSteps::pathOf(fd)))
-        return -1;
-    const int rc = real(fd);
-    if (rc == 0)
-        DurableSteps::done("sync");
-    return rc;
+    return DurableSteps::syncThrough(real, fd);
 }
 
 extern "C" int fdatasync(int fd)
 {
     static const auto real = DurableSteps::next<int (*)(int)>("fdatasync");
-    if (DurableSteps::state().failBefore && DurableSteps::failed("sync", DurableSteps::pathOf(fd)))
-        return -1;
-    const int rc = real(fd);
-    if (rc == 0)
-        DurableSteps::done("sync");
-    return rc;
+    return DurableSteps::syncThrough(real, fd);
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept

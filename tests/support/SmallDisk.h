@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/ProgramFolder.h"
+#include "data/Database.h"
+#include "data/ProgramFolderSetup.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -58,5 +62,37 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+// A program folder laid out on a small disk and made the program's folder for the life
+// of the object; ok() is false, with the reason in error(), where it could not be laid out.
+class ProgramFolderOnDisk {
+public:
+    explicit ProgramFolderOnDisk(const SmallDisk& disk)
+        : m_path(disk.file(QStringLiteral("program")))
+    {
+        if (!QDir().mkpath(m_path))
+            m_error = QStringLiteral("cannot make ") + m_path;
+        else
+            m_ok = ProgramFolderSetup::layOutProgramFolder(m_path, &m_error);
+        Database::close();
+        ProgramFolder::setPath(m_path);
+    }
+    ~ProgramFolderOnDisk()
+    {
+        Database::close();
+        ProgramFolder::setPath(QString());
+    }
+    ProgramFolderOnDisk(const ProgramFolderOnDisk&) = delete;
+    ProgramFolderOnDisk& operator=(const ProgramFolderOnDisk&) = delete;
+
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+    QString path() const { return m_path; }
+    QString file(const QString& name) const { return QDir(m_path).filePath(name); }
+
+private:
+    QString m_path, m_error;
     bool m_ok = false;
 };

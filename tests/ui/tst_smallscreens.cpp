@@ -119,9 +119,27 @@ QScrollArea* FittedArea(QWidget* window)
     }
     return nullptr;
 }
+
+// One of Qt's dialogs, opened over parent as the program opens them.
+using QtDialogOpener = void (*)(DialogSeam& real, QWidget* parent, Desk& desk);
+void OpenPageSetUp(DialogSeam& real, QWidget* parent, Desk&)
+{
+    QPrinter printer;
+    real.setUpPage(parent, &printer);
+}
+void OpenPrintDialog(DialogSeam& real, QWidget* parent, Desk&)
+{
+    QPrinter printer;
+    real.choosePrinter(parent, &printer, 3);
+}
+void OpenFileDialog(DialogSeam& real, QWidget* parent, Desk& desk)
+{
+    real.saveFileName(parent, u"ذخيره PDF"_s, desk.folder.file(u"Ashvel.pdf"_s), u"PDF (*.pdf)"_s);
+}
 }
 
 Q_DECLARE_METATYPE(Opener)
+Q_DECLARE_METATYPE(QtDialogOpener)
 
 // The windows on the one screen this process was started with.
 class TestWindowsOnScreen : public QObject {
@@ -379,14 +397,16 @@ void TestWindowsOnScreen::printedPictureIsTheWholeWindow()
 
 void TestWindowsOnScreen::qtDialogsFit_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("page set-up") << u"page"_s;
-    QTest::newRow("print") << u"print"_s;
-    QTest::newRow("file") << u"file"_s;
+    QTest::addColumn<QtDialogOpener>("open");
+    QTest::addColumn<QString>("kind"); // in the screenshot's name
+    QTest::newRow("page set-up") << &OpenPageSetUp << u"page"_s;
+    QTest::newRow("print") << &OpenPrintDialog << u"print"_s;
+    QTest::newRow("file") << &OpenFileDialog << u"file"_s;
 }
 
 void TestWindowsOnScreen::qtDialogsFit()
 {
+    QFETCH(QtDialogOpener, open);
     QFETCH(QString, kind);
     // Opened over the print preview, as the program opens them.
     Desk desk;
@@ -410,13 +430,7 @@ void TestWindowsOnScreen::qtDialogsFit()
         looked = true;
     });
     DialogSeam real;
-    QPrinter printer;
-    if (kind == u"page"_s)
-        real.setUpPage(preview, &printer);
-    else if (kind == u"print"_s)
-        real.choosePrinter(preview, &printer, 3);
-    else
-        real.saveFileName(preview, u"ذخيره PDF"_s, desk.folder.file(u"Ashvel.pdf"_s), u"PDF (*.pdf)"_s);
+    open(real, preview, desk);
     QVERIFY(looked);
     delete preview;
 }

@@ -116,6 +116,7 @@ void TestFrmFaile::refusedFilesStoreNothing_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("siteLine");
+    QTest::addColumn<bool>("readersWords"); // the message holds the workbook reader's own refusal
     static QTemporaryDir dir;
     QFile good(Fixture("filled-numbers.xlsx"));
     good.open(QIODevice::ReadOnly);
@@ -127,13 +128,13 @@ void TestFrmFaile::refusedFilesStoreNothing_data()
     t.close();
     const QString foreign = dir.filePath("foreign.xlsx");
     WriteZip(foreign, "readme.txt", "not a workbook");
-    QTest::newRow("truncated zip") << truncated << "Error A4" << true;
-    QTest::newRow("zip without a workbook") << foreign << "Error A4" << true;
-    QTest::newRow("no answer sheet") << Fixture("no-sheet.xlsx") << "Error A4" << true;
-    QTest::newRow("error value") << Fixture("error-cell.xlsx") << "Error A4" << true;
-    QTest::newRow("no marker") << Fixture("no-marker.xlsx") << "Error A1" << false;
-    QTest::newRow("bad answers") << Fixture("bad-values.xlsx") << "Error A4" << false;
-    QTest::newRow("no file chosen") << QString() << "Error A3" << false;
+    QTest::newRow("truncated zip") << truncated << "Error A4" << true << true;
+    QTest::newRow("zip without a workbook") << foreign << "Error A4" << true << true;
+    QTest::newRow("no answer sheet") << Fixture("no-sheet.xlsx") << "Error A4" << true << true;
+    QTest::newRow("error value") << Fixture("error-cell.xlsx") << "Error A4" << true << true;
+    QTest::newRow("no marker") << Fixture("no-marker.xlsx") << "Error A1" << false << false;
+    QTest::newRow("bad answers") << Fixture("bad-values.xlsx") << "Error A4" << false << true;
+    QTest::newRow("no file chosen") << QString() << "Error A3" << false << false;
 }
 
 void TestFrmFaile::refusedFilesStoreNothing()
@@ -141,6 +142,7 @@ void TestFrmFaile::refusedFilesStoreNothing()
     QFETCH(QString, file);
     QFETCH(QString, title);
     QFETCH(bool, siteLine);
+    QFETCH(bool, readersWords);
     RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
     FrmFaile w;
@@ -155,7 +157,7 @@ void TestFrmFaile::refusedFilesStoreNothing()
         QCOMPARE(dialogs.texts("message").size(), 1);
         QCOMPARE(dialogs.shown.last().title, title);
         const QString shown = dialogs.lastText("message");
-        if (!file.isEmpty() && title != u"Error A1") {
+        if (readersWords) {
             const TemplateAnswers refused = ReadTemplateAnswers(file, Settings::TemplateSheetName);
             QVERIFY(!refused.ok);
             QVERIFY2(shown.contains(refused.message), qPrintable(shown));

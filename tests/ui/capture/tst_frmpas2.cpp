@@ -50,7 +50,14 @@ struct OpenSheet {
             qFatal("not active");
     }
 };
+
+// How the user leaves the sheet after the last answer, and what then stands.
+using Leave = void (*)(Frmpas2&);
+using AfterLeaving = void (*)(const RegisteredFolder&, Frmpas2&);
+void Closed(const RegisteredFolder&, Frmpas2& w) { QVERIFY(!w.isVisible()); }
 }
+Q_DECLARE_METATYPE(Leave)
+Q_DECLARE_METATYPE(AfterLeaving)
 
 class TestFrmpas2 : public QObject {
     Q_OBJECT
@@ -103,16 +110,26 @@ void TestFrmpas2::wholeSheetThroughTheMenu()
 
 void TestFrmpas2::lastAnswerIsNeverLost_data()
 {
-    QTest::addColumn<QString>("leave");
-    QTest::newRow("close box") << "close";
-    QTest::newRow("Esc") << "esc";
-    QTest::newRow("another subject") << "switch";
-    QTest::newRow("no leaving at all") << "stay";
+    QTest::addColumn<Leave>("leave");
+    QTest::addColumn<AfterLeaving>("after");
+    QTest::newRow("close box") << Leave([](Frmpas2& w) { w.close(); }) << &Closed;
+    QTest::newRow("Esc") << Leave([](Frmpas2&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); })
+                         << &Closed;
+    QTest::newRow("another subject") << Leave([](Frmpas2& w) { Select(w, QStringLiteral("13")); })
+                                     << AfterLeaving([](const RegisteredFolder& folder, Frmpas2& w) {
+                                            // The second subject gets a row of their own, empty, shown empty.
+                                            QCOMPARE(AnswerRows(folder, QStringLiteral("13")), 1);
+                                            QCOMPARE(w.Txt1[17]->text(), QString());
+                                            QCOMPARE(w.Text10->text(), QStringLiteral("مريم احمدي"));
+                                        });
+    QTest::newRow("no leaving at all") << Leave([](Frmpas2&) {})
+                                       << AfterLeaving([](const RegisteredFolder&, Frmpas2&) {});
 }
 
 void TestFrmpas2::lastAnswerIsNeverLost()
 {
-    QFETCH(QString, leave);
+    QFETCH(Leave, leave);
+    QFETCH(AfterLeaving, after);
     RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
     RegisterSubject(folder, QStringLiteral("13"), QStringLiteral("مريم"), QStringLiteral("احمدي"), false);
@@ -122,22 +139,12 @@ void TestFrmpas2::lastAnswerIsNeverLost()
     w.Txt1[17]->setFocus();
     TypeIntoFocus(QStringLiteral("314"));
     QCOMPARE(QApplication::focusWidget(), w.Txt1[20]);
-    if (leave == u"close")
-        w.close();
-    else if (leave == u"esc")
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    else if (leave == u"switch")
-        Select(w, QStringLiteral("13"));
+    leave(w);
     const QStringList stored = StoredAnswers(folder, kCode);
     QCOMPARE(stored.mid(16, 3), (QStringList { "3", "1", "4" }));
-    if (leave == u"close" || leave == u"esc")
-        QVERIFY(!w.isVisible());
-    if (leave == u"switch") {
-        // The second subject gets a row of their own, empty, shown empty.
-        QCOMPARE(AnswerRows(folder, QStringLiteral("13")), 1);
-        QCOMPARE(w.Txt1[17]->text(), QString());
-        QCOMPARE(w.Text10->text(), QStringLiteral("مريم احمدي"));
-    }
+    after(folder, w);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(dialogs.texts("message").isEmpty());
 }
 

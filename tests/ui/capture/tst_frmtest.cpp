@@ -48,7 +48,11 @@ struct StartedTest {
     FrmTest& t = o.w;
     StartedTest() { Click(&t, "Command1"); }
 };
+
+// How the user gets on from item 1 before closing; gives the item reached.
+using MoveOn = int (*)(FrmTest&);
 }
+Q_DECLARE_METATYPE(MoveOn)
 
 class TestFrmTest : public QObject {
     Q_OBJECT
@@ -219,15 +223,22 @@ void TestFrmTest::navigation()
 
 void TestFrmTest::closeBoxKeepsChosenAnswers_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::newRow("after stepping") << "step";
-    QTest::newRow("after a typed item number") << "typed";
-    QTest::newRow("on the first item") << "first";
+    QTest::addColumn<MoveOn>("moveOn");
+    QTest::newRow("after stepping") << MoveOn([](FrmTest& t) {
+        Click(&t, "CmdNext");
+        return 2;
+    });
+    QTest::newRow("after a typed item number") << MoveOn([](FrmTest& t) {
+        t.Text6->selectAll();
+        QTest::keyClicks(t.Text6, QStringLiteral("60"));
+        return 60;
+    });
+    QTest::newRow("on the first item") << MoveOn([](FrmTest&) { return 1; });
 }
 
 void TestFrmTest::closeBoxKeepsChosenAnswers()
 {
-    QFETCH(QString, path);
+    QFETCH(MoveOn, moveOn);
     RegisteredFolder folder(kCode);
     ScriptedDialogs dialogs;
     {
@@ -235,15 +246,7 @@ void TestFrmTest::closeBoxKeepsChosenAnswers()
         FrmTest& t = o.w;
         Click(&t, "Command1");
         Click(&t, "Option3"); // item 1: "2"
-        int item = 1;
-        if (path == u"step") {
-            Click(&t, "CmdNext");
-            item = 2;
-        } else if (path == u"typed") {
-            t.Text6->selectAll();
-            QTest::keyClicks(t.Text6, QStringLiteral("60"));
-            item = 60;
-        }
+        const int item = moveOn(t);
         if (item != 1)
             Click(&t, "Option5"); // "4"
         t.close(); // the close box

@@ -151,7 +151,90 @@ struct OpenPreview {
     }
 };
 
+// A page turn, by its button or by its key.
+struct Turn {
+    const char* button;
+    Qt::Key key;
+    int expected;
+};
+using TurnWay = void (*)(OpenPreview&, const Turn&);
+
+void TurnByKey(OpenPreview& o, const Turn& t) { o.key(t.key); }
+
+// A button greyed out at the first or last page is not clicked.
+void TurnByButton(OpenPreview& o, const Turn& t)
+{
+    if (Control<QToolButton>(o.preview, t.button)->isEnabled())
+        o.click(t.button);
 }
+
+// One step of the user's on the preview, by the name the messages give it.
+struct PreviewStep {
+    QString name;
+    std::function<void(OpenPreview&)> take;
+};
+
+PreviewStep Zoom(int percent)
+{
+    return { u"zoom %1"_s.arg(percent), [percent](OpenPreview& o) {
+                QSpinBox* zoom = Control<QSpinBox>(o.preview, "ZoomPercent");
+                zoom->selectAll();
+                QTest::keyClicks(zoom, QString::number(percent));
+                QTest::keyClick(zoom, Qt::Key_Return);
+            } };
+}
+
+PreviewStep Click(const QString& name, const char* button)
+{
+    return { name, [button](OpenPreview& o) { o.click(button); } };
+}
+
+const PreviewStep kIn = Click(u"in"_s, "ZoomIn"), kOut = Click(u"out"_s, "ZoomOut");
+const PreviewStep kFitWidth = Click(u"fit width"_s, "FitWidth"), kFitPage = Click(u"fit page"_s, "FitPage");
+
+PreviewStep Resize(int dx, int dy)
+{
+    return { u"resize %1 %2"_s.arg(dx).arg(dy),
+        [dx, dy](OpenPreview& o) { o.preview->resize(o.preview->width() + dx, o.preview->height() + dy); } };
+}
+
+// A little way down the page.
+const PreviewStep kDown { u"down"_s, [](OpenPreview& o) {
+                             QScrollBar* bar
+                                 = o.preview->findChild<QAbstractScrollArea*>(u"Pages"_s)->verticalScrollBar();
+                             bar->setValue(bar->value() + bar->singleStep() * 6);
+                         } };
+
+// The two ways a list leaves the preview: saved as a PDF, or printed through the
+// printer dialog, the person choosing to print to a file.
+using Output = void (*)(OpenPreview&, const QString& path);
+
+void SaveAsPdf(OpenPreview& o, const QString& path)
+{
+    o.dialogs.files << path;
+    o.click("SavePdf");
+}
+
+void PrintToFile(OpenPreview& o, const QString& path)
+{
+    o.dialogs.printerChoice = [path](QPrinter* printer) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return true;
+    };
+    o.click("Print");
+}
+
+// What the one message of a failed output starts with.
+using Told = QString (*)(const QString& path);
+QString ToldPdfNotSaved(const QString& path) { return Notices::pdfNotSaved(path); }
+QString ToldPrintFailed(const QString&) { return Notices::printFailed(); }
+
+}
+Q_DECLARE_METATYPE(TurnWay)
+Q_DECLARE_METATYPE(PreviewStep)
+Q_DECLARE_METATYPE(Output)
+Q_DECLARE_METATYPE(Told)
 
 class TestPrintPreview : public QObject {
     Q_OBJECT
@@ -216,36 +299,27 @@ void TestPrintPreview::opensOnItsFirstPageOnly()
 
 void TestPrintPreview::pageTurns_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("buttons") << u"buttons"_s;
-    QTest::newRow("keys") << u"keys"_s;
+    QTest::addColumn<TurnWay>("turn");
+    QTest::newRow("buttons") << &TurnByButton;
+    QTest::newRow("keys") << &TurnByKey;
 }
 
 void TestPrintPreview::pageTurns()
 {
-    QFETCH(QString, how);
-    const bool keys = how == u"keys"_s;
+    QFETCH(TurnWay, turn);
     OpenPreview o(400);
     QVERIFY(o.shown());
     OpenPreview::settle();
     const int last = o.preview->pageCount() - 1;
     QVERIFY(last >= 8);
     const QVector<QSet<int>> byPage = RowsByPage(*o.report, o.preview->printer());
-    struct Turn {
-        const char* button;
-        Qt::Key key;
-        int expected;
-    };
     const Turn turns[] = { { "NextPage", Qt::Key_PageDown, 1 }, { "NextPage", Qt::Key_PageDown, 2 },
         { "LastPage", Qt::Key_End, last }, { "PreviousPage", Qt::Key_PageUp, last - 1 },
         { "FirstPage", Qt::Key_Home, 0 }, { "PreviousPage", Qt::Key_PageUp, 0 } };
     for (const Turn& t : turns) {
         QSignalSpy pages(o.preview.data(), &PrintPreview::pagePainted);
         o.rows->read.clear();
-        if (keys)
-            o.key(t.key);
-        else if (Control<QToolButton>(o.preview, t.button)->isEnabled())
-            o.click(t.button);
+        turn(o, t);
         OpenPreview::settle();
         QCOMPARE(o.preview->currentPage(), t.expected);
         QCOMPARE(Control<QSpinBox>(o.preview, "PageNumber")->value(), t.expected + 1);
@@ -377,22 +451,20 @@ void TestPrintPreview::zoomedFarIn()
 void TestPrintPreview::pageKept_data()
 {
     QTest::addColumn<int>("page"); // from 0; -1: the last
-    QTest::addColumn<QStringList>("steps");
-    QTest::newRow("30% and back to 108%") << 7 << QStringList { u"zoom 30"_s, u"zoom 108"_s };
-    QTest::newRow("50%") << 49 << QStringList { u"zoom 50"_s };
-    QTest::newRow("smallest and largest") << 20 << QStringList { u"zoom 10"_s, u"zoom 500"_s, u"zoom 10"_s };
-    QTest::newRow("small steps") << 33 << QStringList { u"in"_s, u"in"_s, u"out"_s, u"out"_s, u"out"_s };
-    QTest::newRow("fit width, window smaller")
-        << 59 << QStringList { u"fit width"_s, u"resize -200 -450"_s, u"resize +500 +300"_s };
-    QTest::newRow("fit width, window much narrower")
-        << 59 << QStringList { u"fit width"_s, u"resize -600 0"_s, u"resize +100 -600"_s };
+    QTest::addColumn<QList<PreviewStep>>("steps");
+    using Steps = QList<PreviewStep>;
+    QTest::newRow("30% and back to 108%") << 7 << Steps { Zoom(30), Zoom(108) };
+    QTest::newRow("50%") << 49 << Steps { Zoom(50) };
+    QTest::newRow("smallest and largest") << 20 << Steps { Zoom(10), Zoom(500), Zoom(10) };
+    QTest::newRow("small steps") << 33 << Steps { kIn, kIn, kOut, kOut, kOut };
+    QTest::newRow("fit width, window smaller") << 59 << Steps { kFitWidth, Resize(-200, -450), Resize(500, 300) };
+    QTest::newRow("fit width, window much narrower") << 59 << Steps { kFitWidth, Resize(-600, 0), Resize(100, -600) };
     QTest::newRow("fit page, window larger and smaller")
-        << 41 << QStringList { u"fit page"_s, u"resize +400 +200"_s, u"resize -500 -500"_s, u"fit width"_s };
-    QTest::newRow("no fit, resized") << 12
-                                     << QStringList { u"zoom 70"_s, u"resize -300 -500"_s, u"resize +600 +400"_s };
-    QTest::newRow("last page, smallest") << -1 << QStringList { u"zoom 10"_s, u"zoom 200"_s, u"fit page"_s };
-    QTest::newRow("first page, largest") << 0 << QStringList { u"zoom 500"_s, u"fit width"_s };
-    QTest::newRow("within the page") << 30 << QStringList { u"down"_s, u"zoom 40"_s, u"zoom 300"_s, u"fit page"_s };
+        << 41 << Steps { kFitPage, Resize(400, 200), Resize(-500, -500), kFitWidth };
+    QTest::newRow("no fit, resized") << 12 << Steps { Zoom(70), Resize(-300, -500), Resize(600, 400) };
+    QTest::newRow("last page, smallest") << -1 << Steps { Zoom(10), Zoom(200), kFitPage };
+    QTest::newRow("first page, largest") << 0 << Steps { Zoom(500), kFitWidth };
+    QTest::newRow("within the page") << 30 << Steps { kDown, Zoom(40), Zoom(300), kFitPage };
 }
 
 // Zoom steps large and small, the fits and window sizes keep the page the user is
@@ -400,7 +472,7 @@ void TestPrintPreview::pageKept_data()
 void TestPrintPreview::pageKept()
 {
     QFETCH(int, page);
-    QFETCH(QStringList, steps);
+    QFETCH(QList<PreviewStep>, steps);
     OpenPreview o(3000);
     QVERIFY(o.shown());
     o.preview->resize(900, 1000);
@@ -413,28 +485,10 @@ void TestPrintPreview::pageKept()
     OpenPreview::settle();
     auto* view = o.preview->findChild<QAbstractScrollArea*>(u"Pages"_s);
     QScrollBar* bar = view->verticalScrollBar();
-    for (const QString& step : steps) {
-        const QStringList words = step.split(u' ');
-        if (words[0] == u"zoom"_s) {
-            QSpinBox* zoom = Control<QSpinBox>(o.preview, "ZoomPercent");
-            zoom->selectAll();
-            QTest::keyClicks(zoom, words[1]);
-            QTest::keyClick(zoom, Qt::Key_Return);
-        } else if (step == u"in"_s) {
-            o.click("ZoomIn");
-        } else if (step == u"out"_s) {
-            o.click("ZoomOut");
-        } else if (step == u"fit width"_s) {
-            o.click("FitWidth");
-        } else if (step == u"fit page"_s) {
-            o.click("FitPage");
-        } else if (words[0] == u"resize"_s) {
-            o.preview->resize(o.preview->width() + words[1].toInt(), o.preview->height() + words[2].toInt());
-        } else if (step == u"down"_s) { // a little way down the page
-            bar->setValue(bar->value() + bar->singleStep() * 6);
-        }
+    for (const PreviewStep& step : steps) {
+        step.take(o);
         OpenPreview::settle();
-        const QString where = u"after \"%1\""_s.arg(step);
+        const QString where = u"after \"%1\""_s.arg(step.name);
         QVERIFY2(o.preview->currentPage() == page,
             qPrintable(where + u": page %1 instead of %2"_s.arg(o.preview->currentPage() + 1).arg(page + 1)));
         QCOMPARE(Control<QSpinBox>(o.preview, "PageNumber")->value(), page + 1);
@@ -520,24 +574,33 @@ void TestPrintPreview::printsThroughThePrinterDialog()
 
 void TestPrintPreview::failedSaveLeavesTheOldFile_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("rows not read part-way") << u"rows"_s;
-    QTest::newRow("disk full part-way") << u"disk"_s;
-    QTest::newRow("printed to a file, disk full part-way") << u"printer"_s;
+    QTest::addColumn<Output>("output");
+    QTest::addColumn<bool>("smallDisk"); // the file lies on a disk too small for the list
+    QTest::addColumn<int>("failFrom"); // the rows cannot be read from this one on; -1 all can
+    QTest::addColumn<Told>("told");
+    QTest::addColumn<QString>("cause"); // after what was not done
+    QTest::newRow("rows not read part-way") // half the pages written, then the rows cannot be read
+        << &SaveAsPdf << false << 1500 << &ToldPdfNotSaved << u"disk I/O error"_s;
+    QTest::newRow("disk full part-way") << &SaveAsPdf << true << -1 << &ToldPdfNotSaved << Reason::systemCause(ENOSPC);
+    // The printer does not say why a page could not be started; its words name the disk.
+    QTest::newRow("printed to a file, disk full part-way")
+        << &PrintToFile << true << -1 << &ToldPrintFailed << u"جاي خالي روي ديسک"_s;
 }
 
 // A save over a file that fails part-way leaves that file as it was, nothing beside
 // it, and says so in Persian first, then the cause.
 void TestPrintPreview::failedSaveLeavesTheOldFile()
 {
-    QFETCH(QString, how);
-    const bool printer = how == u"printer"_s;
-    const bool disk = how == u"disk"_s || printer;
+    QFETCH(Output, output);
+    QFETCH(bool, smallDisk);
+    QFETCH(int, failFrom);
+    QFETCH(Told, told);
+    QFETCH(QString, cause);
     SmallDisk tiny(64 * 1024);
     QTemporaryDir plain;
-    if (disk && !tiny.ok())
+    if (smallDisk && !tiny.ok())
         QSKIP("no tmpfs can be mounted here");
-    const QString folder = disk ? tiny.path() : plain.path();
+    const QString folder = smallDisk ? tiny.path() : plain.path();
     OpenPreview o(3000);
     QVERIFY(o.shown());
     const QString path = QDir(folder).filePath(u"list.pdf"_s);
@@ -546,71 +609,47 @@ void TestPrintPreview::failedSaveLeavesTheOldFile()
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
     }
-    if (!disk)
-        o.rows->failFrom = 1500; // half the pages written, then the rows cannot be read
+    o.rows->failFrom = failFrom;
     o.dialogs.clear();
-    if (printer) {
-        o.dialogs.printerChoice = [&](QPrinter* p) {
-            p->setOutputFormat(QPrinter::PdfFormat);
-            p->setOutputFileName(path);
-            return true;
-        };
-        o.click("Print");
-    } else {
-        o.dialogs.files << path;
-        o.click("SavePdf");
-    }
+    output(o, path);
     QCOMPARE(ReadAll(path), old);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { u"list.pdf"_s });
     const QStringList boxes = o.dialogs.texts(u"message"_s);
     QCOMPARE(boxes.size(), 1);
-    const QString what = printer ? Notices::printFailed() : Notices::pdfNotSaved(path);
+    const QString what = told(path);
     QVERIFY2(boxes.first().startsWith(what), qPrintable(boxes.first()));
-    // The printer does not say why a page could not be started; its words name the disk.
-    const QString cause = printer ? u"جاي خالي روي ديسک"_s : disk ? Reason::systemCause(ENOSPC) : u"disk I/O error"_s;
     QVERIFY2(boxes.first().contains(cause), qPrintable(boxes.first()));
     QVERIFY(boxes.first().indexOf(cause) > what.size());
-    if (printer)
-        return;
     // Saved elsewhere, the whole list is there.
     QTemporaryDir other;
     o.rows->failFrom = -1;
-    o.dialogs.files << other.filePath(u"list.pdf"_s);
-    o.click("SavePdf");
+    SaveAsPdf(o, other.filePath(u"list.pdf"_s));
     QCOMPARE(PdfPageCount(other.filePath(u"list.pdf"_s)), o.preview->pageCount());
 }
 
 void TestPrintPreview::failedPrintToldOnce_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("pdf") << u"pdf"_s;
-    QTest::newRow("printer") << u"printer"_s;
+    QTest::addColumn<Output>("output");
+    QTest::addColumn<Told>("told");
+    QTest::newRow("pdf") << &SaveAsPdf << &ToldPdfNotSaved;
+    QTest::newRow("printer") << &PrintToFile << &ToldPrintFailed;
 }
 
 void TestPrintPreview::failedPrintToldOnce()
 {
-    QFETCH(QString, how);
+    QFETCH(Output, output);
+    QFETCH(Told, told);
     OpenPreview o(200);
     QVERIFY(o.shown());
     const QString nowhere = u"/nonexistent-folder/x/list.pdf"_s;
     o.dialogs.clear();
-    if (how == u"pdf"_s) {
-        o.dialogs.files << nowhere;
-        o.click("SavePdf");
-    } else {
-        o.dialogs.printerChoice = [&](QPrinter* printer) {
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(nowhere);
-            return true;
-        };
-        o.click("Print");
-    }
+    output(o, nowhere);
     // Scrolling on after the failure tells nothing more.
     o.preview->showPage(2);
     OpenPreview::settle();
     const QStringList boxes = o.dialogs.texts(u"message"_s);
     QCOMPARE(boxes.size(), 1);
-    const QString expected = how == u"pdf"_s ? Notices::pdfNotSaved(nowhere) : Notices::printFailed();
+    const QString expected = told(nowhere);
     QVERIFY2(boxes.first().startsWith(expected), qPrintable(boxes.first()));
     QCOMPARE(o.dialogs.shown.last().title, Notices::title());
     QVERIFY(o.preview->isVisible());

@@ -114,7 +114,49 @@ bool DrawnLeftToRight(QComboBox* box)
 
 // A backup's proposed name as the backup window makes it.
 const QString kBackupName = u"Ashvel  در تاريخ1405.10.13 ساعت)8.09).mdbB"_s;
+
+// Each of Qt's dialogs opened as the program opens it, looked at by english (what every
+// dialog of an English desktop shows) and by what is its own.
+using LookEnglish = std::function<void(QWidget*)>;
+using OpenInEnglish = void (*)(QObject* context, bool* looked, const LookEnglish& english);
+
+void OpenFileDialog(QObject* context, bool* looked, const LookEnglish& english)
+{
+    QTemporaryDir folder;
+    WhenOpen<QFileDialog>(context, looked, [english](QFileDialog* d) {
+        english(d);
+        QCOMPARE(Named<QLabel>(d, "fileNameLabel")->text(), u"File &name:"_s);
+        QVERIFY(LabelLeads(Named<QLabel>(d, "fileNameLabel"), Named<QWidget>(d, "fileNameEdit"), Qt::LeftToRight));
+        QVERIFY(LabelLeads(Named<QLabel>(d, "lookInLabel"), Named<QWidget>(d, "lookInCombo"), Qt::LeftToRight));
+        Keep(d, u"filedialog-en"_s);
+    });
+    Dialogs::saveFileIn(nullptr, u"ذخيره PDF"_s, folder.path(), u"Ashvel.pdf"_s, u"PDF (*.pdf)"_s);
 }
+
+void OpenPageSetUp(QObject* context, bool* looked, const LookEnglish& english)
+{
+    QPrinter printer;
+    WhenOpen<QPageSetupDialog>(context, looked, [english](QPageSetupDialog* d) {
+        english(d);
+        QCOMPARE(Named<QLabel>(d, "widthLabel")->text(), u"Width:"_s);
+        QVERIFY(LabelLeads(Named<QLabel>(d, "widthLabel"), Named<QWidget>(d, "pageWidth"), Qt::LeftToRight));
+        QVERIFY(LabelLeads(Named<QLabel>(d, "label_2"), Named<QWidget>(d, "pagesPerSheetCombo"), Qt::LeftToRight));
+        Keep(d, u"pagesetup-en"_s);
+    });
+    Dialogs::setUpPage(nullptr, &printer);
+}
+
+void OpenPrintDialog(QObject* context, bool* looked, const LookEnglish& english)
+{
+    QPrinter printer;
+    WhenOpen<QPrintDialog>(context, looked, [english](QPrintDialog* d) {
+        english(d);
+        Keep(d, u"printdialog-en"_s);
+    });
+    Dialogs::choosePrinter(nullptr, &printer, 2);
+}
+}
+Q_DECLARE_METATYPE(OpenInEnglish)
 
 class TestQtDialogs : public QObject {
     Q_OBJECT
@@ -322,15 +364,15 @@ void TestQtDialogs::pageSetUpSpeaksPersian()
 
 void TestQtDialogs::englishDesktopReadsLeftToRight_data()
 {
-    QTest::addColumn<QString>("dialog");
-    QTest::newRow("file") << u"file"_s;
-    QTest::newRow("page set-up") << u"page"_s;
-    QTest::newRow("print") << u"print"_s;
+    QTest::addColumn<OpenInEnglish>("open");
+    QTest::newRow("file") << &OpenFileDialog;
+    QTest::newRow("page set-up") << &OpenPageSetUp;
+    QTest::newRow("print") << &OpenPrintDialog;
 }
 
 void TestQtDialogs::englishDesktopReadsLeftToRight()
 {
-    QFETCH(QString, dialog);
+    QFETCH(OpenInEnglish, open);
     // Qt's dialogs speak English there, laid out left to right, inside a program that
     // stays right to left.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -350,33 +392,7 @@ void TestQtDialogs::englishDesktopReadsLeftToRight()
                      buttons.begin(), buttons.end(), [](const QString& b) { return b.isEmpty() || HasLatinLetter(b); }),
             qPrintable(buttons.join(u" | "_s)));
     };
-    QPrinter printer;
-    if (dialog == u"file"_s) {
-        QTemporaryDir folder;
-        WhenOpen<QFileDialog>(this, &looked, [&](QFileDialog* d) {
-            english(d);
-            QCOMPARE(Named<QLabel>(d, "fileNameLabel")->text(), u"File &name:"_s);
-            QVERIFY(LabelLeads(Named<QLabel>(d, "fileNameLabel"), Named<QWidget>(d, "fileNameEdit"), Qt::LeftToRight));
-            QVERIFY(LabelLeads(Named<QLabel>(d, "lookInLabel"), Named<QWidget>(d, "lookInCombo"), Qt::LeftToRight));
-            Keep(d, u"filedialog-en"_s);
-        });
-        Dialogs::saveFileIn(nullptr, u"ذخيره PDF"_s, folder.path(), u"Ashvel.pdf"_s, u"PDF (*.pdf)"_s);
-    } else if (dialog == u"page"_s) {
-        WhenOpen<QPageSetupDialog>(this, &looked, [&](QPageSetupDialog* d) {
-            english(d);
-            QCOMPARE(Named<QLabel>(d, "widthLabel")->text(), u"Width:"_s);
-            QVERIFY(LabelLeads(Named<QLabel>(d, "widthLabel"), Named<QWidget>(d, "pageWidth"), Qt::LeftToRight));
-            QVERIFY(LabelLeads(Named<QLabel>(d, "label_2"), Named<QWidget>(d, "pagesPerSheetCombo"), Qt::LeftToRight));
-            Keep(d, u"pagesetup-en"_s);
-        });
-        Dialogs::setUpPage(nullptr, &printer);
-    } else {
-        WhenOpen<QPrintDialog>(this, &looked, [&](QPrintDialog* d) {
-            english(d);
-            Keep(d, u"printdialog-en"_s);
-        });
-        Dialogs::choosePrinter(nullptr, &printer, 2);
-    }
+    open(this, &looked, english);
     QVERIFY(looked);
     // The program's own boxes stay right to left.
     QString direction;

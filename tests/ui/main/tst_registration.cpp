@@ -63,7 +63,24 @@ struct Panel {
         folder.exec("DBAshvel.mdb", "INSERT INTO Answer (Code) VALUES (?)", { code });
     }
 };
+
+// A detail of the filled panel spoiled before the save: a box emptied, a list left with
+// no choice, or the age pasted (not typed) with a letter in it.
+using Spoil = std::function<void(Panel&)>;
+Spoil Emptied(const char* box)
+{
+    return [box](Panel& p) { p.get<QLineEdit>(box)->clear(); };
 }
+Spoil Unchosen(const char* list)
+{
+    return [list](Panel& p) { p.get<QComboBox>(list)->setCurrentIndex(-1); };
+}
+Spoil AgePasted(const QString& text)
+{
+    return [text](Panel& p) { p.get<QLineEdit>("Text5")->setText(text); };
+}
+}
+Q_DECLARE_METATYPE(Spoil)
 
 class TestRegistration : public QObject {
     Q_OBJECT
@@ -232,34 +249,29 @@ void TestRegistration::registersThroughPanel()
 
 void TestRegistration::panelNotices_data()
 {
-    QTest::addColumn<QString>("emptied"); // box or list left empty
+    QTest::addColumn<Spoil>("spoil");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("code") << "Text11" << fa(u"کد آزمودني را وارد کنيد") << "Text11";
-    QTest::newRow("first name") << "Text6" << fa(u"نام آزمودني را وارد کنيد") << "Text6";
-    QTest::newRow("family name") << "Text4" << fa(u"نام خانوادگي آزمودني را وارد کنيد") << "Text4";
-    QTest::newRow("sex") << "Combo2" << fa(u"جنسيت آزمودني را مشخص کنيد") << "Combo2";
-    QTest::newRow("age") << "Text5" << fa(u"سن آزمودني را وارد کنيد") << "Text5";
-    QTest::newRow("marital") << "Combo1" << fa(u"وضعيت تاهل آزمودني را مشخص کنيد") << "Combo1";
-    QTest::newRow("group") << "Combo3" << fa(u"گروه را مشخص کنيد") << "Combo3";
-    QTest::newRow("education") << "Text7" << fa(u"ميزان تحصيلات آزمودني را وارد کنيد") << "Text7";
-    QTest::newRow("pasted age") << "age:4x" << fa(u"شما بايد عدد وارد كنيد") << "Text5";
+    QTest::newRow("code") << Emptied("Text11") << fa(u"کد آزمودني را وارد کنيد") << "Text11";
+    QTest::newRow("first name") << Emptied("Text6") << fa(u"نام آزمودني را وارد کنيد") << "Text6";
+    QTest::newRow("family name") << Emptied("Text4") << fa(u"نام خانوادگي آزمودني را وارد کنيد") << "Text4";
+    QTest::newRow("sex") << Unchosen("Combo2") << fa(u"جنسيت آزمودني را مشخص کنيد") << "Combo2";
+    QTest::newRow("age") << Emptied("Text5") << fa(u"سن آزمودني را وارد کنيد") << "Text5";
+    QTest::newRow("marital") << Unchosen("Combo1") << fa(u"وضعيت تاهل آزمودني را مشخص کنيد") << "Combo1";
+    QTest::newRow("group") << Unchosen("Combo3") << fa(u"گروه را مشخص کنيد") << "Combo3";
+    QTest::newRow("education") << Emptied("Text7") << fa(u"ميزان تحصيلات آزمودني را وارد کنيد") << "Text7";
+    QTest::newRow("pasted age") << AgePasted("4x") << fa(u"شما بايد عدد وارد كنيد") << "Text5";
 }
 
 void TestRegistration::panelNotices()
 {
-    QFETCH(QString, emptied);
+    QFETCH(Spoil, spoil);
     QFETCH(QString, notice);
     QFETCH(QString, focus);
     Panel p;
     p.open();
     p.fillAll("9");
-    if (emptied.startsWith("age:"))
-        p.get<QLineEdit>("Text5")->setText(emptied.mid(4)); // pasted, not typed
-    else if (auto* c = p.get<QComboBox>(emptied.toLatin1()))
-        c->setCurrentIndex(-1);
-    else
-        p.get<QLineEdit>(emptied.toLatin1())->clear();
+    spoil(p);
     p.dialogs.clear();
     p.save();
     QCOMPARE(p.dialogs.texts(), QStringList { notice });

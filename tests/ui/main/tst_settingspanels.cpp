@@ -20,6 +20,7 @@
 #include "services/Backup.h"
 #include "support/BackupFixtures.h"
 #include "support/DurableSteps.h"
+#include "support/StepChild.h"
 #include "support/ui/UiTestSupport.h"
 #include "ui/common/Skin.h"
 #include "ui/main/SettingsPanel.h"
@@ -55,7 +56,132 @@ QString skinFile(const TestFolder& folder)
     f.open(QIODevice::ReadOnly);
     return QString::fromLatin1(f.readAll());
 }
+
+// What the item editor's arrows do from the number shown.
+using ArrowsFrom = void (*)(Main&, QLineEdit* number, QPlainTextEdit* text);
+void ArrowsInside(Main&, QLineEdit*, QPlainTextEdit*) { }
+
+// The last item: the next arrow stays there.
+void ArrowsAtTheLast(Main& m, QLineEdit* number, QPlainTextEdit*)
+{
+    m.click("Command18");
+    QCOMPARE(number->text(), QStringLiteral("90"));
 }
+
+// The first item: the previous arrow stays there, and the number cannot be emptied.
+void ArrowsAtTheFirst(Main& m, QLineEdit* number, QPlainTextEdit*)
+{
+    number->setFocus();
+    m.click("Command19");
+    QCOMPARE(number->text(), QStringLiteral("1"));
+    QTest::keyClick(number, Qt::Key_Backspace);
+    QCOMPARE(number->text(), QStringLiteral("1"));
+}
+
+// Past the items: on to the next number, no text.
+void ArrowsPastTheItems(Main& m, QLineEdit* number, QPlainTextEdit* text)
+{
+    m.click("Command18");
+    QCOMPARE(number->text(), QStringLiteral("101"));
+    QCOMPARE(text->toPlainText(), QString());
+}
+
+// A write of the settings refused by its file, and the user's steps that make it.
+// A trigger refuses rows; an unwritable file or folder refuses files (null: none).
+using Refusal = std::unique_ptr<ReadOnlyPath> (*)(const TestFolder&);
+using Attempt = void (*)(Main&, ScriptedDialogs&, const QString& chosenPicture);
+
+std::unique_ptr<ReadOnlyPath> ThemeRowsRefused(const TestFolder& folder)
+{
+    folder.exec("Theme.skn", "CREATE TRIGGER refuse BEFORE UPDATE ON Theme BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    return nullptr;
+}
+
+std::unique_ptr<ReadOnlyPath> ItemRowsRefused(const TestFolder& folder)
+{
+    folder.exec("DBAshvel.mdb", "CREATE TRIGGER refuse BEFORE UPDATE ON QU BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    return nullptr;
+}
+
+std::unique_ptr<ReadOnlyPath> FolderReadOnly(const TestFolder& folder)
+{
+    return std::make_unique<ReadOnlyPath>(folder.path());
+}
+
+std::unique_ptr<ReadOnlyPath> SkinFileReadOnly(const TestFolder& folder)
+{
+    return std::make_unique<ReadOnlyPath>(folder.file("skin/skin.txt"));
+}
+
+void SaveClinicDetails(Main& m, ScriptedDialogs&, const QString&)
+{
+    m.click("Command67");
+    m.retype("Text31", "Name");
+    m.click("Command64");
+}
+
+void TickLogoFlag(Main& m, ScriptedDialogs&, const QString&)
+{
+    QTest::mouseClick(child<QCheckBox>(&m.w, "Check1"), Qt::LeftButton);
+}
+
+void ChooseLogo(Main& m, ScriptedDialogs& dialogs, const QString& chosen)
+{
+    dialogs.files.enqueue(chosen);
+    m.click("Command65");
+}
+
+void NextSkin(Main& m, ScriptedDialogs&, const QString&)
+{
+    m.click("Command68");
+    m.click("Comdtnext");
+}
+
+void SaveItemText(Main& m, ScriptedDialogs&, const QString&)
+{
+    m.click("Cmndedit");
+    auto* text = m.get<QPlainTextEdit>("Text22");
+    text->selectAll();
+    typeText(text, "x");
+    m.click("Command16");
+}
+
+// How typed item text is left; the panel stays open after some.
+using LeaveItem = void (*)(Main&);
+
+// A file of the settings saved on its own, as the kill test saves it in a child program.
+struct SavedFile {
+    QString name; // as the child is handed it
+    QString target; // in the program folder
+    bool (*save)(QString* error);
+    bool (*isNew)(const QByteArray& written); // the file as the save writes it
+};
+
+bool SaveRedLogo(QString* error)
+{
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    return SettingsPanel::saveLogoFile(logo, error);
+}
+
+const SavedFile kLogo { QStringLiteral("logo"), QStringLiteral("Ashvel.jpg"), SaveRedLogo,
+    [](const QByteArray& written) { return QImage::fromData(written).pixelColor(0, 0) == QColor(Qt::red); } };
+const SavedFile kSkinNumber { QStringLiteral("skin"), QStringLiteral("skin/skin.txt"),
+    [](QString*) { return Skin::saveSkinNumber(7); }, [](const QByteArray& written) { return written == "7\r\n"; } };
+
+const SavedFile* SavedFileNamed(const QString& name)
+{
+    for (const SavedFile* f : { &kLogo, &kSkinNumber })
+        if (f->name == name)
+            return f;
+    return nullptr;
+}
+}
+Q_DECLARE_METATYPE(ArrowsFrom)
+Q_DECLARE_METATYPE(Refusal)
+Q_DECLARE_METATYPE(Attempt)
+Q_DECLARE_METATYPE(LeaveItem)
+Q_DECLARE_METATYPE(const SavedFile*)
 
 class TestSettingsPanels : public QObject {
     Q_OBJECT
@@ -399,24 +525,25 @@ void TestSettingsPanels::itemNumbers_data()
     QTest::addColumn<QString>("typed"); // the whole text at once
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("item"); // "" when no row is selected
+    QTest::addColumn<ArrowsFrom>("arrows");
     QTest::newRow("5") << "5"
                        << "5"
-                       << "5";
+                       << "5" << &ArrowsInside;
     QTest::newRow("9") << "9"
                        << "9"
-                       << "9";
+                       << "9" << &ArrowsInside;
     QTest::newRow("90") << "90"
                         << "90"
-                        << "90";
+                        << "90" << &ArrowsAtTheLast;
     QTest::newRow("05") << "05"
                         << "1"
-                        << "1";
+                        << "1" << &ArrowsAtTheFirst;
     QTest::newRow("95") << "95"
                         << "90"
-                        << "90";
+                        << "90" << &ArrowsAtTheLast;
     QTest::newRow("100") << "100"
                          << "100"
-                         << "";
+                         << "" << &ArrowsPastTheItems;
 }
 
 void TestSettingsPanels::itemNumbers()
@@ -424,6 +551,7 @@ void TestSettingsPanels::itemNumbers()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QString, item);
+    QFETCH(ArrowsFrom, arrows);
     TestFolder folder;
     ScriptedDialogs dialogs;
     Main m;
@@ -438,22 +566,7 @@ void TestSettingsPanels::itemNumbers()
     number->setText(typed);
     QCOMPARE(number->text(), shown);
     QCOMPARE(text->toPlainText(), item.isEmpty() ? QString() : fa(u"سوال ") + item);
-    if (shown == "90") {
-        m.click("Command18");
-        QCOMPARE(number->text(), QStringLiteral("90"));
-    }
-    if (shown == "1") {
-        number->setFocus();
-        m.click("Command19");
-        QCOMPARE(number->text(), QStringLiteral("1"));
-        QTest::keyClick(number, Qt::Key_Backspace);
-        QCOMPARE(number->text(), QStringLiteral("1"));
-    }
-    if (shown == "100") {
-        m.click("Command18");
-        QCOMPARE(number->text(), QStringLiteral("101"));
-        QCOMPARE(text->toPlainText(), QString());
-    }
+    arrows(m, number, text);
 }
 
 void TestSettingsPanels::itemTextRightAligned_data()
@@ -528,19 +641,25 @@ void TestSettingsPanels::itemWithoutRowSavesNothing()
 
 void TestSettingsPanels::failedWritesAreReported_data()
 {
-    QTest::addColumn<QString>("write");
+    QTest::addColumn<Refusal>("refuse");
+    QTest::addColumn<Attempt>("attempt");
     QTest::addColumn<QString>("failure"); // the head of the one message shown
     QTest::addColumn<QString>("success"); // what must not be said
-    QTest::newRow("clinic details") << "clinic" << fa(u"مشخصات کلينيک ذخيره نشد.") << fa(u"تغييرات با موفقيت ذخيره شد");
-    QTest::newRow("logo flag") << "flag" << fa(u"وضعيت نمايش آرم ذخيره نشد.") << QString();
-    QTest::newRow("logo file") << "logo" << fa(u"آرم در فايل Ashvel.jpg ذخيره نشد.") << fa(u" آرم ذخيره شد");
-    QTest::newRow("skin number") << "skin" << fa(u"شماره تم در فايل skin.txt ذخيره نشد.") << QString();
-    QTest::newRow("item text") << "item" << fa(u"متن سوال ذخيره نشد.") << fa(u"تغييرات با موفقيت ذخيره شد");
+    QTest::newRow("clinic details") << &ThemeRowsRefused << &SaveClinicDetails << fa(u"مشخصات کلينيک ذخيره نشد.")
+                                    << fa(u"تغييرات با موفقيت ذخيره شد");
+    QTest::newRow("logo flag") << &ThemeRowsRefused << &TickLogoFlag << fa(u"وضعيت نمايش آرم ذخيره نشد.") << QString();
+    QTest::newRow("logo file") << &FolderReadOnly << &ChooseLogo << fa(u"آرم در فايل Ashvel.jpg ذخيره نشد.")
+                               << fa(u" آرم ذخيره شد");
+    QTest::newRow("skin number") << &SkinFileReadOnly << &NextSkin << fa(u"شماره تم در فايل skin.txt ذخيره نشد.")
+                                 << QString();
+    QTest::newRow("item text") << &ItemRowsRefused << &SaveItemText << fa(u"متن سوال ذخيره نشد.")
+                               << fa(u"تغييرات با موفقيت ذخيره شد");
 }
 
 void TestSettingsPanels::failedWritesAreReported()
 {
-    QFETCH(QString, write);
+    QFETCH(Refusal, refuse);
+    QFETCH(Attempt, attempt);
     QFETCH(QString, failure);
     QFETCH(QString, success);
     TestFolder folder;
@@ -552,38 +671,11 @@ void TestSettingsPanels::failedWritesAreReported()
     Main m;
     m.click("Command9");
     // Each write refused by its file: a trigger for rows, an unwritable file or folder for files.
-    std::unique_ptr<ReadOnlyPath> ro;
-    if (write == u"clinic" || write == u"flag")
-        folder.exec(
-            "Theme.skn", "CREATE TRIGGER refuse BEFORE UPDATE ON Theme BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    if (write == u"item")
-        folder.exec(
-            "DBAshvel.mdb", "CREATE TRIGGER refuse BEFORE UPDATE ON QU BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    if (write == u"logo" || write == u"skin") {
-        ro = std::make_unique<ReadOnlyPath>(write == u"logo" ? folder.path() : folder.file("skin/skin.txt"));
-        if (!ro->ok())
-            QSKIP("this system cannot make a file read-only");
-    }
+    const std::unique_ptr<ReadOnlyPath> ro = refuse(folder);
+    if (ro && !ro->ok())
+        QSKIP("this system cannot make a file read-only");
     dialogs.clear();
-    if (write == u"clinic") {
-        m.click("Command67");
-        m.retype("Text31", "Name");
-        m.click("Command64");
-    } else if (write == u"flag") {
-        QTest::mouseClick(child<QCheckBox>(&m.w, "Check1"), Qt::LeftButton);
-    } else if (write == u"logo") {
-        dialogs.files.enqueue(chosen);
-        m.click("Command65");
-    } else if (write == u"skin") {
-        m.click("Command68");
-        m.click("Comdtnext");
-    } else {
-        m.click("Cmndedit");
-        auto* text = m.get<QPlainTextEdit>("Text22");
-        text->selectAll();
-        typeText(text, "x");
-        m.click("Command16");
-    }
+    attempt(m, dialogs, chosen);
     QVERIFY(!dialogs.texts("message").isEmpty());
     for (const QString& text : dialogs.texts("message"))
         QVERIFY2(text.startsWith(failure), qPrintable(text));
@@ -593,17 +685,29 @@ void TestSettingsPanels::failedWritesAreReported()
 
 void TestSettingsPanels::unsavedItemTextIsAskedAbout_data()
 {
-    QTest::addColumn<QString>("leave"); // how the typed text is left
+    QTest::addColumn<LeaveItem>("leave"); // how the typed text is left
+    QTest::addColumn<bool>("staysOpen"); // the item editor is still there after
     QTest::addColumn<bool>("save"); // the answer to the question
-    for (const char* leave : { "next", "number", "menu", "unload" }) {
-        QTest::addRow("%s, saved", leave) << leave << true;
-        QTest::addRow("%s, dropped", leave) << leave << false;
+    const struct {
+        const char* name;
+        LeaveItem leave;
+        bool staysOpen;
+    } ways[] = {
+        { "next", [](Main& m) { m.click("Command18"); }, true },
+        { "number", [](Main& m) { m.get<QLineEdit>("Text21")->setText("40"); }, true },
+        { "menu", [](Main& m) { m.click("Command1"); }, false }, // registration replaces the panels
+        { "unload", [](Main& m) { m.w.close(); }, false }, // the main window unloads
+    };
+    for (const auto& way : ways) {
+        QTest::addRow("%s, saved", way.name) << way.leave << way.staysOpen << true;
+        QTest::addRow("%s, dropped", way.name) << way.leave << way.staysOpen << false;
     }
 }
 
 void TestSettingsPanels::unsavedItemTextIsAskedAbout()
 {
-    QFETCH(QString, leave);
+    QFETCH(LeaveItem, leave);
+    QFETCH(bool, staysOpen);
     QFETCH(bool, save);
     TestFolder folder;
     ScriptedDialogs dialogs;
@@ -616,20 +720,13 @@ void TestSettingsPanels::unsavedItemTextIsAskedAbout()
     typeText(text, fa(u"احساس خستگي"));
     dialogs.clear();
     dialogs.buttons << (save ? QMessageBox::Yes : QMessageBox::No);
-    if (leave == u"next")
-        m->click("Command18");
-    else if (leave == u"number")
-        m->get<QLineEdit>("Text21")->setText("40");
-    else if (leave == u"menu")
-        m->click("Command1"); // registration replaces the panels
-    else
-        m->w.close(); // the main window unloads
+    leave(*m);
     QCOMPARE(dialogs.texts("message").size(), 1);
     QVERIFY(dialogs.texts("message").first().contains(QStringLiteral("12")));
     QCOMPARE(folder.query("DBAshvel.mdb", "SELECT QUs FROM QU WHERE ID = '12'"),
         QStringList { save ? fa(u"احساس خستگي") : fa(u"سوال 12") });
     // An item merely looked at asks nothing.
-    if (leave == u"next" || leave == u"number") {
+    if (staysOpen) {
         dialogs.clear();
         m->click("Command18");
         m->click("Command19");
@@ -662,38 +759,35 @@ void TestSettingsPanels::screenshots()
 
 void TestSettingsPanels::killedWhileSaving_data()
 {
-    QTest::addColumn<QString>("what");
-    QTest::newRow("the logo") << "logo";
-    QTest::newRow("the skin number") << "skin";
+    QTest::addColumn<const SavedFile*>("saved");
+    QTest::addColumn<bool>("hadOne"); // an older file stood before the save
+    QTest::newRow("the logo") << &kLogo << true;
+    QTest::newRow("the skin number") << &kSkinNumber << false;
 }
 
 // A program killed after any sync or rename of the logo's or the skin number's save:
 // the file is whole, as before or as after, and the next start leaves no temporary copy.
 void TestSettingsPanels::killedWhileSaving()
 {
-    QFETCH(QString, what);
-    const QString target = what == "logo" ? QStringLiteral("Ashvel.jpg") : QStringLiteral("skin/skin.txt");
+    QFETCH(const SavedFile*, saved);
+    QFETCH(bool, hadOne);
+    const QString target = saved->target;
     int total = -1;
     for (int killAt = 0; killAt <= total || total < 0; ++killAt) {
         TestFolder folder;
         QImage old(8, 8, QImage::Format_RGB32);
         old.fill(Qt::blue);
-        if (what == "logo")
+        if (hadOne)
             QVERIFY(old.save(folder.file(target), "BMP"));
         const QByteArray before = ReadAll(folder.file(target));
-        QProcess child;
-        child.setProgram(QCoreApplication::applicationFilePath());
-        child.setArguments({ "--save-steps", what, folder.path(), QString::number(killAt) });
-        child.start();
-        QVERIFY(child.waitForFinished(60000));
-        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-        const int steps = int(out.split(u'\n').filter(QRegularExpression("^step ")).size());
+        const StepRun run = RunStepChild({ "--save-steps", saved->name, folder.path(), QString::number(killAt) });
+        QVERIFY(run.finished);
         if (killAt == 0) {
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && out.contains("saved"), qPrintable(out));
-            total = steps;
-            QVERIFY2(total >= 3, qPrintable(out)); // the file's sync, the rename, the folder's sync
+            QVERIFY2(!run.killed && run.output.contains("saved"), qPrintable(run.output));
+            total = int(run.steps.size());
+            QVERIFY2(total >= 3, qPrintable(run.output)); // the file's sync, the rename, the folder's sync
         } else {
-            QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable(out));
+            QVERIFY2(run.killed, qPrintable(run.output));
         }
         const QByteArray written = ReadAll(folder.file(target));
         ProgramFolder::setPath(folder.path());
@@ -705,11 +799,7 @@ void TestSettingsPanels::killedWhileSaving()
         QVERIFY2(
             left.isEmpty(), qPrintable(QStringLiteral("killed after step %1: %2").arg(killAt).arg(left.join(", "))));
         QCOMPARE(ReadAll(folder.file(target)), written);
-        if (what == "skin")
-            QVERIFY2(written == before || written == "7\r\n", qPrintable(QString::number(killAt)));
-        else
-            QVERIFY2(written == before || QImage::fromData(written).pixelColor(0, 0) == QColor(Qt::red),
-                qPrintable(QString::number(killAt)));
+        QVERIFY2(written == before || saved->isNew(written), qPrintable(QString::number(killAt)));
         if (killAt == 0)
             QVERIFY(written != before);
     }
@@ -717,14 +807,12 @@ void TestSettingsPanels::killedWhileSaving()
 
 namespace {
 // The killed program: the save, every durable step told, killed at step killAt.
-int SaveSteps(const QString& what, const QString& folder, int killAt)
+int SaveSteps(const SavedFile& saved, const QString& folder, int killAt)
 {
     ProgramFolder::setPath(folder);
-    QImage logo(8, 8, QImage::Format_RGB32);
-    logo.fill(Qt::red);
     QString error;
     DurableSteps::arm(killAt);
-    const bool ok = what == "logo" ? SettingsPanel::saveLogoFile(logo, &error) : Skin::saveSkinNumber(7);
+    const bool ok = saved.save(&error);
     DurableSteps::disarm();
     std::printf("%s %s\n", ok ? "saved" : "failed", qPrintable(error));
     return ok ? 0 : 1;
@@ -734,8 +822,8 @@ int SaveSteps(const QString& what, const QString& folder, int killAt)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc == 5 && QByteArray(argv[1]) == "--save-steps")
-        return SaveSteps(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt());
+    if (argc == 5 && QByteArray(argv[1]) == "--save-steps" && SavedFileNamed(argv[2]))
+        return SaveSteps(*SavedFileNamed(argv[2]), QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt());
     TestSettingsPanels t;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&t, argc, argv);

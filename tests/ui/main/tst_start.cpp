@@ -13,6 +13,7 @@
 #include "platform/SingleInstance.h"
 #include "services/Backup.h"
 #include "support/BackupFixtures.h"
+#include "support/BackupWork.h"
 #include "core/Reason.h"
 #include "data/ProgramFolderSetup.h"
 #include "support/DurableSteps.h"
@@ -20,6 +21,8 @@
 #include "support/ui/UiTestSupport.h"
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 // The start with a program folder that cannot be written.
 class TestStart : public QObject {
@@ -34,27 +37,32 @@ private slots:
 
 void TestStart::readOnlyToldOnce_data()
 {
-    QTest::addColumn<QString>("path"); // "-" nothing read-only, "" the folder
-    QTest::addColumn<QString>("named"); // what the one message names
-    QTest::newRow("writable") << "-"
-                              << "";
-    QTest::newRow("main file") << "DBAshvel.mdb"
-                               << QString::fromUtf16(u"فايل «\u2066DBAshvel.mdb\u2069» فقط خواندني است");
-    QTest::newRow("results file") << "ThemeB.skn"
-                                  << QString::fromUtf16(u"فايل «\u2066ThemeB.skn\u2069» فقط خواندني است");
-    QTest::newRow("folder") << "" << QString::fromUtf16(u"در پوشه برنامه «\u2066");
+    QTest::addColumn<QStringList>("readOnly"); // in the program folder, "." the folder itself
+    QTest::addColumn<QStringList>("told"); // what each message the start shows holds
+    QTest::addColumn<bool>("saveFails"); // a later save of a subject fails too
+    QTest::newRow("writable") << QStringList() << QStringList() << false;
+    QTest::newRow("main file") << QStringList { "DBAshvel.mdb" }
+                               << QStringList { QString::fromUtf16(u"فايل «\u2066DBAshvel.mdb\u2069» فقط خواندني است") }
+                               << true;
+    QTest::newRow("results file") << QStringList { "ThemeB.skn" }
+                                  << QStringList { QString::fromUtf16(
+                                         u"فايل «\u2066ThemeB.skn\u2069» فقط خواندني است") }
+                                  << false;
+    QTest::newRow("folder") << QStringList { "." } << QStringList { QString::fromUtf16(u"در پوشه برنامه «\u2066") }
+                            << true;
 }
 
 void TestStart::readOnlyToldOnce()
 {
-    QFETCH(QString, path);
-    QFETCH(QString, named);
+    QFETCH(QStringList, readOnly);
+    QFETCH(QStringList, told);
+    QFETCH(bool, saveFails);
     TestFolder folder;
     ScriptedDialogs dialogs;
-    std::unique_ptr<ReadOnlyPath> ro;
-    if (path != u"-") {
-        ro = std::make_unique<ReadOnlyPath>(path.isEmpty() ? folder.path() : folder.file(path));
-        if (!ro->ok())
+    std::vector<std::unique_ptr<ReadOnlyPath>> ro;
+    for (const QString& name : readOnly) {
+        ro.push_back(std::make_unique<ReadOnlyPath>(QDir::cleanPath(folder.file(name))));
+        if (!ro.back()->ok())
             QSKIP("this system cannot make a file read-only");
     }
     Shell shell(OfflineSetup());
@@ -65,14 +73,12 @@ void TestStart::readOnlyToldOnce()
     // The check runs once the window has painted.
     QVERIFY(checked.wait(5000));
     QCOMPARE(checked.size(), 1);
-    if (named.isEmpty()) {
-        QCOMPARE(dialogs.shown.size(), 0);
-    } else {
-        QCOMPARE(dialogs.shown.size(), 1);
-        QCOMPARE(dialogs.shown[0].kind, QStringLiteral("message"));
-        QVERIFY2(dialogs.shown[0].text.contains(named), qPrintable(dialogs.shown[0].text));
+    QCOMPARE(dialogs.shown.size(), told.size());
+    for (qsizetype i = 0; i < told.size(); ++i) {
+        QCOMPARE(dialogs.shown[i].kind, QStringLiteral("message"));
+        QVERIFY2(dialogs.shown[i].text.contains(told[i]), qPrintable(dialogs.shown[i].text));
     }
-    if (path == u"DBAshvel.mdb" || path.isEmpty()) {
+    if (saveFails) {
         // A later save still reports its own failure, never success.
         dialogs.clear();
         QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
@@ -96,12 +102,8 @@ void TestStart::fullDiskToldAsOne()
     SmallDisk disk(8 * 1024 * 1024);
     if (!disk.ok())
         QSKIP("this system does not let a test mount a small disk");
-    const QString folder = disk.file("program");
-    QString error;
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY2(ProgramFolderSetup::layOutProgramFolder(folder, &error), qPrintable(error));
-    Database::close();
-    ProgramFolder::setPath(folder);
+    const ProgramFolderOnDisk program(disk);
+    QVERIFY2(program.ok(), qPrintable(program.error()));
     disk.fill();
     ScriptedDialogs dialogs;
     {
@@ -116,15 +118,37 @@ void TestStart::fullDiskToldAsOne()
     const QString text = dialogs.shown[0].text;
     QVERIFY2(text.contains(Reason::systemCause(ENOSPC)), qPrintable(text));
     QVERIFY2(!text.contains(QString::fromUtf16(u"فقط خواندني")), qPrintable(text));
-    Database::close();
-    ProgramFolder::setPath(QString());
 }
+
+namespace {
+// What the first reported is true of its files: the backup written is the folder's.
+void CheckBackupMade(const TestFolder& f, const QString& path, const QStringList&, const QStringList& backupBefore)
+{
+    QCOMPARE(TableRows(path), TableRows(f.file("DBAshvel.mdb")));
+    QVERIFY(TableRows(path) != backupBefore);
+    QVERIFY(!BackupIdOf(path).isEmpty());
+    QCOMPARE(BackupIdOf(Backup::companionPath(path)), BackupIdOf(path));
+}
+
+// The folder holds the backup's rows, and the copy kept before holds the folder's old ones.
+void CheckRestoreMade(const TestFolder& f, const QString& path, const QStringList& liveBefore, const QStringList&)
+{
+    QStringList restored = TableRows(path);
+    QCOMPARE(TableRows(f.file("DBAshvel.mdb")), restored);
+    const QStringList kept = QDir(f.file("Back")).entryList({ "Before restore*.mdbB" });
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(TableRows(f.file("Back/" + kept[0])), liveBefore);
+}
+using WorkCheck = void (*)(const TestFolder&, const QString&, const QStringList&, const QStringList&);
+}
+Q_DECLARE_METATYPE(WorkCheck)
 
 void TestStart::secondStartTouchesNothing_data()
 {
-    QTest::addColumn<QString>("mode");
-    QTest::newRow("during a backup") << "backup";
-    QTest::newRow("during a restore") << "restore";
+    QTest::addColumn<BackupWork>("work");
+    QTest::addColumn<WorkCheck>("check");
+    QTest::newRow("during a backup") << BackupWorks::backup() << &CheckBackupMade;
+    QTest::newRow("during a restore") << BackupWorks::restore() << &CheckRestoreMade;
 }
 
 // A second program started while the first is in its backup window, at every step of
@@ -133,36 +157,25 @@ void TestStart::secondStartTouchesNothing_data()
 // away); the first ends its work and its report is true of the files.
 void TestStart::secondStartTouchesNothing()
 {
-    QFETCH(QString, mode);
+    QFETCH(BackupWork, work);
+    QFETCH(WorkCheck, check);
     TestFolder f;
     AddSubject(f, "old");
     QString path;
-    if (mode == "backup") {
-        path = f.file("Back/pair.mdbB");
-        QVERIFY(Backup::backup(f.path(), path, nullptr));
-        AddSubject(f, "later");
-    } else {
-        path = f.file("Back/new.mdbB");
-        {
-            TestFolder second;
-            AddSubject(second, "new");
-            QVERIFY(Backup::backup(second.path(), path, nullptr));
-        }
-        ProgramFolder::setPath(f.path());
-    }
+    QVERIFY(work.prepare(f, &path));
     const QStringList liveBefore = TableRows(f.file("DBAshvel.mdb"));
     const QStringList backupBefore = TableRows(path);
     Database::close();
 
     QProcess first;
     first.setProgram(QCoreApplication::applicationFilePath());
-    first.setArguments({ "--first", mode, f.path(), path });
+    first.setArguments({ "--first", work.name, f.path(), path });
     first.start();
     QVERIFY(first.waitForFinished(240000));
     const QString out = QString::fromLocal8Bit(first.readAllStandardOutput());
     const QStringList seconds = out.split(u'\n').filter(QRegularExpression("^second "));
     QVERIFY2(seconds.size() > 8, qPrintable(out));
-    qInfo("%s: a second program started at %d steps", qPrintable(mode), int(seconds.size()));
+    qInfo("%s: a second program started at %d steps", qPrintable(work.name), int(seconds.size()));
     for (const QString& line : seconds)
         QVERIFY2(
             line.endsWith(QString::fromUtf16(u"unchanged, not started, told: برنامه در حال اجراست")), qPrintable(line));
@@ -170,23 +183,12 @@ void TestStart::secondStartTouchesNothing()
 
     // What the first reported is true of its files.
     Database::close();
-    if (mode == "backup") {
-        QCOMPARE(TableRows(path), TableRows(f.file("DBAshvel.mdb")));
-        QVERIFY(TableRows(path) != backupBefore);
-        QVERIFY(!BackupIdOf(path).isEmpty());
-        QCOMPARE(BackupIdOf(Backup::companionPath(path)), BackupIdOf(path));
-    } else {
-        QStringList restored = TableRows(path);
-        QCOMPARE(TableRows(f.file("DBAshvel.mdb")), restored);
-        const QStringList kept = QDir(f.file("Back")).entryList({ "Before restore*.mdbB" });
-        QCOMPARE(kept.size(), 1);
-        QCOMPARE(TableRows(f.file("Back/" + kept[0])), liveBefore);
-    }
+    check(f, path, liveBefore, backupBefore);
 }
 
 namespace {
 // The first program: its backup or restore, a second program started at every step.
-int FirstProgram(const QString& mode, const QString& folder, const QString& path)
+int FirstProgram(const BackupWork& work, const QString& folder, const QString& path)
 {
     ProgramFolder::setPath(folder);
     if (SingleInstance::anotherIsRunning()) {
@@ -206,14 +208,7 @@ int FirstProgram(const QString& mode, const QString& folder, const QString& path
         },
         false);
     QString error;
-    bool ok;
-    if (mode == "backup") {
-        ok = Backup::backup(folder, path, &error);
-    } else {
-        const Backup::RestoreResult r = Backup::restore(folder, Backup::inspect(folder, path));
-        ok = r.ok;
-        error = r.error;
-    }
+    const bool ok = work.run(folder, path, &error, {});
     DurableSteps::disarm();
     std::printf("done %s %s\n", ok ? "ok" : "failed", qPrintable(error));
     return 0;
@@ -247,9 +242,9 @@ int SecondProgram(const QString& folder)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc == 5 && QByteArray(argv[1]) == "--first")
+    if (argc == 5 && QByteArray(argv[1]) == "--first" && BackupWorks::named(argv[2]).run)
         return FirstProgram(
-            QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+            BackupWorks::named(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (argc == 3 && QByteArray(argv[1]) == "--second")
         return SecondProgram(QString::fromLocal8Bit(argv[2]));
     TestStart t;

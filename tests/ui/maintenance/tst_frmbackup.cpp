@@ -55,8 +55,26 @@ struct Open {
     ~Open() { delete w.data(); }
     QLineEdit* box(const char* name) { return Child<QLineEdit>(w, name); }
     void click(const char* name) { QTest::mouseClick(Child<QPushButton>(w, name), Qt::LeftButton); }
+    // Subject 101 and a backup of it, Back/one.mdbB; "" where it could not be made.
+    QString backUpOneSubject()
+    {
+        AddSubject(folder, "101");
+        const QString bak = folder.file("Back/one.mdbB");
+        if (!Backup::ensureBackFolder(folder.path(), nullptr) || !Backup::backup(folder.path(), bak, nullptr))
+            return QString();
+        return bak;
+    }
+    // A restore from the file named, the question answered yes.
+    void restoreFrom(const QString& path)
+    {
+        box("Text2")->setText(path);
+        dialogs.buttons.enqueue(QMessageBox::Yes);
+        click("VisualButtonEx3");
+    }
 };
+using WayOut = void (*)(Open&);
 }
+Q_DECLARE_METATYPE(WayOut)
 
 class TestFrmbackup : public QObject {
     Q_OBJECT
@@ -221,14 +239,10 @@ void TestFrmbackup::restoreQuestions()
 void TestFrmbackup::restoreBringsBackAndEnds()
 {
     Open o;
-    AddSubject(o.folder, "101");
-    QVERIFY(Backup::ensureBackFolder(o.folder.path(), nullptr));
-    const QString bak = o.folder.file("Back/one.mdbB");
-    QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
+    const QString bak = o.backUpOneSubject();
+    QVERIFY(!bak.isEmpty());
     AddSubject(o.folder, "202");
-    o.box("Text2")->setText(bak);
-    o.dialogs.buttons.enqueue(QMessageBox::Yes);
-    o.click("VisualButtonEx3");
+    o.restoreFrom(bak);
     QCOMPARE(
         o.dialogs.texts(), (QStringList { u"آيا ميخواهيد اطلاعات را بازيابي کنيد؟"_s, u"بازيابي اطلاعات انجام شد"_s }));
     QCOMPARE(o.ended->count(), 1);
@@ -240,15 +254,11 @@ void TestFrmbackup::restoreBringsBackAndEnds()
 void TestFrmbackup::restoreWithoutResultsTellsFirst()
 {
     Open o;
-    AddSubject(o.folder, "101");
-    QVERIFY(Backup::ensureBackFolder(o.folder.path(), nullptr));
-    const QString bak = o.folder.file("Back/one.mdbB");
-    QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
+    const QString bak = o.backUpOneSubject();
+    QVERIFY(!bak.isEmpty());
     QFile::remove(Backup::companionPath(bak));
     AddSubject(o.folder, "202");
-    o.box("Text2")->setText(bak);
-    o.dialogs.buttons.enqueue(QMessageBox::Yes);
-    o.click("VisualButtonEx3");
+    o.restoreFrom(bak);
     const QStringList texts = o.dialogs.texts();
     QCOMPARE(texts.size(), 3);
     QVERIFY(texts[1].contains(u"نتايج آزمودني ها در اين نسخه پشتيبان نيست"_s));
@@ -272,9 +282,7 @@ void TestFrmbackup::restoreRefusesAForeignFile()
     Open o;
     const QString foreign = o.folder.file("Theme.skn"); // a database, not of this shape
     const QByteArray before = ReadAll(o.folder.file("DBAshvel.mdb"));
-    o.box("Text2")->setText(foreign);
-    o.dialogs.buttons.enqueue(QMessageBox::Yes);
-    o.click("VisualButtonEx3");
+    o.restoreFrom(foreign);
     QCOMPARE(o.dialogs.shown.size(), 2);
     QVERIFY(o.dialogs.shown[1].text.contains(u"نسخه پشتيبان اين برنامه نيست"_s));
     QVERIFY(HoldsIsolatedPath(o.dialogs.shown[1].text, foreign));
@@ -289,10 +297,8 @@ void TestFrmbackup::restoreRefusesAForeignFile()
 void TestFrmbackup::failedRestoreIsOneBox()
 {
     Open o;
-    AddSubject(o.folder, "101");
-    QVERIFY(Backup::ensureBackFolder(o.folder.path(), nullptr));
-    const QString bak = o.folder.file("Back/one.mdbB");
-    QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
+    const QString bak = o.backUpOneSubject();
+    QVERIFY(!bak.isEmpty());
     AddSubject(o.folder, "202");
     const QByteArray mainBefore = ReadAll(o.folder.file("DBAshvel.mdb"));
     const QByteArray resultsBefore = ReadAll(o.folder.file("ThemeB.skn"));
@@ -303,9 +309,7 @@ void TestFrmbackup::failedRestoreIsOneBox()
         QVERIFY(other.open());
         QSqlQuery q(other);
         QVERIFY(q.exec(u"BEGIN"_s) && q.exec(u"SELECT count(*) FROM TIDE"_s) && q.next());
-        o.box("Text2")->setText(bak);
-        o.dialogs.buttons.enqueue(QMessageBox::Yes);
-        o.click("VisualButtonEx3");
+        o.restoreFrom(bak);
         q.exec(u"ROLLBACK"_s);
         other.close();
     }
@@ -325,17 +329,13 @@ void TestFrmbackup::failedRestoreIsOneBox()
 void TestFrmbackup::unreadableBackupBlamesNoFile()
 {
     Open o;
-    AddSubject(o.folder, "101");
-    const QString bak = o.folder.file("Back/one.mdbB");
-    QVERIFY(Backup::ensureBackFolder(o.folder.path(), nullptr));
-    QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
+    const QString bak = o.backUpOneSubject();
+    QVERIFY(!bak.isEmpty());
     const QByteArray before = ReadAll(o.folder.file("DBAshvel.mdb"));
     const SqliteFaults::ScopedRule rule([&](SqliteFaults::Op op, const QString& file) {
         return op == SqliteFaults::Op::Read && file == bak ? SQLITE_IOERR_READ : SQLITE_OK;
     });
-    o.box("Text2")->setText(bak);
-    o.dialogs.buttons.enqueue(QMessageBox::Yes);
-    o.click("VisualButtonEx3");
+    o.restoreFrom(bak);
     QCOMPARE(o.dialogs.shown.size(), 2);
     const QString text = o.dialogs.shown[1].text;
     QVERIFY2(text.contains(Reason::systemCause(EIO)), qPrintable(text));
@@ -352,17 +352,13 @@ void TestFrmbackup::unreadableBackupBlamesNoFile()
 void TestFrmbackup::restoreDoneThoughTheDiskDidNotConfirm()
 {
     Open o;
-    AddSubject(o.folder, "101");
-    const QString bak = o.folder.file("Back/one.mdbB");
-    QVERIFY(Backup::ensureBackFolder(o.folder.path(), nullptr));
-    QVERIFY(Backup::backup(o.folder.path(), bak, nullptr));
+    const QString bak = o.backUpOneSubject();
+    QVERIFY(!bak.isEmpty());
     AddSubject(o.folder, "202");
     const SqliteFaults::ScopedRule rule([&](SqliteFaults::Op op, const QString& file) {
         return op == SqliteFaults::Op::Delete && file.contains(u"-mj"_s) ? SQLITE_IOERR_DIR_FSYNC : SQLITE_OK;
     });
-    o.box("Text2")->setText(bak);
-    o.dialogs.buttons.enqueue(QMessageBox::Yes);
-    o.click("VisualButtonEx3");
+    o.restoreFrom(bak);
     const QStringList texts = o.dialogs.texts();
     QCOMPARE(texts.size(), 3);
     QVERIFY2(texts[1].contains(u"تأييد نشد"_s), qPrintable(texts[1]));
@@ -398,22 +394,17 @@ void TestFrmbackup::backupToAFullStick()
 
 void TestFrmbackup::waysOut_data()
 {
-    QTest::addColumn<QString>("way");
-    QTest::newRow("exit button") << "Command1";
-    QTest::newRow("Esc") << "esc";
-    QTest::newRow("close box") << "close";
+    QTest::addColumn<WayOut>("leave");
+    QTest::newRow("exit button") << WayOut([](Open& o) { o.click("Command1"); });
+    QTest::newRow("Esc") << WayOut([](Open& o) { QTest::keyClick(o.box("Text1"), Qt::Key_Escape); });
+    QTest::newRow("close box") << WayOut([](Open& o) { o.w->close(); });
 }
 
 void TestFrmbackup::waysOut()
 {
-    QFETCH(QString, way);
+    QFETCH(WayOut, leave);
     Open o;
-    if (way == "Command1")
-        o.click("Command1");
-    else if (way == "esc")
-        QTest::keyClick(o.box("Text1"), Qt::Key_Escape);
-    else
-        o.w->close();
+    leave(o);
     QCOMPARE(o.ended->count(), 1);
     QTRY_VERIFY(o.w.isNull()); // unloaded
 }

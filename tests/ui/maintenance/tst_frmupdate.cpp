@@ -41,7 +41,19 @@ template <typename T> T* Child(QWidget* w, const char* name)
         qFatal("no %s", name);
     return c;
 }
+
+// What the user is told after a check: that this version is the newest, that the
+// check failed, or nothing (the download window opens instead).
+using Told = void (*)(const ScriptedDialogs&);
+void ToldUpToDate(const ScriptedDialogs& dialogs) { QCOMPARE(dialogs.texts(), QStringList { kUpToDate }); }
+void ToldCheckFailed(const ScriptedDialogs& dialogs)
+{
+    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY(dialogs.shown[0].text.contains(u"بررسي نسخه جديد انجام نشد"_s));
 }
+void ToldNothing(const ScriptedDialogs& dialogs) { QVERIFY(dialogs.shown.isEmpty()); }
+}
+Q_DECLARE_METATYPE(Told)
 
 class TestFrmUpdate : public QObject {
     Q_OBJECT
@@ -93,15 +105,16 @@ void TestFrmUpdate::answers_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("delayMs");
-    QTest::addColumn<QString>("outcome"); // "newer", "same", "failed"
-    QTest::newRow("same version") << 200 << QByteArray("35") << 0 << "same";
-    QTest::newRow("newer") << 200 << QByteArray("36\r\n") << 0 << "newer";
-    QTest::newRow("a later major version") << 200 << QByteArray("40") << 0 << "newer";
-    QTest::newRow("error page") << 200 << QByteArray("<html>Not here</html>") << 0 << "failed";
-    QTest::newRow("404") << 404 << QByteArray("36") << 0 << "failed";
-    QTest::newRow("500") << 500 << QByteArray("36") << 0 << "failed";
-    QTest::newRow("204") << 204 << QByteArray() << 0 << "failed";
-    QTest::newRow("no answer in time") << 200 << QByteArray("36") << 3000 << "failed";
+    QTest::addColumn<bool>("newer"); // a download asked for, the window closed for it
+    QTest::addColumn<Told>("told");
+    QTest::newRow("same version") << 200 << QByteArray("35") << 0 << false << &ToldUpToDate;
+    QTest::newRow("newer") << 200 << QByteArray("36\r\n") << 0 << true << &ToldNothing;
+    QTest::newRow("a later major version") << 200 << QByteArray("40") << 0 << true << &ToldNothing;
+    QTest::newRow("error page") << 200 << QByteArray("<html>Not here</html>") << 0 << false << &ToldCheckFailed;
+    QTest::newRow("404") << 404 << QByteArray("36") << 0 << false << &ToldCheckFailed;
+    QTest::newRow("500") << 500 << QByteArray("36") << 0 << false << &ToldCheckFailed;
+    QTest::newRow("204") << 204 << QByteArray() << 0 << false << &ToldCheckFailed;
+    QTest::newRow("no answer in time") << 200 << QByteArray("36") << 3000 << false << &ToldCheckFailed;
 }
 
 void TestFrmUpdate::answers()
@@ -109,7 +122,8 @@ void TestFrmUpdate::answers()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(int, delayMs);
-    QFETCH(QString, outcome);
+    QFETCH(bool, newer);
+    QFETCH(Told, told);
     TestFolder folder;
     ScriptedDialogs dialogs;
     LoopbackHttp server([&](const HttpRequest&) {
@@ -122,16 +136,11 @@ void TestFrmUpdate::answers()
     w.show();
     QTest::mouseClick(Child<QPushButton>(&w, "Command1"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!w.isChecking(), 5000);
-    QCOMPARE(download.size(), outcome == "newer" ? 1 : 0);
-    QCOMPARE(w.isVisible(), outcome != "newer");
-    if (outcome == "same")
-        QCOMPARE(dialogs.texts(), QStringList { kUpToDate });
-    if (outcome == "failed") {
-        QCOMPARE(dialogs.shown.size(), 1);
-        QVERIFY(dialogs.shown[0].text.contains(u"بررسي نسخه جديد انجام نشد"_s));
-    }
-    if (outcome == "newer")
-        QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(download.size(), newer ? 1 : 0);
+    QCOMPARE(w.isVisible(), !newer);
+    told(dialogs);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(w.windowTitle(), Program::VersionText());
     QVERIFY(!QApplication::overrideCursor());
 }

@@ -88,7 +88,13 @@ struct Window {
     QString mark() const { return folder.file("Update/started"); }
     bool idle() { return button()->text() == u"دانلود"_s; }
 };
+
+// A change made to the download or its folder before the installer is started.
+using Spoil = void (*)(Window&);
+using FolderChange = void (*)(const QString& folder, const QString& moved);
 }
+Q_DECLARE_METATYPE(Spoil)
+Q_DECLARE_METATYPE(FolderChange)
 
 class TestProgress : public QObject {
     Q_OBJECT
@@ -186,25 +192,19 @@ void TestProgress::signedInstallerStarts()
 
 void TestProgress::unsignedInstallerNeverStarts_data()
 {
-    QTest::addColumn<QString>("fault");
-    QTest::newRow("wrong signature") << "wrong";
-    QTest::newRow("another signer") << "signer";
-    QTest::newRow("missing signature") << "missing";
-    QTest::newRow("short signature") << "short";
+    QTest::addColumn<Spoil>("spoil");
+    QTest::newRow("wrong signature") << Spoil(
+        [](Window& t) { t.served.signature[10] = char(t.served.signature[10] ^ 1); });
+    QTest::newRow("another signer") << Spoil([](Window& t) { t.served.signature = TestSigner().sign(t.served.body); });
+    QTest::newRow("missing signature") << Spoil([](Window& t) { t.served.sigStatus = 404; });
+    QTest::newRow("short signature") << Spoil([](Window& t) { t.served.signature.chop(1); });
 }
 
 void TestProgress::unsignedInstallerNeverStarts()
 {
-    QFETCH(QString, fault);
+    QFETCH(Spoil, spoil);
     Window t;
-    if (fault == "wrong")
-        t.served.signature[10] = char(t.served.signature[10] ^ 1);
-    if (fault == "signer")
-        t.served.signature = TestSigner().sign(t.served.body);
-    if (fault == "missing")
-        t.served.sigStatus = 404;
-    if (fault == "short")
-        t.served.signature.chop(1);
+    spoil(t);
     t.open();
     QTest::mouseClick(t.button(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!t.dialogs.shown.isEmpty(), 10000);
@@ -270,14 +270,19 @@ void TestProgress::keyOfSmallOrderStartsNothing()
 
 void TestProgress::folderChangedBeforeTheStartStartsNothing_data()
 {
-    QTest::addColumn<QString>("change");
-    QTest::newRow("opened to others") << "mode";
-    QTest::newRow("replaced by a link to a copy") << "link";
+    QTest::addColumn<FolderChange>("change");
+    QTest::newRow("opened to others") << FolderChange([](const QString& folder, const QString&) {
+        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
+    });
+    QTest::newRow("replaced by a link to a copy") << FolderChange([](const QString& folder, const QString& moved) {
+        QVERIFY(QDir().rename(folder, moved));
+        QVERIFY(QFile::link(moved, folder));
+    });
 }
 
 void TestProgress::folderChangedBeforeTheStartStartsNothing()
 {
-    QFETCH(QString, change);
+    QFETCH(FolderChange, change);
     Window t;
     t.open();
     const QString folder = t.folder.file("Update");
@@ -287,12 +292,7 @@ void TestProgress::folderChangedBeforeTheStartStartsNothing()
     t.dialogs.whileOpen = [&](const ScriptedDialogs::Shown& s) {
         if (s.title != u"Success"_s)
             return;
-        if (change == "mode") {
-            QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
-            return;
-        }
-        QVERIFY(QDir().rename(folder, moved));
-        QVERIFY(QFile::link(moved, folder));
+        change(folder, moved);
     };
     QTest::mouseClick(t.button(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(t.dialogs.shown.size(), 2, 10000);

@@ -69,20 +69,6 @@ struct Program {
     {
         folder.exec(u"ThemeB.skn"_s, u"UPDATE TIDE SET %1 = ? WHERE Code = '41'"_s.arg(field), { text });
     }
-    ProfileWindow* open(const QString& which)
-    {
-        if (which == u"pair") {
-            dialogs.inputs << u"41"_s << u"42"_s;
-            QTest::mouseClick(Button(scoring, "Cmdzooj"), Qt::LeftButton);
-            return visibleWindow<FrmNemudarzooj>();
-        }
-        if (which == u"norm") {
-            Button(scoring, "prof")->click();
-            return visibleWindow<FrmNemudar>();
-        }
-        QTest::mouseClick(Button(scoring, "prof2"), Qt::LeftButton);
-        return visibleWindow<FrmNemudar1>();
-    }
     // An edit in the interpretation frame that is never saved.
     void editWithoutSaving(ProfileWindow* w)
     {
@@ -95,7 +81,86 @@ struct Program {
 
 const QString kSaved = u"تفسير ذخيره شده\r\nسطر دوم تفسير"_s;
 
+// One of the three profile windows, and what differs between them.
+struct ProfileKind {
+    const char* name; // of the kept PDF and the screenshot
+    ProfileWindow* (*open)(Program&);
+    // Saves the window's interpretation, and another in the other window's field.
+    void (*interpret)(Program&);
+    void (*editWithoutSaving)(Program&, ProfileWindow*);
+    // What follows the heading and the picture in the document exported.
+    void (*checkDocument)(ProfileWindow*, const QStringList& paragraphs);
+    // What the printed sheet shows beyond the clinic and the first subject.
+    void (*checkPage)(const QString& page);
+};
+
+ProfileWindow* OpenRaw(Program& p)
+{
+    QTest::mouseClick(Button(p.scoring, "prof2"), Qt::LeftButton);
+    return visibleWindow<FrmNemudar1>();
+}
+
+ProfileWindow* OpenNorm(Program& p)
+{
+    Button(p.scoring, "prof")->click();
+    return visibleWindow<FrmNemudar>();
+}
+
+ProfileWindow* OpenPair(Program& p)
+{
+    p.dialogs.inputs << u"41"_s << u"42"_s;
+    QTest::mouseClick(Button(p.scoring, "Cmdzooj"), Qt::LeftButton);
+    return visibleWindow<FrmNemudarzooj>();
+}
+
+// A window of one subject: its identity, then its interpretation as saved.
+void CheckOneSubjectDocument(ProfileWindow*, const QStringList& paragraphs)
+{
+    QVERIFY(paragraphs[3].contains(u"نرگس"_s));
+    QCOMPARE(paragraphs.mid(4), (QStringList { QString(), u"تفسير ذخيره شده"_s, u"سطر دوم تفسير"_s }));
+}
+
+void CheckPairDocument(ProfileWindow* w, const QStringList& paragraphs)
+{
+    auto* pair = qobject_cast<FrmNemudarzooj*>(w);
+    QCOMPARE(paragraphs.mid(3), (QStringList { pair->identityLine1(), QString(), pair->identityLine2() }));
+    QVERIFY(paragraphs[3].contains(u"نرگس"_s) && paragraphs[5].contains(u"حميد"_s));
+}
+
+void CheckOneSubjectPage(const QString& page)
+{
+    QVERIFY(page.contains(FoldPersian(u"سطر دوم تفسير"_s)));
+    QVERIFY(page.contains(u"1402/01/01"_s));
+}
+
+void CheckPairPage(const QString& page)
+{
+    QVERIFY(page.contains(FoldPersian(u"حميد"_s)));
+    // No identity row: its captions and values are hidden on the pair sheet.
+    QVERIFY(!page.contains(FoldPersian(u"تاريخ اجراي آزمون"_s)));
+    QVERIFY(!page.contains(u"1402/01/01"_s));
+}
+
+void EditInterpretation(Program& p, ProfileWindow* w) { p.editWithoutSaving(w); }
+
+const ProfileKind kRaw { "raw", OpenRaw,
+    [](Program& p) {
+        p.saveInterpretation(u"Tafsir1"_s, kSaved);
+        p.saveInterpretation(u"Tafsir"_s, u"نه اين"_s);
+    },
+    EditInterpretation, CheckOneSubjectDocument, CheckOneSubjectPage };
+const ProfileKind kNorm { "norm", OpenNorm,
+    [](Program& p) {
+        p.saveInterpretation(u"Tafsir"_s, kSaved);
+        p.saveInterpretation(u"Tafsir1"_s, u"نه اين"_s);
+    },
+    EditInterpretation, CheckOneSubjectDocument, CheckOneSubjectPage };
+// The pair's sheet has no interpretation.
+const ProfileKind kPair { "pair", OpenPair, [](Program&) {}, [](Program&, ProfileWindow*) {}, CheckPairDocument,
+    CheckPairPage };
+
 } // namespace
+Q_DECLARE_METATYPE(const ProfileKind*)
 
 class TstProfilePrint : public QObject {
     Q_OBJECT
@@ -115,30 +180,24 @@ void TstProfilePrint::initTestCase() { QApplication::setLayoutDirection(Qt::Righ
 
 void TstProfilePrint::exportFromTheWindow_data()
 {
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("field"); // where the window's interpretation is saved
+    QTest::addColumn<const ProfileKind*>("window");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("raw") << u"raw"_s << u"Tafsir1"_s << u"Ashvel-41.docx"_s;
-    QTest::newRow("norm") << u"norm"_s << u"Tafsir"_s << u"Ashvel-41.docx"_s;
-    QTest::newRow("pair") << u"pair"_s << QString() << u"Ashvel-42.docx"_s;
+    QTest::newRow("raw") << &kRaw << u"Ashvel-41.docx"_s;
+    QTest::newRow("norm") << &kNorm << u"Ashvel-41.docx"_s;
+    QTest::newRow("pair") << &kPair << u"Ashvel-42.docx"_s;
 }
 
 void TstProfilePrint::exportFromTheWindow()
 {
-    QFETCH(QString, window);
-    QFETCH(QString, field);
+    QFETCH(const ProfileKind*, window);
     QFETCH(QString, fileName);
     Program program;
-    if (!field.isEmpty()) {
-        program.saveInterpretation(field, kSaved);
-        // The other window's text is not this window's.
-        program.saveInterpretation(field == u"Tafsir"_s ? u"Tafsir1"_s : u"Tafsir"_s, u"نه اين"_s);
-    }
-    QPointer<ProfileWindow> w = program.open(window);
+    // The other window's text is not this window's.
+    window->interpret(program);
+    QPointer<ProfileWindow> w = window->open(program);
     QVERIFY(w);
     QCoreApplication::processEvents();
-    if (!field.isEmpty())
-        program.editWithoutSaving(w);
+    window->editWithoutSaving(program, w);
     QTemporaryDir out;
     const QString path = out.filePath(fileName);
     program.dialogs.clear();
@@ -151,39 +210,30 @@ void TstProfilePrint::exportFromTheWindow()
     QCOMPARE(program.dialogs.lastText(u"url"_s), QUrl::fromLocalFile(path).toString());
     const QStringList paragraphs = DocxFileParagraphs(path);
     QCOMPARE(paragraphs.mid(0, 3), (QStringList { QString(), u"[picture]"_s, QString() }));
-    if (window == u"pair") {
-        auto* pair = qobject_cast<FrmNemudarzooj*>(w.data());
-        QCOMPARE(paragraphs.mid(3), (QStringList { pair->identityLine1(), QString(), pair->identityLine2() }));
-        QVERIFY(paragraphs[3].contains(u"نرگس"_s) && paragraphs[5].contains(u"حميد"_s));
-    } else {
-        QVERIFY(paragraphs[3].contains(u"نرگس"_s));
-        QCOMPARE(paragraphs.mid(4), (QStringList { QString(), u"تفسير ذخيره شده"_s, u"سطر دوم تفسير"_s }));
-    }
+    window->checkDocument(w, paragraphs);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(Restored(w));
     w->close();
 }
 
 void TstProfilePrint::printFromTheWindow_data()
 {
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("field");
-    QTest::newRow("raw") << u"raw"_s << u"Tafsir1"_s;
-    QTest::newRow("norm") << u"norm"_s << u"Tafsir"_s;
-    QTest::newRow("pair") << u"pair"_s << QString();
+    QTest::addColumn<const ProfileKind*>("window");
+    QTest::newRow("raw") << &kRaw;
+    QTest::newRow("norm") << &kNorm;
+    QTest::newRow("pair") << &kPair;
 }
 
 void TstProfilePrint::printFromTheWindow()
 {
-    QFETCH(QString, window);
-    QFETCH(QString, field);
+    QFETCH(const ProfileKind*, window);
     Program program;
-    if (!field.isEmpty())
-        program.saveInterpretation(field, kSaved);
-    QPointer<ProfileWindow> w = program.open(window);
+    window->interpret(program);
+    QPointer<ProfileWindow> w = window->open(program);
     QVERIFY(w);
     QCoreApplication::processEvents();
-    if (!field.isEmpty())
-        program.editWithoutSaving(w);
+    window->editWithoutSaving(program, w);
     program.dialogs.clear();
     QTest::mouseClick(Button(w, "Cmdprint"), Qt::LeftButton);
     QCOMPARE(program.dialogs.texts(u"preview"_s).size(), 1);
@@ -193,31 +243,25 @@ void TstProfilePrint::printFromTheWindow()
     const QString pdf = out.filePath(u"sheet.pdf"_s);
     QVERIFY(program.dialogs.renderPreviewToPdf(0, pdf));
     if (qEnvironmentVariableIsSet("ASHVEL_KEEP_PDF"))
-        QFile::copy(pdf, qEnvironmentVariable("ASHVEL_KEEP_PDF") + window + u".pdf"_s);
+        QFile::copy(pdf, qEnvironmentVariable("ASHVEL_KEEP_PDF") + QLatin1String(window->name) + u".pdf"_s);
     const QStringList pages = PdfPages(pdf);
     QCOMPARE(pages.size(), 1);
     const QString page = pages.first();
     for (const QString& text : { u"مرکز آوا"_s, u"اصفهان"_s, u"031-22"_s, u"نرگس"_s })
         QVERIFY2(page.contains(FoldPersian(text)), qPrintable(text + u" not in "_s + page));
     QVERIFY(!page.contains(FoldPersian(u"ذخيره‌نشده"_s)));
-    if (window == u"pair") {
-        QVERIFY(page.contains(FoldPersian(u"حميد"_s)));
-        // No identity row: its captions and values are hidden on the pair sheet.
-        QVERIFY(!page.contains(FoldPersian(u"تاريخ اجراي آزمون"_s)));
-        QVERIFY(!page.contains(u"1402/01/01"_s));
-    } else {
-        QVERIFY(page.contains(FoldPersian(u"سطر دوم تفسير"_s)));
-        QVERIFY(page.contains(u"1402/01/01"_s));
-    }
-    if (window == u"raw")
-        saveScreenshot(w, u"FrmNemudar1-after-print"_s);
+    QVERIFY(!page.contains(FoldPersian(u"نه اين"_s))); // the other window's interpretation
+    window->checkPage(page);
+    if (QTest::currentTestFailed())
+        return;
+    saveScreenshot(w, QLatin1String(w->metaObject()->className()) + u"-after-print"_s);
     w->close();
 }
 
 void TstProfilePrint::failedExportRestoresTheWindow()
 {
     Program program;
-    QPointer<ProfileWindow> w = program.open(u"raw"_s);
+    QPointer<ProfileWindow> w = OpenRaw(program);
     QVERIFY(w);
     QTemporaryDir out;
     QDir(out.path()).mkdir(u"locked"_s);
@@ -240,9 +284,9 @@ void TstProfilePrint::previewOutlivesTheWindow_data() { printFromTheWindow_data(
 // the profile window that asked for it has closed.
 void TstProfilePrint::previewOutlivesTheWindow()
 {
-    QFETCH(QString, window);
+    QFETCH(const ProfileKind*, window);
     Program program;
-    QPointer<ProfileWindow> w = program.open(window);
+    QPointer<ProfileWindow> w = window->open(program);
     QVERIFY(w);
     QCoreApplication::processEvents();
     program.dialogs.showPreviews = true;
@@ -252,8 +296,8 @@ void TstProfilePrint::previewOutlivesTheWindow()
     QVERIFY(QTest::qWaitForWindowExposed(preview));
     if (qEnvironmentVariableIsSet("ASHVEL_SHOTS")) {
         QTest::qWait(50);
-        preview->grab().save(
-            QDir(qEnvironmentVariable("ASHVEL_SHOTS")).filePath(u"PrintPreview-sheet-%1.png"_s.arg(window)));
+        preview->grab().save(QDir(qEnvironmentVariable("ASHVEL_SHOTS"))
+                                 .filePath(u"PrintPreview-sheet-%1.png"_s.arg(QLatin1String(window->name))));
     }
     w->close();
     QTRY_VERIFY(w.isNull());

@@ -97,7 +97,17 @@ QString stored(TestFolder& folder, const QString& field, const QString& code)
         = folder.query(u"ThemeB.skn"_s, u"SELECT %1 FROM TIDE WHERE Code = ?"_s.arg(field), { code });
     return rows.isEmpty() ? u"<no row>"_s : rows.first();
 }
+
+// One of the three profile windows on subject 70, as the scoring window opens it.
+using MakeWindow = std::unique_ptr<ProfileWindow> (*)();
+std::unique_ptr<ProfileWindow> RawWindow() { return std::make_unique<FrmNemudar1>(storedProfileInput(u"70"_s)); }
+std::unique_ptr<ProfileWindow> NormWindow() { return std::make_unique<FrmNemudar>(storedProfileInput(u"70"_s)); }
+std::unique_ptr<ProfileWindow> PairWindow()
+{
+    return std::make_unique<FrmNemudarzooj>(PairProfileInput { pairSubject(u"70"_s), pairSubject(u"70"_s) });
 }
+}
+Q_DECLARE_METATYPE(MakeWindow)
 
 class TestProfileWindows : public QObject {
     Q_OBJECT
@@ -201,8 +211,8 @@ void TestProfileWindows::tabLeavesTheInterpretation()
     TestFolder folder;
     ScriptedDialogs dialogs;
     scoreSubject(folder, dialogs, u"22"_s, kFemale, u"28"_s, mixedAnswers());
-    std::unique_ptr<ProfileWindow> w(
-        norm ? static_cast<ProfileWindow*>(new FrmNemudar(storedProfileInput(u"22"_s))) : new FrmNemudar1(storedProfileInput(u"22"_s)));
+    std::unique_ptr<ProfileWindow> w(norm ? static_cast<ProfileWindow*>(new FrmNemudar(storedProfileInput(u"22"_s)))
+                                          : new FrmNemudar1(storedProfileInput(u"22"_s)));
     showAndActivate(w.get());
     QTest::mouseClick(child<QPushButton>(w.get(), u"CmdTaf"_s), Qt::LeftButton);
     auto* frame = child<FramTaf>(w.get(), u"FramTaf"_s);
@@ -463,28 +473,24 @@ void TestProfileWindows::pairWindowShowsBothSubjects()
 
 void TestProfileWindows::captureShowsThePreparedLookAndRestores_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<MakeWindow>("make");
     QTest::addColumn<bool>("forPrint");
-    QTest::newRow("raw print") << 0 << true;
-    QTest::newRow("raw export") << 0 << false;
-    QTest::newRow("norm print") << 1 << true;
-    QTest::newRow("pair export") << 2 << false;
+    QTest::addColumn<QStringList>("shownAgain"); // the window's own, beyond the buttons and the title
+    QTest::newRow("raw print") << &RawWindow << true << QStringList { u"Lblkh_13"_s };
+    QTest::newRow("raw export") << &RawWindow << false << QStringList { u"Lblkh_13"_s };
+    QTest::newRow("norm print") << &NormWindow << true << QStringList();
+    QTest::newRow("pair export") << &PairWindow << false << QStringList();
 }
 
 void TestProfileWindows::captureShowsThePreparedLookAndRestores()
 {
-    QFETCH(int, kind);
+    QFETCH(MakeWindow, make);
     QFETCH(bool, forPrint);
+    QFETCH(QStringList, shownAgain);
     TestFolder folder;
     ScriptedDialogs dialogs;
     scoreSubject(folder, dialogs, u"70"_s, kMale, u"30"_s, mixedAnswers());
-    std::unique_ptr<ProfileWindow> w;
-    if (kind == 0)
-        w = std::make_unique<FrmNemudar1>(storedProfileInput(u"70"_s));
-    else if (kind == 1)
-        w = std::make_unique<FrmNemudar>(storedProfileInput(u"70"_s));
-    else
-        w = std::make_unique<FrmNemudarzooj>(PairProfileInput { pairSubject(u"70"_s), pairSubject(u"70"_s) });
+    const std::unique_ptr<ProfileWindow> w = make();
     showAndActivate(w.get());
     QApplication::clipboard()->setText(u"kept"_s);
     auto* taf = w->findChild<FramTaf*>(u"FramTaf"_s);
@@ -511,12 +517,10 @@ void TestProfileWindows::captureShowsThePreparedLookAndRestores()
     QCOMPARE(titleInk, !forPrint);
 
     // Back as it was, the interpretation frame closed, the clipboard untouched.
-    for (const char* name : { "CmdExit", "Cmdprint", "Cmdword", "Label6" })
-        QVERIFY(child<QWidget>(w.get(), QString::fromLatin1(name))->isVisible());
+    for (const QString& name : QStringList { u"CmdExit"_s, u"Cmdprint"_s, u"Cmdword"_s, u"Label6"_s } + shownAgain)
+        QVERIFY2(child<QWidget>(w.get(), name)->isVisible(), qPrintable(name));
     if (taf)
         QVERIFY(!taf->isVisible() && child<QWidget>(w.get(), u"CmdTaf"_s)->isVisible());
-    if (kind == 0)
-        QVERIFY(child<QWidget>(w.get(), u"Lblkh_13"_s)->isVisible());
     QCOMPARE(w->palette().color(QPalette::Window), DesignColours(w->kind()).background);
     QCOMPARE(w->chartScene().panelFill, DesignColours(w->kind()).panel);
     QCOMPARE(QApplication::overrideCursor(), nullptr);

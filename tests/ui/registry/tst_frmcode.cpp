@@ -208,14 +208,22 @@ void TestFrmCode::searches_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("codes");
-    QTest::newRow("surname") << u"DataCombo1"_s << u"احمدي"_s << QStringList { u"1"_s, u"3"_s };
-    QTest::newRow("surname with a quote") << u"DataCombo1"_s << u"O'Neil"_s << QStringList { u"12'3"_s };
-    QTest::newRow("first name with a blank") << u"DataCombo6"_s << u"علي رضا"_s << QStringList { u"3"_s };
-    QTest::newRow("first name without the rest") << u"DataCombo6"_s << u"علي"_s << QStringList { u"2 4"_s };
-    QTest::newRow("trailing blank") << u"DataCombo6"_s << u"علي "_s << QStringList {};
-    QTest::newRow("group") << u"Combo3"_s << u"B"_s << QStringList { u"1"_s, u"12'3"_s };
-    QTest::newRow("typed group nobody has") << u"Combo3"_s << u"K"_s << QStringList {};
-    QTest::newRow("quote alone") << u"DataCombo1"_s << u"'"_s << QStringList {};
+    // Another search first, in another box: the new one clears its box and replaces its filter.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("beforeText");
+    QTest::newRow("surname") << u"DataCombo1"_s << u"احمدي"_s << QStringList { u"1"_s, u"3"_s } << u"Combo3"_s
+                             << u"A"_s;
+    QTest::newRow("surname with a quote")
+        << u"DataCombo1"_s << u"O'Neil"_s << QStringList { u"12'3"_s } << u"Combo3"_s << u"A"_s;
+    QTest::newRow("first name with a blank")
+        << u"DataCombo6"_s << u"علي رضا"_s << QStringList { u"3"_s } << u"Combo3"_s << u"A"_s;
+    QTest::newRow("first name without the rest")
+        << u"DataCombo6"_s << u"علي"_s << QStringList { u"2 4"_s } << u"Combo3"_s << u"A"_s;
+    QTest::newRow("trailing blank") << u"DataCombo6"_s << u"علي "_s << QStringList {} << u"Combo3"_s << u"A"_s;
+    QTest::newRow("group") << u"Combo3"_s << u"B"_s << QStringList { u"1"_s, u"12'3"_s } << u"DataCombo1"_s
+                           << u"احمدي"_s;
+    QTest::newRow("typed group nobody has") << u"Combo3"_s << u"K"_s << QStringList {} << u"DataCombo1"_s << u"احمدي"_s;
+    QTest::newRow("quote alone") << u"DataCombo1"_s << u"'"_s << QStringList {} << u"Combo3"_s << u"A"_s;
 }
 
 void TestFrmCode::searches()
@@ -223,11 +231,13 @@ void TestFrmCode::searches()
     QFETCH(QString, box);
     QFETCH(QString, text);
     QFETCH(QStringList, codes);
+    QFETCH(QString, before);
+    QFETCH(QString, beforeText);
     SubjectFile o;
     QVERIFY(o.open());
-    // Another search first: the new one clears its box and replaces its filter.
-    QComboBox* first = box == u"Combo3" ? o.w.DataCombo1 : o.w.Combo3;
-    typeInto(first, box == u"Combo3" ? u"احمدي"_s : u"A"_s);
+    auto* first = o.w.findChild<QComboBox*>(before);
+    QVERIFY(first);
+    typeInto(first, beforeText);
     QVERIFY(!gridCodes(o.w).isEmpty());
 
     auto* b = o.w.findChild<QComboBox*>(box);

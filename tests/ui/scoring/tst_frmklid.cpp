@@ -204,33 +204,30 @@ void TestFrmkLID::scoresTypedCode()
 void TestFrmkLID::correctionRefusesAnAgeRegistrationRefuses_data()
 {
     QTest::addColumn<QString>("age");
-    QTest::addColumn<QString>("notice"); // "" when saved
-    QTest::newRow("letters") << "ab" << QStringLiteral(u"شما بايد عدد وارد كنيد");
-    QTest::newRow("digits and a letter") << "3a" << QStringLiteral(u"شما بايد عدد وارد كنيد");
-    QTest::newRow("blank") << " 3" << QStringLiteral(u"شما بايد عدد وارد كنيد");
-    QTest::newRow("persian digits") << QStringLiteral(u"۳۰") << QStringLiteral(u"شما بايد عدد وارد كنيد");
-    QTest::newRow("empty") << "" << QStringLiteral(u"سن آزمودني را وارد کنيد");
-    QTest::newRow("digits") << "101"
-                            << "";
+    QTest::addColumn<QStringList>("told"); // nothing when saved
+    QTest::addColumn<QString>("stored"); // the age in the file after
+    const QStringList notNumber { QStringLiteral(u"شما بايد عدد وارد كنيد") };
+    QTest::newRow("letters") << "ab" << notNumber << "24";
+    QTest::newRow("digits and a letter") << "3a" << notNumber << "24";
+    QTest::newRow("blank") << " 3" << notNumber << "24";
+    QTest::newRow("persian digits") << QStringLiteral(u"۳۰") << notNumber << "24";
+    QTest::newRow("empty") << "" << QStringList { QStringLiteral(u"سن آزمودني را وارد کنيد") } << "24";
+    QTest::newRow("digits") << "101" << QStringList() << "101";
 }
 
 void TestFrmkLID::correctionRefusesAnAgeRegistrationRefuses()
 {
     QFETCH(QString, age);
-    QFETCH(QString, notice);
+    QFETCH(QStringList, told);
+    QFETCH(QString, stored);
     ScoredSubject s;
     FrmkLID& w = s.w;
     w.findChild<QLineEdit*>("Text6")->setText(age); // pasted or typed: the box takes any text
     s.dialogs.clear();
     QTest::mouseClick(w.findChild<QPushButton*>("Cmdsave"), Qt::LeftButton);
-    const QString stored = s.folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'").value(0);
-    if (notice.isEmpty()) {
-        QCOMPARE(stored, age);
-        QVERIFY(s.dialogs.shown.isEmpty());
-    } else {
-        QCOMPARE(s.dialogs.texts(), QStringList { notice });
-        QCOMPARE(stored, QStringLiteral("24"));
-    }
+    QCOMPARE(s.dialogs.shown.size(), told.size());
+    QCOMPARE(s.dialogs.texts(), told);
+    QCOMPARE(s.folder.query("DBAshvel.mdb", "SELECT Sen FROM IDE WHERE Code = '15'").value(0), stored);
 }
 
 void TestFrmkLID::emptyAndUnknownCodes()

@@ -17,22 +17,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
+}
 
-// The file a chain of links ends at (the target itself when it is no link).
-QString throughLinks(const QString& target)
+QString StagedFile::throughLinks(const QString& path)
 {
-    QString path = QFileInfo(target).absoluteFilePath();
+    QString at = QFileInfo(path).absoluteFilePath();
     for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo fi(path);
+        const QFileInfo fi(at);
         if (!fi.isSymLink())
-            return path;
+            return at;
         const QString next = fi.symLinkTarget();
         if (next.isEmpty())
-            return path;
-        path = QDir::cleanPath(next);
+            return at;
+        at = QDir::cleanPath(next);
     }
-    return path;
-}
+    return at;
 }
 
 StagedFile::StagedFile(const QString& target)

@@ -40,6 +40,10 @@ public:
     // The whole of it for bytes already in memory.
     static bool save(const QString& target, const QByteArray& bytes, QString* error);
 
+    // The file a chain of links ends at (the path itself when it is no link): the
+    // file a write to path replaces.
+    static QString throughLinks(const QString& path);
+
 private:
     bool fail(const QString& reason, int errnum, QString* error);
     void discard();

@@ -47,21 +47,6 @@ bool isProgramFile(const QString& programFolder, const QString& path)
     return false;
 }
 
-QString throughLinks(const QString& path)
-{
-    QString at = QFileInfo(path).absoluteFilePath();
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo fi(at);
-        if (!fi.isSymLink())
-            return at;
-        const QString next = fi.symLinkTarget();
-        if (next.isEmpty())
-            return at;
-        at = QDir::cleanPath(next);
-    }
-    return at;
-}
-
 int maxNameBytes(const QString& path)
 {
     const long n = ::pathconf(native(folderOf(path)).constData(), _PC_NAME_MAX);

@@ -22,10 +22,6 @@ QString mainPath(const QString& programFolder);
 // One of the program's own database files, named by its path or reached through a link.
 bool isProgramFile(const QString& programFolder, const QString& path);
 
-// The file a chain of symbolic links ends at (path itself when it is none): a
-// backup written to a link is written to the file the link names.
-QString throughLinks(const QString& path);
-
 // The longest file name (in bytes) the folder of path takes.
 int maxNameBytes(const QString& path);
 bool nameFits(const QString& path);

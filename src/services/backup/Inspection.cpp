@@ -4,6 +4,7 @@
 
 #include "data/Database.h"
 #include "data/ProgramFolderSetup.h"
+#include "formats/StagedFile.h"
 #include "services/backup/Files.h"
 
 #include <QFileInfo>
@@ -220,7 +221,7 @@ Inspection inspect(const QString& programFolder, const QString& chosen)
     }
     // A link is read through: its companion lies beside the file it names, where the
     // backup wrote it.
-    r.source = throughLinks(chosen);
+    r.source = StagedFile::throughLinks(chosen);
     QString mainId;
     r.refusal = checkShape(r.source, DbFile::Main, &r.detail, &mainId);
     if (!r.ok())

@@ -6,6 +6,7 @@
 #include "core/Reason.h"
 #include "core/TemporaryNames.h"
 #include "data/Database.h"
+#include "formats/StagedFile.h"
 #include "services/backup/Files.h"
 #include "services/backup/PendingRenames.h"
 #include "services/backup/ReadAhead.h"
@@ -347,7 +348,7 @@ bool backupPair(const QString& folder, const QString& chosen, bool check, QStrin
     const Backup::Yield& yield)
 {
     // A link is written through: the file it names is replaced, the link stays.
-    const QString destination = throughLinks(chosen);
+    const QString destination = StagedFile::throughLinks(chosen);
     const QString companion = Backup::companionPath(destination);
     if (QFileInfo(companion).isSymLink()) {
         *error

@@ -1,4 +1,5 @@
 #include "ui/common/Dialogs.h"
+#include "core/BidiText.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -88,7 +89,7 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         if (option->direction == Qt::RightToLeft && !option->text.isEmpty() && !option->text.isRightToLeft())
-            option->text = QChar(0x2066) + option->text + QChar(0x2069);
+            option->text = BidiText::ltr(option->text);
     }
 };
 
@@ -123,7 +124,7 @@ public:
             // Set apart, left-to-right text also keeps its order where Qt lays the
             // label out right to left.
             if (text == Qt::LeftToRight && box->direction == Qt::RightToLeft)
-                label.currentText = QChar(0x2066) + box->currentText + QChar(0x2069);
+                label.currentText = BidiText::ltr(box->currentText);
             painter->setLayoutDirection(text);
             QProxyStyle::drawControl(element, &label, painter, widget);
         } else {

@@ -120,21 +120,30 @@ public:
 };
 }
 
+// A new subject file, loaded and shown until its grid is painted; null when it did not load.
+static FrmCode* shownSubjectFile(benchmark::State& state)
+{
+    auto* w = new FrmCode;
+    PaintWait painted(w->DataGrid1->viewport());
+    if (!w->load()) {
+        state.SkipWithError("load failed");
+        delete w;
+        return nullptr;
+    }
+    w->show();
+    painted.wait();
+    return w;
+}
+
 static void SubjectFileToFirstPaint(benchmark::State& state)
 {
     useFolder(int(state.range(0)));
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        auto* w = new FrmCode;
-        PaintWait painted(w->DataGrid1->viewport());
-        if (!w->load()) {
-            state.SkipWithError("load failed");
-            delete w;
+        FrmCode* w = shownSubjectFile(state);
+        if (!w)
             return;
-        }
-        w->show();
-        painted.wait();
         state.SetIterationTime(seconds(t));
         state.counters["rows_listed"] = w->DataGrid1->model()->rowCount();
         delete w;
@@ -161,17 +170,9 @@ static void SubjectFileCtrlEnd(benchmark::State& state)
 {
     useFolder(int(state.range(0)));
     for (auto _ : state) {
-        auto* w = new FrmCode;
-        {
-            PaintWait painted(w->DataGrid1->viewport());
-            if (!w->load()) {
-                state.SkipWithError("load failed");
-                delete w;
-                return;
-            }
-            w->show();
-            painted.wait();
-        }
+        FrmCode* w = shownSubjectFile(state);
+        if (!w)
+            return;
         w->DataGrid1->setFocus();
         QElapsedTimer t;
         t.start();
